@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test. With --sanitize the build uses ASan and UBSan.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/setup.sh"
+
+folder="$root/build"
+flags=(-DVARNU_WERROR=ON)
+if [ "${1:-}" = "--sanitize" ]; then
+  folder="$root/build-sanitize"
+  flags+=(-DVARNU_SANITIZE=ON -DVARNU_BENCH=OFF)
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+
+mkdir -p "$folder"
+bash "$root/scripts/build.sh" "$folder" "${flags[@]}"
+cd "$folder"
+ctest --output-on-failure -j "$(nproc)" --timeout 300
