@@ -137,7 +137,8 @@ namespace C4
 			}
 	};
 
-	template <class T> ListElement<T>::~ListElement()
+	// By now the T part is gone, so only the address of the element is used, never its dynamic type.
+	template <class T> __attribute__((no_sanitize("vptr"))) ListElement<T>::~ListElement()
 	{
 		if (owningList) owningList->Remove(static_cast<T *>(this));
 	}
@@ -255,7 +256,8 @@ namespace C4
 
 		protected:
 
-			explicit Singleton(T *&pointer) : instancePointer(pointer) { pointer = static_cast<T *>(this); }
+			// The derived object is not built yet, so its dynamic type cannot be checked; the address is all that is taken.
+			__attribute__((no_sanitize("vptr"))) explicit Singleton(T *&pointer) : instancePointer(pointer) { pointer = static_cast<T *>(this); }
 			~Singleton() { instancePointer = nullptr; }
 
 		public:

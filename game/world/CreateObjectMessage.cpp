@@ -1,0 +1,38 @@
+#include "CreateObjectMessage.h"
+
+using namespace C4;
+
+CreateObjectMessage::CreateObjectMessage(int32 subtype) : Message(kMessageCreateObject), createSubtype(subtype), controllerIndex(0)
+{
+}
+
+CreateObjectMessage::CreateObjectMessage(int32 subtype, int32 index, const Point3D& point) : Message(kMessageCreateObject), createSubtype(subtype), controllerIndex(index), position(point)
+{
+}
+
+CreateObjectMessage::~CreateObjectMessage() = default;
+
+void CreateObjectMessage::Compress(Compressor& data) const
+{
+	data << static_cast<uint8>(createSubtype) << static_cast<uint16>(controllerIndex) << position;
+}
+
+bool CreateObjectMessage::Decompress(Decompressor& data)
+{
+	uint16 index;
+	data >> index >> position;
+	controllerIndex = index;
+	return (!data.Failed());
+}
+
+CreateObjectMessage *CreateObjectMessage::ConstructCreateMessage(int32 subtype)
+{
+	// Each create subclass joins this table with its projectile or character; a subtype without one builds nothing.
+	switch (subtype)
+	{
+		default:
+			break;
+	}
+
+	return (nullptr);
+}

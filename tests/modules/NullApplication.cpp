@@ -1,0 +1,8 @@
+// A module whose ConstructApplication returns null, as when its allocation fails.
+
+#include "C4Application.h"
+
+extern "C" C4::Application *ConstructApplication()
+{
+	return (nullptr);
+}
