@@ -19,6 +19,11 @@ namespace C4
 	{
 	}
 
+	bool Camera::DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *data) const
+	{
+		return ((cameraWorld) && (cameraWorld->DetectCollision(p1, p2, radius, data)));
+	}
+
 	FrustumCamera::FrustumCamera(float focal, float aspect) : Camera(kCameraFrustum), focalLength(focal), aspectRatio(aspect)
 	{
 	}

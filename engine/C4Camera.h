@@ -4,6 +4,8 @@
 
 namespace C4
 {
+	struct CollisionHit;
+
 	enum : Type
 	{
 		kCameraFrustum = 'FRUS',
@@ -27,7 +29,13 @@ namespace C4
 			// The world that uses the camera; null when none does.
 			World *GetCameraWorld() const { return (cameraWorld); }
 
+			// Called by the world once a frame, after the colliders have travelled.
 			virtual void Move();
+
+			// The earliest contact of a sphere of radius moving p1 -> p2 with the level geometry of the camera's world,
+			// so a camera can keep out of walls. True with the fraction, position and normal in *data; false (data
+			// untouched) for none, and always without a world.
+			bool DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *data) const;
 
 		private:
 

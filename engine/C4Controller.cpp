@@ -1,6 +1,7 @@
 #include "C4Controller.h"
 
 #include "C4Node.h"
+#include "C4Packing.h"
 #include "C4World.h"
 
 namespace C4
@@ -60,5 +61,65 @@ namespace C4
 
 	void Controller::SendInitialStateMessages(Player *) const
 	{
+	}
+
+	void Controller::EnterWorld(Zone *, const Point3D&)
+	{
+	}
+
+	void Controller::HandleInteractionEvent(InteractionEventType, const Point3D *, Node *)
+	{
+	}
+
+	void Controller::Activate(Node *, Node *)
+	{
+	}
+
+	void Controller::Deactivate(Node *, Node *)
+	{
+	}
+
+	Controller *Controller::Construct(const Unpacker& data)
+	{
+		if (data.GetRemaining() < 4) return (nullptr);
+		return (Construct(static_cast<Type>(data.PeekWord())));
+	}
+
+	void Controller::PackType(Packer& data) const
+	{
+		data << controllerType;
+	}
+
+	void Controller::Pack(Packer& data, uint32) const
+	{
+		data << ChunkHeader('FLAG', 4) << controllerFlags;
+		data << ChunkHeader('INDX', 4) << controllerIndex;
+		data.WriteTerminator();
+	}
+
+	bool Controller::Unpack(Unpacker& data, uint32)
+	{
+		return (UnpackChunkList(data, [this](const ChunkHeader& header, Unpacker& chunk)
+		{
+			if (header.size != 4) return (false);
+
+			switch (header.type)
+			{
+				case 'FLAG':
+					chunk >> controllerFlags;
+					return (true);
+
+				case 'INDX':
+				{
+					int32 index;
+					chunk >> index;
+					if ((index < -1) || (index > 65535)) return (false);
+					controllerIndex = index;
+					return (true);
+				}
+			}
+
+			return (false);
+		}));
 	}
 }

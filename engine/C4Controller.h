@@ -1,5 +1,6 @@
 #pragma once
 
+#include "C4Interactor.h"
 #include "C4List.h"
 #include "C4Types.h"
 
@@ -7,8 +8,11 @@ namespace C4
 {
 	class Node;
 	class World;
+	class Zone;
 	class ControllerMessage;
 	class Player;
+	class Packer;
+	class Unpacker;
 
 	using ControllerMessageType = int32;
 
@@ -48,6 +52,14 @@ namespace C4
 			// The engine's node test for controllers without one of their own: any node.
 			static bool ValidNode(const Node *node);
 
+			// A new controller of a registered type, as unpacking a world makes one; null when the type is not
+			// registered or its registration builds nothing.
+			static Controller *Construct(Type type);
+
+			// A new controller of the type that the packed data starts with (the word PackType wrote), read without
+			// consuming it: the caller skips the type and lets the controller Unpack the rest. Null as above.
+			static Controller *Construct(const Unpacker& data);
+
 			// Joins the target node's world; the world then calls Move every frame while the controller is awake.
 			virtual void Preprocess();
 
@@ -67,6 +79,29 @@ namespace C4
 
 			// On the server: tells a player who joins the running game the controller's current state.
 			virtual void SendInitialStateMessages(Player *player) const;
+
+			// The target node has joined a world (it is called again each time the node rejoins one), after the node
+			// and everything below it were preprocessed: the zone that holds the node and the node's world position.
+			virtual void EnterWorld(Zone *zone, const Point3D& position);
+
+			// An interactor or another controller engages, disengages, activates or deactivates the target node;
+			// position is the contact for an engagement (null otherwise), initiator the node that acts, if any.
+			// The default ignores it.
+			virtual void HandleInteractionEvent(InteractionEventType type, const Point3D *position, Node *initiator);
+
+			// Something switches the controller on or off: node is the trigger whose target is this controller's node
+			// (null when a script or another controller calls), activator the character that entered or left it (null
+			// when none). The defaults do nothing.
+			virtual void Activate(Node *node, Node *activator);
+			virtual void Deactivate(Node *node, Node *activator);
+
+			// Saved data. PackType writes the controller type as one word, Pack the engine's chunk list (the
+			// controller flags and index) ending in a terminator; a subclass packs the base first and then its own
+			// chunk list. Unpack reads the same and returns false for data that is truncated or malformed, leaving
+			// what it could not read as it was.
+			void PackType(Packer& data) const;
+			virtual void Pack(Packer& data, uint32 packFlags) const;
+			virtual bool Unpack(Unpacker& data, uint32 unpackFlags);
 
 		private:
 

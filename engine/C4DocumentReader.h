@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "C4Math.h"
+#include "C4Resource.h"
 
 namespace C4
 {
@@ -43,6 +44,17 @@ namespace C4
 
 			// Reports the kept fault as "<what> "<name>" is malformed: <fault>".
 			void ReportError(const char *what) const;
+
+			// Reads the resource file "<name>.json" and hands its text to parse; the resource manager's error when
+			// the file cannot be read.
+			template <class T> static EngineResult LoadDocument(const char *name, T *object, EngineResult (*parse)(const char *, const char *, T *))
+			{
+				if (!TheResourceMgr) return (kResourceMissing);
+
+				std::string text;
+				EngineResult result = TheResourceMgr->LoadResource(name, ".json", &text);
+				return ((result == kResourceOkay) ? (*parse)(name, text.c_str(), object) : result);
+			}
 
 		private:
 

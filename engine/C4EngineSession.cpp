@@ -5,6 +5,7 @@
 
 #include "C4Application.h"
 #include "C4Display.h"
+#include "C4Graphics.h"
 #include "C4Input.h"
 #include "C4Messages.h"
 #include "C4Resource.h"
@@ -22,12 +23,17 @@ namespace C4
 		TheResourceMgr = new ResourceMgr(settings.dataFolder);
 		TheTimeMgr = new TimeMgr(settings.frameTime);
 		TheDisplayMgr = new DisplayMgr;
+		TheGraphicsMgr = new GraphicsMgr;
 		TheInputMgr = new InputMgr;
 		TheSoundMgr = new SoundMgr;
 		TheMessageMgr = new MessageMgr;
 		TheWorldMgr = new WorldMgr;
 
 		TheEngine->InitVariable("applicName", "Varnu");
+
+		// Read by modules and written by their settings, so they exist before any module and go into the configuration.
+		TheEngine->InitVariable("playerName", "Player", kVariablePermanent);
+		TheEngine->InitVariable("gameName", "Varnu", kVariablePermanent);
 
 		// The seed is an engine variable too, so a console or --set can restart the generator.
 		char seedText[16];
@@ -51,6 +57,8 @@ namespace C4
 		TheSoundMgr = nullptr;
 		delete TheInputMgr;
 		TheInputMgr = nullptr;
+		delete TheGraphicsMgr;
+		TheGraphicsMgr = nullptr;
 		delete TheDisplayMgr;
 		TheDisplayMgr = nullptr;
 		delete TheTimeMgr;

@@ -1,7 +1,9 @@
 #include "C4Entity.h"
 
+#include <cstring>
 #include <new>
 
+#include "C4Animation.h"
 #include "C4Controller.h"
 #include "C4Engine.h"
 #include "C4Registration.h"
@@ -13,7 +15,93 @@ namespace C4
 	{
 	}
 
-	Entity::~Entity() = default;
+	Entity::~Entity()
+	{
+		// The animators point into the model nodes, so they go first.
+		delete rootAnimator;
+	}
+
+	Node *Entity::GetModelNode(int32 index) const
+	{
+		return (((index >= 0) && (index < GetModelNodeCount())) ? modelNodeTable[index].GetTarget() : nullptr);
+	}
+
+	int32 Entity::GetModelNodeIndex(const Node *node) const
+	{
+		if (!node) return (-1);
+
+		int32 count = GetModelNodeCount();
+		for (int32 index = 0; index < count; index++)
+		{
+			if (modelNodeTable[index].GetTarget() == node) return (index);
+		}
+
+		return (-1);
+	}
+
+	Node *Entity::FindNode(const char *name) const
+	{
+		if (!name) return (nullptr);
+
+		for (const Link<Node>& link : modelNodeTable)
+		{
+			Node *node = link.GetTarget();
+			if ((node) && (std::strcmp(node->GetNodeName(), name) == 0)) return (node);
+		}
+
+		return (nullptr);
+	}
+
+	void Entity::SetRootAnimator(Animator *animator)
+	{
+		if (animator == rootAnimator) return;
+
+		delete rootAnimator;
+		rootAnimator = animator;
+		if (animator) animator->Preprocess();
+	}
+
+	void Entity::Animate()
+	{
+		if (!rootAnimator) return;
+
+		rootAnimator->Move();
+
+		// The table lists parents before their subnodes, so each node's world transform is built on its parent's new one.
+		const AnimatorTransform *table = rootAnimator->GetTransformTable();
+		int32 start = rootAnimator->GetNodeStart();
+		int32 count = rootAnimator->GetNodeCount();
+		if (count > rootAnimator->GetTransformCount()) count = rootAnimator->GetTransformCount();
+		for (int32 i = 0; i < count; i++)
+		{
+			Node *node = GetModelNode(start + i);
+			if (node) node->SetNodeTransform(Transform4D(table[i].rotation.GetRotationMatrix(), table[i].position));
+		}
+	}
+
+	bool Entity::BuildModelNodes(const Model& model)
+	{
+		modelTree = model;
+
+		int32 count = model.GetNodeCount();
+		modelNodeTable.resize(count);
+		for (int32 index = 0; index < count; index++)
+		{
+			const ModelNode& description = model.GetNode(index);
+			Node *node = new (std::nothrow) Node;
+			if (!node) return (false);
+
+			node->SetNodeName(description.nodeName.c_str());
+			node->SetNodeTransform(Transform4D(description.rotation.GetRotationMatrix(), description.position));
+
+			// A parent always comes before its subnodes in the table.
+			Node *parent = (description.parentIndex >= 0) ? modelNodeTable[description.parentIndex].GetTarget() : this;
+			parent->AppendSubnode(node);
+			modelNodeTable[index] = node;
+		}
+
+		return (true);
+	}
 
 	Entity *Entity::Get(Type type)
 	{
@@ -25,11 +113,22 @@ namespace C4
 			return (nullptr);
 		}
 
+		Model tree;
+		if (Model::Load(registration->GetModelName(), &tree) != kEngineOkay) return (nullptr);
+
 		ModelDescription model;
-		if (ReadModelResource(registration->GetModelName(), &model) != kEngineOkay) return (nullptr);
+		model.radius = tree.GetRadius();
+		model.color = tree.GetColor();
 
 		Entity *entity = new (std::nothrow) Entity(type, registration->GetModelName(), model, registration->GetEntityFlags());
 		if (!entity) return (nullptr);
+
+		if (!entity->BuildModelNodes(tree))
+		{
+			delete entity;
+			if (TheEngine) TheEngine->Reportf(kReportError, "Entity type '%s': out of memory for the nodes of model \"%s\"", TypeToText(type, text), registration->GetModelName());
+			return (nullptr);
+		}
 
 		Type controllerType = registration->GetControllerType();
 		if (controllerType != 0)

@@ -12,6 +12,12 @@ namespace C4
 		kGeometryPlane = 'PLAN'
 	};
 
+	// Geometry object flags: hints about a piece of geometry that the engine keeps with it.
+	enum : uint32
+	{
+		kGeometryObjectMoving = 1 << 19      // moved by a controller (a rotor, a door), so nothing may be baked into it
+	};
+
 	// Level geometry: the solid shapes colliders bounce off. A box spans boxMin..boxMax in the node's space; a plane
 	// passes through the node's origin with a normal in the node's space and is solid on the side away from it.
 	class Geometry : public Node, public ListElement<Geometry>
@@ -33,6 +39,14 @@ namespace C4
 			const Vector3D& GetBoxMax() const { return (boxMax); }
 			const Vector3D& GetPlaneNormal() const { return (planeNormal); }
 
+			// The cameras that do not draw the geometry: a bit per camera kind (bit 0 a character's own eyes), 0 for
+			// none. The headless engine draws nothing, so it only keeps the mask.
+			uint32 GetGeometryExclusionMask() const { return (geometryExclusionMask); }
+			void SetGeometryExclusionMask(uint32 mask) { geometryExclusionMask = mask; }
+
+			uint32 GetGeometryObjectFlags() const { return (geometryObjectFlags); }
+			void SetGeometryObjectFlags(uint32 flags) { geometryObjectFlags = flags; }
+
 			// The earliest contact of a sphere moving p1 -> p2 (world space) with this geometry; false for none.
 			bool SweepSphere(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit) const;
 
@@ -45,6 +59,8 @@ namespace C4
 			Vector3D boxMin;
 			Vector3D boxMax;
 			Vector3D planeNormal;
+			uint32 geometryExclusionMask = 0;
+			uint32 geometryObjectFlags = 0;
 			World *geometryWorld = nullptr;
 	};
 }

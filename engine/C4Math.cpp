@@ -1,5 +1,7 @@
 #include "C4Math.h"
 
+#include "C4Text.h"
+
 #include <array>
 
 namespace C4
@@ -235,5 +237,14 @@ namespace C4
 		float m = std::sqrt(x * x + y * y + z * z + w * w);
 		if (m > K::min_float) { x /= m; y /= m; z /= m; w /= m; }
 		return (*this);
+	}
+
+	bool ColorRGB::SetHexString(const char *text)
+	{
+		uint32 rgba;
+		if ((Text::GetTextLength(text) != 6) || (!Text::StringToColor(text, &rgba))) return (false);
+
+		Set(static_cast<float>((rgba >> 24) & 0xFF) / 255.0F, static_cast<float>((rgba >> 16) & 0xFF) / 255.0F, static_cast<float>((rgba >> 8) & 0xFF) / 255.0F);
+		return (true);
 	}
 }

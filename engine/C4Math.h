@@ -230,6 +230,9 @@ namespace C4
 			constexpr ColorRGB() = default;
 			constexpr ColorRGB(float r, float g, float b) : red(r), green(g), blue(b) {}
 			ColorRGB& Set(float r, float g, float b) { red = r; green = g; blue = b; return (*this); }
+
+			// Six hexadecimal digits "RRGGBB" (each pair 00..FF to 0..1); false, and the colour unchanged, for other text.
+			bool SetHexString(const char *text);
 			constexpr bool operator ==(const ColorRGB&) const = default;
 	};
 

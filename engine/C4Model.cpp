@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "C4DocumentReader.h"
-#include "C4Resource.h"
 
 namespace C4
 {
@@ -87,12 +86,6 @@ namespace C4
 
 	EngineResult Model::Load(const char *name, Model *model)
 	{
-		if (!TheResourceMgr) return (kResourceMissing);
-
-		std::string text;
-		EngineResult result = TheResourceMgr->LoadResource(name, ".json", &text);
-		if (result != kResourceOkay) return (result);
-
-		return (Parse(name, text.c_str(), model));
+		return (DocumentReader::LoadDocument(name, model, &Parse));
 	}
 }

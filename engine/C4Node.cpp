@@ -19,6 +19,7 @@ namespace C4
 		}
 
 		delete nodeController;
+		propertyList.Purge();
 
 		if (nodeWorld)
 		{
@@ -162,9 +163,68 @@ namespace C4
 		}
 	}
 
+	Property *Node::GetProperty(Type type) const
+	{
+		for (Property *property = propertyList.First(); property; property = property->Next())
+		{
+			if (property->GetPropertyType() == type) return (property);
+			if (property->GetPropertyType() > type) break;
+		}
+
+		return (nullptr);
+	}
+
+	bool Node::AddProperty(Property *property)
+	{
+		if ((!property) || (property->GetOwningList())) return (false);
+
+		Type type = property->GetPropertyType();
+		Property *after = nullptr;
+		for (Property *p = propertyList.First(); p; p = p->Next())
+		{
+			if (p->GetPropertyType() == type) return (false);
+			if (p->GetPropertyType() > type) break;
+			after = p;
+		}
+
+		propertyList.InsertAfter(property, after);
+		return (true);
+	}
+
+	void Node::RemoveProperty(Property *property)
+	{
+		if (property) propertyList.Remove(property);
+	}
+
+	Node *Node::GetConnectedNode(Type key) const
+	{
+		for (const Connector& connector : connectorTable)
+		{
+			if (connector.key == key) return (connector.node.GetTarget());
+		}
+
+		return (nullptr);
+	}
+
+	void Node::SetConnectedNode(Type key, Node *node)
+	{
+		for (auto connector = connectorTable.begin(); connector != connectorTable.end(); ++connector)
+		{
+			if (connector->key == key)
+			{
+				if (node) connector->node = node;
+				else connectorTable.erase(connector);
+				return;
+			}
+		}
+
+		if (node) connectorTable.push_back({key, Link<Node>(node)});
+	}
+
 	void Node::Preprocess()
 	{
 		World *world = (superNode) ? superNode->GetWorld() : nodeWorld;
+		bool controllerEntering = ((nodeController) && (!nodeController->GetControllerWorld()));
 		if ((world) && (nodeWorld != world))
 		{
 			nodeWorld = world;
@@ -181,6 +241,11 @@ namespace C4
 		for (Node *node = subnodeList.First(); node; node = node->GetNextSubnode())
 		{
 			node->Preprocess();
+		}
+
+		if ((controllerEntering) && (nodeController) && (nodeController->GetControllerWorld()))
+		{
+			nodeController->EnterWorld(GetOwningZone(), GetWorldPosition());
 		}
 	}
 

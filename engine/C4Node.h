@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "C4List.h"
 #include "C4Math.h"
+#include "C4Property.h"
 
 namespace C4
 {
@@ -21,7 +23,9 @@ namespace C4
 		kNodeEntity = 'ENTY',
 		kNodeCamera = 'CAMR',
 		kNodeSource = 'SRCE',
-		kNodeEffect = 'EFCT'
+		kNodeEffect = 'EFCT',
+		kNodeLight = 'LITE',
+		kNodeTrigger = 'TRIG'
 	};
 
 	enum : uint32
@@ -112,7 +116,27 @@ namespace C4
 			Controller *GetController() const { return (nodeController); }
 			void SetController(Controller *controller);
 
-			// Joins the world the node's tree belongs to: the node, its controller, then its subnodes in order.
+			// The properties the node carries and owns, at most one of each type, kept in increasing type order so a
+			// walk (GetFirstProperty, then Property::Next) is the same on every machine. Deleting a property takes it
+			// off its node.
+			Property *GetProperty(Type type) const;
+			Property *GetFirstProperty() const { return (propertyList.First()); }
+			int32 GetPropertyCount() const { return (propertyList.GetElementCount()); }
+
+			// Adds a property, which the node then owns. False, and the caller keeps it, for null, for a property
+			// another node carries, or when the node already has one of that type.
+			bool AddProperty(Property *property);
+
+			// Takes a property off the node; the caller owns it afterwards.
+			void RemoveProperty(Property *property);
+
+			// Links to other nodes under a key ('JUMP', 'CENT'); a link clears itself when its node is destroyed.
+			// Null for a key without a node. Setting null removes the key.
+			Node *GetConnectedNode(Type key) const;
+			void SetConnectedNode(Type key, Node *node);
+
+			// Joins the world the node's tree belongs to: the node, its controller, then its subnodes in order; then,
+			// if its controller has just joined the world, the controller's EnterWorld.
 			// Calling it again on a node already in the world does no harm.
 			virtual void Preprocess();
 
@@ -133,6 +157,15 @@ namespace C4
 			Transform4D inverseWorldTransform;
 
 			Controller *nodeController = nullptr;
+
+			struct Connector
+			{
+				Type key;
+				Link<Node> node;
+			};
+
+			List<Property> propertyList;
+			std::vector<Connector> connectorTable;
 
 			// The world whose passes and statistics the node is in; recorded so destruction need not walk a tree
 			// whose upper parts may already be half destroyed.

@@ -90,6 +90,22 @@ namespace C4
 		return ((nodeTestProc) ? (*nodeTestProc)(node) : Controller::ValidNode(node));
 	}
 
+	FunctionRegistration *ControllerRegistration::FindFunctionRegistration(Type type) const
+	{
+		for (FunctionRegistration *registration = functionList.First(); registration; registration = registration->Next())
+		{
+			if (registration->GetFunctionType() == type) return (registration);
+		}
+
+		return (nullptr);
+	}
+
+	Controller *Controller::Construct(Type type)
+	{
+		const ControllerRegistration *registration = ControllerRegistration::Find(type);
+		return ((registration) ? registration->Construct() : nullptr);
+	}
+
 	ControllerRegistration *ControllerRegistration::Find(Type type)
 	{
 		for (ControllerRegistration *registration = ControllerRegistry().First(); registration; registration = registration->Next())

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "C4Function.h"
 #include "C4List.h"
 #include "C4Math.h"
 
@@ -73,6 +74,11 @@ namespace C4
 			// Only a labelled registration accepts nodes, and only those its node test accepts; unlabelled types are made by code.
 			bool ValidNode(const Node *node) const;
 
+			// The script functions of the type, in the order they were made; each leaves when destroyed.
+			const List<FunctionRegistration>& GetFunctionList() const { return (functionList); }
+			void AddFunctionRegistration(FunctionRegistration *registration) { if (registration) functionList.Append(registration); }
+			FunctionRegistration *FindFunctionRegistration(Type type) const;
+
 			static ControllerRegistration *Find(Type type);
 			static const List<ControllerRegistration>& GetRegistrationList();
 
@@ -83,6 +89,7 @@ namespace C4
 			bool hasLabel;
 			ConstructProc *constructProc;
 			NodeTestProc *nodeTestProc;
+			List<FunctionRegistration> functionList;
 	};
 
 	// A particle-system type the engine can create by itself (from a world file).

@@ -9,7 +9,11 @@ namespace C4
 
 	SoundMgr::SoundMgr() = default;
 
-	SoundMgr::~SoundMgr() = default;
+	SoundMgr::~SoundMgr()
+	{
+		soundList.Purge();
+		soundGroupList.RemoveAll();
+	}
 
 	void SoundMgr::SoundPlayed(const char *name, const Point3D& position)
 	{

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "C4Node.h"
+#include "C4SoundGroup.h"
 
 namespace C4
 {
@@ -25,9 +26,25 @@ namespace C4
 			// A source started playing a sound resource at a world position.
 			void SoundPlayed(const char *name, const Point3D& position);
 
+			// The groups of the game, in the order they were added; a group leaves the list when destroyed.
+			void AddSoundGroup(SoundGroup *group) { if (group) soundGroupList.Append(group); }
+			void RemoveSoundGroup(SoundGroup *group) { if (group) soundGroupList.Remove(group); }
+			const List<SoundGroup>& GetSoundGroupList() const { return (soundGroupList); }
+
+			// The group new sounds play in; null when none is set or the group is gone.
+			SoundGroup *GetSoundGroup() const { return (soundGroupLink); }
+			void SetSoundGroup(SoundGroup *group) { soundGroupLink = group; }
+
+			// Every Sound is kept here until it deletes itself; those left when the manager goes are deleted with it.
+			void AddSound(Sound *sound) { if (sound) soundList.Append(sound); }
+			int32 GetSoundCount() const { return (soundList.GetElementCount()); }
+
 		private:
 
 			int32 playedSoundCount = 0;
+			List<SoundGroup> soundGroupList;
+			Link<SoundGroup> soundGroupLink;
+			List<Sound> soundList;
 	};
 
 	extern SoundMgr *TheSoundMgr;

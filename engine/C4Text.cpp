@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,6 +40,29 @@ namespace C4
 		float value = std::strtof(text, &end);
 		if ((end == text) || (errno == ERANGE)) return (0.0F);
 		return (value);
+	}
+
+	int32 Text::FloatToString(float value, char *text, int32 max)
+	{
+		if ((!text) || (max < 0)) return (0);
+
+		char buffer[48];
+		int32 length = 0;
+		for (int32 digits = 1; digits <= 9; digits++)
+		{
+			length = std::snprintf(buffer, sizeof(buffer), "%.*g", static_cast<int>(digits), static_cast<double>(value));
+			if ((std::strtof(buffer, nullptr) == value) || (value != value)) break;
+		}
+
+		// A whole number still reads as a float.
+		if ((length > 0) && (std::strpbrk(buffer, ".eEn") == nullptr) && (length + 2 < static_cast<int32>(sizeof(buffer))))
+		{
+			buffer[length++] = '.';
+			buffer[length++] = '0';
+			buffer[length] = 0;
+		}
+
+		return (CopyText(buffer, text, max));
 	}
 
 	bool Text::StringToColor(const char *text, uint32 *rgba)

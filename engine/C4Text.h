@@ -12,6 +12,10 @@ namespace C4
 		// A decimal number; any other text reads 0.
 		float StringToFloat(const char *text);
 
+		// The shortest decimal text (at most 9 significant digits) that reads back as the value, with at least one
+		// digit after the point ("1.0", "2.5", "-0.125"); at most max characters. Returns the length written.
+		int32 FloatToString(float value, char *text, int32 max);
+
 		// Six hexadecimal digits "RRGGBB" (or eight with alpha); false for anything else.
 		bool StringToColor(const char *text, uint32 *rgba);
 

@@ -11,7 +11,11 @@ namespace C4
 		floatDeltaTime = static_cast<float>(frameTime);
 	}
 
-	TimeMgr::~TimeMgr() = default;
+	TimeMgr::~TimeMgr()
+	{
+		// The timers belong to their owners; only the links go.
+		timerList.RemoveAll();
+	}
 
 	void TimeMgr::SetFrameTime(int32 frameTimeMs)
 	{
@@ -32,5 +36,7 @@ namespace C4
 		floatDeltaTime = static_cast<float>(frameTime);
 		absoluteTime += frameTime;
 		frameCount++;
+
+		RunTimers(deltaTime);
 	}
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "C4Timer.h"
 #include "C4Types.h"
 
 namespace C4
@@ -31,8 +32,16 @@ namespace C4
 			// For tests: the integer and float steps of the current frame, set independently.
 			void SetDeltaTime(int32 dt, float dtf);
 
-			// Starts a frame: advances the clock by the frame step.
+			// Starts a frame: advances the clock by the frame step, then runs the timers that have run out.
 			void TimeTask();
+
+			// Starts a timer (again) from its full time; a timer already running restarts. The caller keeps the timer.
+			void AddTimer(Timer *timer);
+
+			// Stops a timer without triggering it; a timer that is not running is left alone.
+			void RemoveTimer(Timer *timer);
+
+			const List<Timer>& GetTimerList() const { return (timerList); }
 
 		private:
 
@@ -41,6 +50,9 @@ namespace C4
 			float floatDeltaTime;
 			int32 absoluteTime = 0;
 			int32 frameCount = 0;
+			List<Timer> timerList;
+
+			void RunTimers(int32 dt);
 	};
 
 	extern TimeMgr *TheTimeMgr;

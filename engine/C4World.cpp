@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "C4BenchmarkCamera.h"
 #include "C4Collision.h"
 #include "C4Engine.h"
 #include "C4Resource.h"
@@ -38,6 +39,11 @@ namespace C4
 	{
 		destroying = true;
 
+		// A benchmark running here ends with the world; the engine owns its camera.
+		BenchmarkCamera::EndBenchmarks(this);
+
+		while (Interactor *interactor = interactorList.First()) RemoveInteractor(interactor);
+
 		if (worldCamera) worldCamera->cameraWorld = nullptr;
 		worldCamera = nullptr;
 
@@ -49,6 +55,7 @@ namespace C4
 		geometryList.RemoveAll();
 		particleSystemList.RemoveAll();
 		sourceList.RemoveAll();
+		triggerList.RemoveAll();
 	}
 
 	void World::SetRootNode(Zone *zone)
@@ -365,11 +372,20 @@ namespace C4
 
 	void WorldMgr::Move()
 	{
-		if (currentWorld) currentWorld->Move();
+		if (currentWorld)
+		{
+			currentWorld->Move();
+			currentWorld->Interact();
+		}
 	}
 
 	void WorldMgr::Render()
 	{
-		if (currentWorld) currentWorld->Render();
+		if (currentWorld)
+		{
+			currentWorld->BeginRendering();
+			currentWorld->Render();
+			currentWorld->EndRendering();
+		}
 	}
 }

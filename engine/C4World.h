@@ -7,8 +7,10 @@
 #include "C4Collider.h"
 #include "C4Controller.h"
 #include "C4Geometry.h"
+#include "C4Interactor.h"
 #include "C4Particles.h"
 #include "C4Sound.h"
+#include "C4Trigger.h"
 #include "C4Zone.h"
 
 namespace C4
@@ -125,6 +127,14 @@ namespace C4
 			// then the particle systems and the one-shot sounds.
 			virtual void Move();
 
+			// After Move: tracks what every interactor's probe touches (see Interactor). Modules that override it
+			// set their probes first and then call this.
+			virtual void Interact();
+
+			// Around Render: the world is drawn between the two; a module draws its overlays in EndRendering.
+			virtual void BeginRendering();
+			virtual void EndRendering();
+
 			// Draws the world from its camera; headless, it only works out the particle bounds.
 			virtual void Render();
 
@@ -133,6 +143,29 @@ namespace C4
 
 			// The earliest contact of a sphere moving p1 -> p2 with enabled level geometry; false for none.
 			bool DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit, Geometry **geometry = nullptr) const;
+
+			// The earliest contact of a sphere of radius (0 for a segment) moving p1 -> p2 with enabled level geometry and
+			// with the sphere and capsule colliders in the collision pass, other than excludedCollider, whose exclusion mask shares no
+			// bit with kind (a collider where the last pass left it). Returns kCollisionNone (data untouched),
+			// kCollisionGeometry or kCollisionCollider, with the fraction, the sphere's centre at contact, the normal and
+			// the geometry node or collider hit in data.
+			int32 QueryWorld(const Point3D& p1, const Point3D& p2, float radius, uint32 kind, CollisionData *data, const Collider *excludedCollider = nullptr) const;
+
+			// The innermost zone whose box holds the world position (see Zone::ContainsPoint), descending from the root
+			// zone through the first sub-zone that holds it; the root zone when no sub-zone does, null without one.
+			// Disabled zones are passed over unless includeDisabled is true.
+			Zone *FindZone(const Point3D& position, bool includeDisabled = false) const;
+
+			// Sweeps a sphere of radius from start to end (world space) through the world's enabled triggers on behalf of
+			// the initiator (a character's node): a trigger that the sweep touches and the initiator was not inside
+			// activates its target's controller, one it no longer touches deactivates it (see Trigger). Nothing for a
+			// null initiator.
+			void ActivateTriggers(const Point3D& start, const Point3D& end, float radius, Node *initiator);
+
+			// The interaction pass; an interactor leaves it when destroyed.
+			void AddInteractor(Interactor *interactor);
+			void RemoveInteractor(Interactor *interactor);
+			const WorldList<Interactor>& GetInteractorList() const { return (interactorList); }
 
 			// The engine's passes; nodes and controllers add and remove themselves.
 			void AddController(Controller *controller);
@@ -145,6 +178,8 @@ namespace C4
 			void RemoveParticleSystem(ParticleSystem *system);
 			void AddSource(OmniSource *source);
 			void RemoveSource(OmniSource *source);
+			void AddTrigger(Trigger *trigger);
+			void RemoveTrigger(Trigger *trigger);
 			void CameraDestroyed(Camera *camera);
 
 			const WorldList<Controller>& GetControllerList() const { return (controllerList); }
@@ -159,6 +194,7 @@ namespace C4
 			const List<Geometry>& GetGeometryList() const { return (geometryList); }
 			const WorldList<ParticleSystem>& GetParticleSystemList() const { return (particleSystemList); }
 			const WorldList<OmniSource>& GetSourceList() const { return (sourceList); }
+			const WorldList<Trigger>& GetTriggerList() const { return (triggerList); }
 
 			const WorldStatistics& GetStatistics() const { return (worldStatistics); }
 
@@ -183,6 +219,8 @@ namespace C4
 			List<Geometry> geometryList;
 			WorldList<ParticleSystem> particleSystemList;
 			WorldList<OmniSource> sourceList;
+			WorldList<Trigger> triggerList;
+			WorldList<Interactor> interactorList;
 
 			Zone *rootZone = nullptr;
 			Camera *worldCamera = nullptr;

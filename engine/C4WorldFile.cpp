@@ -68,6 +68,7 @@ namespace C4
 				bool ReadCommon(const Json& object, const std::string& path, Node *node);
 				bool ReadSubnodes(const Json& object, const std::string& path, Node *node, int32 depth);
 				bool ReadController(const Json& object, const std::string& path, Node *node);
+				bool ReadZoneBox(const Json& object, const std::string& path, Zone *zone);
 				Node *ReadNode(const Json& object, const std::string& path, int32 depth, bool *skipped);
 		};
 
@@ -177,6 +178,20 @@ namespace C4
 			return (true);
 		}
 
+		bool WorldReader::ReadZoneBox(const Json& object, const std::string& path, Zone *zone)
+		{
+			bool hasMin = (object.find("min") != object.end());
+			bool hasMax = (object.find("max") != object.end());
+			if ((!hasMin) && (!hasMax)) return (true);
+
+			Vector3D minimum, maximum;
+			if ((!ReadVector(object, "min", path, &minimum, true)) || (!ReadVector(object, "max", path, &maximum, true))) return (false);
+			if ((minimum.x >= maximum.x) || (minimum.y >= maximum.y) || (minimum.z >= maximum.z)) return (Fail(path, "'min' must be below 'max' on every axis"));
+
+			zone->SetZoneBox(minimum, maximum);
+			return (true);
+		}
+
 		bool WorldReader::ReadController(const Json& object, const std::string& path, Node *node)
 		{
 			auto item = object.find("controller");
@@ -262,7 +277,9 @@ namespace C4
 			}
 			else if (kind == "zone")
 			{
-				node.reset(new (std::nothrow) Zone);
+				Zone *zone = new (std::nothrow) Zone;
+				node.reset(zone);
+				if ((zone) && (!ReadZoneBox(object, path, zone))) return (nullptr);
 			}
 			else if (kind == "geometry")
 			{
@@ -362,7 +379,7 @@ namespace C4
 			std::unique_ptr<Zone> zone(new (std::nothrow) Zone);
 			if (!zone) { Fail("zone", "out of memory"); return (nullptr); }
 
-			if ((!ReadCommon(zoneObject, "zone", zone.get())) || (!ReadSubnodes(zoneObject, "zone", zone.get(), 0))) return (nullptr);
+			if ((!ReadCommon(zoneObject, "zone", zone.get())) || (!ReadZoneBox(zoneObject, "zone", zone.get())) || (!ReadSubnodes(zoneObject, "zone", zone.get(), 0))) return (nullptr);
 			return (zone.release());
 		}
 

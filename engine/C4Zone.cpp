@@ -13,6 +13,14 @@ namespace C4
 		markerList.RemoveAll();
 	}
 
+	bool Zone::ContainsPoint(const Point3D& position) const
+	{
+		if (!zoneBoxed) return (false);
+
+		Point3D p = GetInverseWorldTransform() * position;
+		return ((p.x >= zoneBoxMin.x) && (p.x <= zoneBoxMax.x) && (p.y >= zoneBoxMin.y) && (p.y <= zoneBoxMax.y) && (p.z >= zoneBoxMin.z) && (p.z <= zoneBoxMax.z));
+	}
+
 	Zone *Zone::GetFirstSubzone() const
 	{
 		for (Node *node = GetFirstSubnode(); node; node = node->GetNextSubnode())

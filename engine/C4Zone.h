@@ -19,6 +19,16 @@ namespace C4
 			List<Marker>& GetMarkerList() { return (markerList); }
 			const List<Marker>& GetMarkerList() const { return (markerList); }
 
+			// The zone's extent: a box in its own space. A zone without one holds no point (the root zone is still the
+			// world's fallback, see World::FindZone).
+			void SetZoneBox(const Vector3D& boxMin, const Vector3D& boxMax) { zoneBoxMin = boxMin; zoneBoxMax = boxMax; zoneBoxed = true; }
+			bool ZoneBoxed() const { return (zoneBoxed); }
+			const Vector3D& GetZoneBoxMin() const { return (zoneBoxMin); }
+			const Vector3D& GetZoneBoxMax() const { return (zoneBoxMax); }
+
+			// True when the world position lies in the zone's box, its faces included.
+			bool ContainsPoint(const Point3D& position) const;
+
 			// The direct sub-zones, in subnode order.
 			Zone *GetFirstSubzone() const;
 			Zone *GetNextSubzone(const Zone *subzone) const;
@@ -26,5 +36,8 @@ namespace C4
 		private:
 
 			List<Marker> markerList;
+			Vector3D zoneBoxMin;
+			Vector3D zoneBoxMax;
+			bool zoneBoxed = false;
 	};
 }

@@ -13,6 +13,7 @@
 
 #include "C4Application.h"
 #include "C4EngineSession.h"
+#include "C4HostConsole.h"
 #include "C4HostScript.h"
 #include "C4Time.h"
 #include "C4World.h"
@@ -30,6 +31,7 @@ namespace
 		std::vector<std::pair<std::string, std::string>> variables;
 		std::string worldName;
 		std::string dataFolder;
+		std::string userFolder;
 		int32 frameCount = 600;
 		int32 frameTime = TimeMgr::kDefaultFrameTime;
 		uint32 seed = 0;
@@ -48,6 +50,7 @@ namespace
 		"  --dt MS                frame time in ms (default 16)\n"
 		"  --seed N               random seed (default 0)\n"
 		"  --data DIR             data folder\n"
+		"  --user DIR             configuration folder: Engine/variables is read from it before the module loads\n"
 		"  --script FILE          scripted input file\n"
 		"  --script-text TEXT     scripted input, lines separated by ';'\n"
 		"  --trace LIST           comma-separated: events, positions[:N]\n"
@@ -128,7 +131,7 @@ namespace
 				continue;
 			}
 
-			static const char *const valueOptions[] = {"--module", "--set", "--world", "--data", "--frames", "--dt", "--seed", "--script", "--script-text", "--trace"};
+			static const char *const valueOptions[] = {"--module", "--set", "--world", "--data", "--user", "--frames", "--dt", "--seed", "--script", "--script-text", "--trace"};
 			bool known = false;
 			for (const char *name : valueOptions) known |= (option == name);
 			if (!known)
@@ -157,6 +160,10 @@ namespace
 			else if (option == "--data")
 			{
 				options->dataFolder = value;
+			}
+			else if (option == "--user")
+			{
+				options->userFolder = value;
 			}
 			else if (option == "--frames")
 			{
@@ -215,7 +222,11 @@ namespace
 
 			void SetFrame(int32 frame) { currentFrame = frame; }
 
-			void InterfaceTask() override { options.script.RunConsoleEvents(currentFrame); }
+			void InterfaceTask() override
+			{
+				options.script.RunConsoleEvents(currentFrame);
+				console.Poll();
+			}
 			void InputTask() override { options.script.RunInputEvents(currentFrame); }
 
 			void RenderTask() override
@@ -241,6 +252,7 @@ namespace
 
 			const HostOptions& options;
 			int32 currentFrame = 0;
+			HostConsole console;
 	};
 
 	void PrintSummary(int32 framesRun)
@@ -317,6 +329,17 @@ int main(int argc, char **argv)
 		TheEngine->AddCommand(&quitCommand);
 		TheEngine->AddCommand(&loadCommand);
 		TheEngine->AddCommand(&unloadCommand);
+
+		// The saved configuration comes first, so the command line wins over it and the module sees both.
+		if (!options.userFolder.empty())
+		{
+			TheEngine->SetUserFolder(options.userFolder.c_str());
+			std::string path = TheEngine->GetUserFilePath("Engine/variables", ".cfg");
+			if ((!path.empty()) && (access(path.c_str(), F_OK) == 0) && (TheEngine->ReadVariables("Engine/variables") != kEngineOkay))
+			{
+				TheEngine->Reportf(kReportError, "c4host: the configuration \"%s\" cannot be read", path.c_str());
+			}
+		}
 
 		for (const auto& variable : options.variables)
 		{

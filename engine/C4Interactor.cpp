@@ -1,0 +1,17 @@
+#include "C4Interactor.h"
+
+#include "C4World.h"
+
+namespace C4
+{
+	Interactor::Interactor() = default;
+
+	Interactor::~Interactor()
+	{
+		if (interactorWorld) interactorWorld->RemoveInteractor(this);
+	}
+
+	void Interactor::HandleInteractionEvent(InteractionEventType, Node *, const Point3D *)
+	{
+	}
+}

@@ -1,0 +1,5 @@
+#include "ArenaInterface.h"
+
+ArenaInterface::ArenaInterface() = default;
+
+ArenaInterface::~ArenaInterface() = default;

@@ -1,0 +1,7 @@
+#include "ArenaWindow.h"
+
+ArenaWindow::ArenaWindow(float width, float height, const char *title, C4::uint32 flags) : windowWidth(width), windowHeight(height), windowTitle((title) ? title : ""), windowFlags(flags)
+{
+}
+
+ArenaWindow::~ArenaWindow() = default;

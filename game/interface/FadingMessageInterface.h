@@ -1,0 +1,72 @@
+#pragma once
+
+#include "C4Messages.h"
+
+#include "ArenaInterface.h"
+
+// A short text centred below the middle of the display that fades in and out.
+class FadingMessageInterface : public ArenaInterface
+{
+	public:
+
+		enum : C4::int32
+		{
+			kFadeIdle = 0,
+			kFadeIn = 1,
+			kFadeOut = 2
+		};
+
+		FadingMessageInterface();
+		~FadingMessageInterface() override;
+
+		C4::int32 GetFadeState() const { return (fadeState); }
+		void SetFadeState(C4::int32 state) { fadeState = state; }
+
+		// Places the interface at the display's centre, 48 pixels down.
+		void Centre();
+
+		// Hides the message at once.
+		void Clear();
+
+	private:
+
+		C4::int32 fadeState = kFadeIdle;
+};
+
+class UsePromptInterface;
+class TargetNameInterface;
+
+// Non-null exactly while the interface exists.
+extern UsePromptInterface *theUsePromptInterface;
+extern TargetNameInterface *theTargetNameInterface;
+
+// Shown while the player aims at something usable.
+class UsePromptInterface : public C4::Singleton<UsePromptInterface>, public FadingMessageInterface
+{
+	public:
+
+		UsePromptInterface();
+		~UsePromptInterface() override;
+
+		static void New();
+};
+
+// The name of the player under the crosshair, in multiplayer play.
+class TargetNameInterface : public C4::Singleton<TargetNameInterface>, public FadingMessageInterface
+{
+	public:
+
+		TargetNameInterface();
+		~TargetNameInterface() override;
+
+		static void New();
+
+		C4::Player *GetTarget() const { return (targetPlayer); }
+
+		// Fades the player's name in, or fades out for null; the same target again changes nothing.
+		void SetTarget(C4::Player *player);
+
+	private:
+
+		C4::Link<C4::Player> targetPlayer;
+};

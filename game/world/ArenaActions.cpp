@@ -1,0 +1,169 @@
+#include "ArenaActions.h"
+
+#include "C4Messages.h"
+#include "C4World.h"
+
+#include "ArenaApplication.h"
+#include "ArenaPlayer.h"
+#include "ArenaRequestMessages.h"
+#include "ArenaWorld.h"
+#include "FighterController.h"
+
+using namespace C4;
+
+namespace
+{
+	ArenaPlayer *GetLocalArenaPlayer()
+	{
+		return ((TheMessageMgr) ? ArenaPlayer::Get(TheMessageMgr->GetLocalPlayer()) : nullptr);
+	}
+
+	FighterController *GetLocalFighter()
+	{
+		ArenaPlayer *player = GetLocalArenaPlayer();
+		return ((player) ? player->GetPlayerController() : nullptr);
+	}
+
+	ArenaWorld *GetArenaWorld()
+	{
+		return ((TheWorldMgr) ? dynamic_cast<ArenaWorld *>(TheWorldMgr->GetWorld()) : nullptr);
+	}
+
+	void SendToServer(const Message& message)
+	{
+		TheMessageMgr->SendMessage(kPlayerServer, message);
+	}
+}
+
+MovementAction::MovementAction(Type type, uint32 movement, uint32 spectator) : Action(type), movementBits(movement), spectatorBits(spectator)
+{
+}
+
+MovementAction::~MovementAction() = default;
+
+void MovementAction::Begin()
+{
+	FighterController *fighter = GetLocalFighter();
+	if (fighter)
+	{
+		SendToServer(MovementMessage(kMessageBeginMovement, static_cast<int32>(movementBits), fighter->GetViewAzimuth(), fighter->GetViewAltitude()));
+		return;
+	}
+
+	ArenaWorld *world = GetArenaWorld();
+	if (world)
+	{
+		SpectatorCamera *camera = world->GetSpectatorCamera();
+		camera->SetSpectatorFlags(camera->GetSpectatorFlags() | spectatorBits);
+	}
+}
+
+void MovementAction::End()
+{
+	FighterController *fighter = GetLocalFighter();
+	if (fighter)
+	{
+		SendToServer(MovementMessage(kMessageEndMovement, static_cast<int32>(movementBits), fighter->GetViewAzimuth(), fighter->GetViewAltitude()));
+		return;
+	}
+
+	ArenaWorld *world = GetArenaWorld();
+	if (world)
+	{
+		SpectatorCamera *camera = world->GetSpectatorCamera();
+		camera->SetSpectatorFlags(camera->GetSpectatorFlags() & ~spectatorBits);
+	}
+}
+
+FireAction::FireAction(Type type) : Action(type)
+{
+}
+
+FireAction::~FireAction() = default;
+
+void FireAction::Begin()
+{
+	ArenaPlayer *player = GetLocalArenaPlayer();
+	if (!player) return;
+
+	FighterController *fighter = player->GetPlayerController();
+	if (fighter)
+	{
+		const FighterInteractor *interactor = fighter->GetFighterInteractor();
+		if (interactor->GetInteractionNode())
+		{
+			SendToServer(InteractionMessage(kMessageBeginInteraction, interactor->GetInteractionPosition()));
+		}
+		else
+		{
+			MessageType type = (GetActionType() == kActionPrimaryFire) ? kMessageBeginPrimaryFire : kMessageBeginSecondaryFire;
+			SendToServer(FireMessage(type, fighter->GetViewAzimuth(), fighter->GetViewAltitude()));
+		}
+
+		return;
+	}
+
+	// A host that only observes never asks for a character.
+	bool observingHost = ((TheMessageMgr->Server()) && (TheArenaApplication) && (TheArenaApplication->GetGameFlags() & kGameObserverHost));
+	if ((TheMessageMgr->Synchronized()) && (!observingHost)) SendToServer(RequestMessage(kMessageRequestSpawn));
+}
+
+void FireAction::End()
+{
+	FighterController *fighter = GetLocalFighter();
+	if (!fighter) return;
+
+	const FighterInteractor *interactor = fighter->GetFighterInteractor();
+	if (interactor->GetInteractionNode()) SendToServer(InteractionMessage(kMessageEndInteraction, interactor->GetInteractionPosition()));
+	else SendToServer(FireMessage(kMessageEndFire, fighter->GetViewAzimuth(), fighter->GetViewAltitude()));
+}
+
+WeaponAction::WeaponAction(Type type) : Action(type)
+{
+}
+
+WeaponAction::~WeaponAction() = default;
+
+int32 WeaponAction::GetActionWeapon(Type type)
+{
+	switch (type)
+	{
+		case kActionBlaster: return (kWeaponBlaster);
+		case kActionGrenadeLauncher: return (kWeaponGrenadeLauncher);
+		case kActionRocketLauncher: return (kWeaponRocketLauncher);
+		case kActionPlasmaGun: return (kWeaponPlasmaGun);
+		case kActionProtonCannon: return (kWeaponProtonCannon);
+		default: return (0);
+	}
+}
+
+void WeaponAction::Begin()
+{
+	if (GetLocalFighter()) SendToServer(WeaponSwitchMessage(kMessageSwitchWeapon, GetActionWeapon(GetActionType())));
+}
+
+GameAction::GameAction(Type type) : Action(type)
+{
+}
+
+GameAction::~GameAction() = default;
+
+void GameAction::Begin()
+{
+	// The camera, the quick save and the quick load are single-player commands.
+	if (GetActionType() == kActionCamera)
+	{
+		ArenaWorld *world = GetArenaWorld();
+		if ((world) && (!TheMessageMgr->Multiplayer())) world->ToggleCamera();
+	}
+}
+
+ChatAction::ChatAction() : Action(kActionChat)
+{
+}
+
+ChatAction::~ChatAction() = default;
+
+void ChatAction::Begin()
+{
+}

@@ -1,0 +1,283 @@
+#include "ArenaApplication.h"
+
+#include <cmath>
+#include <cstddef>
+#include <new>
+
+#include "C4BenchmarkCamera.h"
+#include "C4Sound.h"
+
+#include "ArenaMessages.h"
+#include "ArenaPlayer.h"
+#include "ArenaWorld.h"
+#include "FadingMessageInterface.h"
+#include "HeadsUpDisplay.h"
+#include "MainMenuWindow.h"
+
+using namespace C4;
+
+ArenaApplication *TheArenaApplication = nullptr;
+
+namespace
+{
+	// Every configuration variable of the game is written back to the configuration.
+	constexpr uint32 kGameVariableFlags = kVariablePermanent;
+
+	// Entity flags of the registered entity types.
+	constexpr uint32 kEntityFlagsCharacter = 3;
+	constexpr uint32 kEntityFlagsPickup = 1;
+}
+
+ArenaApplication::ArenaApplication() :
+		Singleton<ArenaApplication>(TheArenaApplication),
+		stringTable("game/Game"),
+		displayEventHandler(&HandleDisplayEvent),
+		blasterEntityRegistration('bstr', "model/Blaster/Blaster", kEntityFlagsCharacter),
+		soldierEntityRegistration('sold', "model/Soldier/Soldier", kEntityFlagsCharacter),
+		speedBoostEntityRegistration('spdb', "model/Powerup/SpdBoost", kEntityFlagsPickup, 'clct'),
+		spawnLocatorRegistration(kLocatorSpawn, stringTable.GetString(StringID('LOCA', kLocatorSpawn))),
+		spectatorLocatorRegistration(kLocatorSpectator, stringTable.GetString(StringID('LOCA', kLocatorSpectator))),
+		benchmarkLocatorRegistration(kLocatorBenchmark, stringTable.GetString(StringID('LOCA', kLocatorBenchmark))),
+		centerLocatorRegistration('cent', stringTable.GetString(StringID('LOCA', 'cent'))),
+		axisLocatorRegistration('axis', stringTable.GetString(StringID('LOCA', 'axis'))),
+		massLocatorRegistration('mass', stringTable.GetString(StringID('LOCA', 'mass'))),
+		fireLocatorRegistration('fire', stringTable.GetString(StringID('LOCA', 'fire'))),
+		saveCommand("save", &SaveCommand),
+		restoreCommand("restore", &RestoreCommand),
+		benchCommand("bench", &BenchCommand),
+		effectsSoundGroup(kSoundGroupEffects, "Effects"),
+		musicSoundGroup(kSoundGroupMusic, "Music"),
+		movementAction{MovementAction(kActionForward, 1, 1), MovementAction(kActionBackward, 2, 2), MovementAction(kActionLeft, 4, 4), MovementAction(kActionRight, 8, 8), MovementAction(kActionJump, 16, 16), MovementAction(kActionDown, 32, 32)},
+		fireAction{FireAction(kActionPrimaryFire), FireAction(kActionSecondaryFire)},
+		weaponAction{WeaponAction(kActionBlaster), WeaponAction(kActionGrenadeLauncher), WeaponAction(kActionRocketLauncher), WeaponAction(kActionPlasmaGun), WeaponAction(kActionProtonCannon)},
+		gameAction{GameAction(kActionNextWeapon), GameAction(kActionPreviousWeapon), GameAction(kActionFlashlight), GameAction(kActionCamera), GameAction(kActionScoreboard), GameAction(kActionQuickLoad), GameAction(kActionQuickSave)},
+		fovObserver(&HandleFovChange, this),
+		crossTypeObserver(&CrosshairRenderable::HandleTypeChange, &crosshair),
+		crossColorObserver(&CrosshairRenderable::HandleColorChange, &crosshair),
+		crossSizeObserver(&CrosshairRenderable::HandleSizeChange, &crosshair),
+		effectsVolumeObserver(&HandleEffectsVolumeChange, this),
+		musicVolumeObserver(&HandleMusicVolumeChange, this)
+{
+	if (TheDisplayMgr) TheDisplayMgr->InstallDisplayEventHandler(&displayEventHandler);
+
+	blasterEntityRegistration.SetEntityParameter(0, 0.4F);
+	blasterEntityRegistration.SetEntityParameter(1, 0.25F);
+	blasterEntityRegistration.SetEntityParameter(2, 0.25F);
+
+	TheEngine->AddCommand(&saveCommand);
+	TheEngine->AddCommand(&restoreCommand);
+	TheEngine->AddCommand(&benchCommand);
+
+	if (TheSoundMgr)
+	{
+		TheSoundMgr->AddSoundGroup(&effectsSoundGroup);
+		TheSoundMgr->AddSoundGroup(&musicSoundGroup);
+		TheSoundMgr->SetSoundGroup(&effectsSoundGroup);
+	}
+
+	if (TheInputMgr)
+	{
+		for (MovementAction& action : movementAction) TheInputMgr->AddAction(&action);
+		for (FireAction& action : fireAction) TheInputMgr->AddAction(&action);
+		for (WeaponAction& action : weaponAction) TheInputMgr->AddAction(&action);
+		for (GameAction& action : gameAction) TheInputMgr->AddAction(&action);
+		TheInputMgr->AddAction(&chatAction);
+
+		savedEscapeProc = TheInputMgr->GetEscapeProc();
+		savedEscapeCookie = TheInputMgr->GetEscapeCookie();
+		TheInputMgr->SetEscapeProc(&HandleInputCallback, this);
+	}
+
+	if (TheWorldMgr) TheWorldMgr->SetWorldConstructor(&ConstructWorld, nullptr);
+	if (TheMessageMgr) TheMessageMgr->SetPlayerConstructor(&ConstructPlayer, nullptr);
+
+	gameFlags = 0;
+
+	// In this order: an existing variable (from the configuration) keeps its value, and an observer runs once now.
+	struct VariableEntry
+	{
+		const char *name;
+		const char *value;
+		VariableObserver *observer;
+	};
+
+	const VariableEntry variableTable[] =
+	{
+		{"fov", "60", nullptr},
+		{"weaponSwitch", "1", nullptr},
+		{"weaponBetterSwitch", "1", nullptr},
+		{"weaponAmmoSwitch", "1", nullptr},
+		{"chatOpen", "1", nullptr},
+		{"speedTimer", "5", nullptr},
+		{"crossType", "2", &crossTypeObserver},
+		{"crossColor", "FFFFFF", &crossColorObserver},
+		{"crossSize", "1", &crossSizeObserver},
+		{"volumeEffects", "100", &effectsVolumeObserver},
+		{"volumeMusic", "100", &musicVolumeObserver}
+	};
+
+	Variable *variable[sizeof(variableTable) / sizeof(variableTable[0])];
+	for (std::size_t i = 0; i < sizeof(variableTable) / sizeof(variableTable[0]); i++)
+	{
+		variable[i] = TheEngine->InitVariable(variableTable[i].name, variableTable[i].value, kGameVariableFlags, variableTable[i].observer);
+	}
+
+	fovVariable = variable[0];
+	crossSizeVariable = variable[8];
+
+	// The fov observer joins without running: nothing it updates needs it yet.
+	if (fovVariable) fovVariable->AddObserver(&fovObserver);
+
+	hudRenderList.Append(&crosshair);
+}
+
+ArenaApplication::~ArenaApplication()
+{
+	ExitGame(true);
+
+	interfaceList.Purge();
+	windowList.Purge();
+
+	if (TheWorldMgr) TheWorldMgr->SetWorldConstructor(nullptr, nullptr);
+	if (TheMessageMgr) TheMessageMgr->SetPlayerConstructor(nullptr, nullptr);
+	if (TheInputMgr) TheInputMgr->SetEscapeProc(savedEscapeProc, savedEscapeCookie);
+
+	// The variables outlive the application; its observers must not.
+	fovObserver.Detach();
+	crossTypeObserver.Detach();
+	crossColorObserver.Detach();
+	crossSizeObserver.Detach();
+	effectsVolumeObserver.Detach();
+	musicVolumeObserver.Detach();
+
+	// The members go in reverse order of construction: actions, sound groups, commands, registrations, the
+	// display-event handler and the string table, each leaving the engine as it is destroyed.
+}
+
+void ArenaApplication::AddInterface(ArenaInterface *interface)
+{
+	if (interface) interfaceList.Append(interface);
+}
+
+void ArenaApplication::AddWindow(ArenaWindow *window)
+{
+	if (window) windowList.Append(window);
+}
+
+float ArenaApplication::GetFocalLength()
+{
+	const Variable *variable = (TheEngine) ? TheEngine->GetVariable("fov") : nullptr;
+	float fov = (variable) ? static_cast<float>(variable->GetIntegerValue()) : 60.0F;
+	fov = Math::Clamp(fov, kMinFieldOfView, kMaxFieldOfView);
+	return (1.0F / std::tan(fov * K::radians * 0.5F));
+}
+
+EngineResult ArenaApplication::LoadWorld(const char *name)
+{
+	return (StartSinglePlayer(name));
+}
+
+void ArenaApplication::UnloadWorld()
+{
+	ExitGame(true);
+	delete theMainMenuWindow;
+}
+
+Message *ArenaApplication::ConstructMessage(MessageType type, Decompressor& data) const
+{
+	return (ConstructArenaMessage(type, data));
+}
+
+EngineResult ArenaApplication::StartSinglePlayer(const char *name)
+{
+	delete theMainMenuWindow;
+	ExitGame(false);
+
+	EngineResult result = TheWorldMgr->LoadWorld(name);
+	if (result == kEngineOkay) TheMessageMgr->BeginSinglePlayerGame();
+	return (result);
+}
+
+void ArenaApplication::ExitGame(bool unloadWorld)
+{
+	if (TheMessageMgr) TheMessageMgr->EndGame();
+	gameFlags = 0;
+	if ((unloadWorld) && (TheWorldMgr)) TheWorldMgr->UnloadWorld();
+
+	if (theUsePromptInterface) theUsePromptInterface->Clear();
+	if (theTargetNameInterface) theTargetNameInterface->Clear();
+	delete theHeadsUpDisplay;
+}
+
+World *ArenaApplication::ConstructWorld(const char *name, void *)
+{
+	return (new (std::nothrow) ArenaWorld(name));
+}
+
+Player *ArenaApplication::ConstructPlayer(PlayerKey key, void *)
+{
+	return (new (std::nothrow) ArenaPlayer(key));
+}
+
+void ArenaApplication::HandleDisplayEvent(DisplayEventType eventType, int32, void *)
+{
+	if (eventType != kEventDisplayChange) return;
+
+	if (theUsePromptInterface) theUsePromptInterface->Centre();
+	if (theTargetNameInterface) theTargetNameInterface->Centre();
+
+	if (theHeadsUpDisplay)
+	{
+		theHeadsUpDisplay->Place();
+		theHeadsUpDisplay->Invalidate();
+	}
+}
+
+void ArenaApplication::HandleInputCallback(void *)
+{
+	MainMenuWindow::Open();
+}
+
+void ArenaApplication::HandleFovChange(Variable *, void *cookie)
+{
+	ArenaApplication *application = static_cast<ArenaApplication *>(cookie);
+
+	ArenaWorld *world = (TheWorldMgr) ? dynamic_cast<ArenaWorld *>(TheWorldMgr->GetWorld()) : nullptr;
+	if (world) world->SetFocalLength(GetFocalLength());
+
+	// The crosshair's depth follows the focal length.
+	if (application->crossSizeVariable) CrosshairRenderable::HandleSizeChange(application->crossSizeVariable, &application->crosshair);
+}
+
+void ArenaApplication::HandleEffectsVolumeChange(Variable *variable, void *cookie)
+{
+	static_cast<ArenaApplication *>(cookie)->effectsSoundGroup.SetVolume(static_cast<float>(variable->GetIntegerValue()) * 0.01F);
+}
+
+void ArenaApplication::HandleMusicVolumeChange(Variable *variable, void *cookie)
+{
+	static_cast<ArenaApplication *>(cookie)->musicSoundGroup.SetVolume(static_cast<float>(variable->GetIntegerValue()) * 0.01F);
+}
+
+void ArenaApplication::SaveCommand(Command *, const char *)
+{
+	TheEngine->Report("save: saved games are not available yet", kReportError);
+}
+
+void ArenaApplication::RestoreCommand(Command *, const char *)
+{
+	TheEngine->Report("restore: saved games are not available yet", kReportError);
+}
+
+void ArenaApplication::BenchCommand(Command *, const char *)
+{
+	World *world = (TheWorldMgr) ? TheWorldMgr->GetWorld() : nullptr;
+	if (!world) return;
+
+	ArenaWorld *arenaWorld = dynamic_cast<ArenaWorld *>(world);
+	const Marker *marker = (arenaWorld) ? arenaWorld->GetBenchmarkLocator() : nullptr;
+
+	// The engine owns the camera once the benchmark begins.
+	BenchmarkCamera *camera = new (std::nothrow) BenchmarkCamera(GetFocalLength(), 1.0F);
+	if (camera) camera->BeginBenchmark(world, marker);
+}
