@@ -191,6 +191,13 @@ namespace C4
 			}
 	};
 
+	// A link may live on the stack while its target keeps it in its chain; it leaves the chain when it goes out of
+	// scope, which GCC's dangling-pointer analysis cannot see.
+	#if defined(__GNUC__) && !defined(__clang__) && (__GNUC__ >= 12)
+		#pragma GCC diagnostic push
+		#pragma GCC diagnostic ignored "-Wdangling-pointer"
+	#endif
+
 	inline void LinkBase::Attach(LinkTarget *target)
 	{
 		if (target == linkTarget) return;
@@ -216,6 +223,10 @@ namespace C4
 			prevLink = nextLink = nullptr;
 		}
 	}
+
+	#if defined(__GNUC__) && !defined(__clang__) && (__GNUC__ >= 12)
+		#pragma GCC diagnostic pop
+	#endif
 
 	// A pointer that becomes null when its target (a LinkTarget) is destroyed.
 	template <class T> class Link : public LinkBase
