@@ -261,12 +261,12 @@ void ArenaApplication::HandleMusicVolumeChange(Variable *variable, void *cookie)
 
 void ArenaApplication::SaveCommand(Command *, const char *)
 {
-	TheEngine->Report("save: saved games are not available yet", kReportError);
+	TheEngine->Report("save: saved games are not available in this build", kReportError);
 }
 
 void ArenaApplication::RestoreCommand(Command *, const char *)
 {
-	TheEngine->Report("restore: saved games are not available yet", kReportError);
+	TheEngine->Report("restore: saved games are not available in this build", kReportError);
 }
 
 void ArenaApplication::BenchCommand(Command *, const char *)

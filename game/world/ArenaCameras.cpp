@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "C4Collision.h"
-#include "C4World.h"
 
 #include "ArenaApplication.h"
 #include "FighterController.h"
@@ -72,8 +71,7 @@ void TrailingCamera::Move()
 
 	CollisionHit hit;
 	Point3D position = desired;
-	const World *world = GetCameraWorld();
-	if ((world) && (world->DetectCollision(eye, desired, kCameraRadius, &hit)))
+	if (DetectCollision(eye, desired, kCameraRadius, &hit))
 	{
 		float t = hit.fraction;
 		position = eye * (1.0F - t) + desired * t;
