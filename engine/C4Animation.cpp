@@ -156,7 +156,7 @@ namespace C4
 		return (DocumentReader::LoadDocument(name, animation, &Parse));
 	}
 
-	Animator::Animator(Type type, Entity *entity, Node *target) : animatorType(type), targetEntity(entity), targetNode(target)
+	Animator::Animator(Type type, Entity *entity, Node *target) : animatorType(type), targetEntity(entity), targetNode(target), weightInterpolator(1.0F, 1.0F, kInterpolatorStop)
 	{
 	}
 

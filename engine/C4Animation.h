@@ -119,6 +119,11 @@ namespace C4
 			AnimatorTransform *GetTransformTable() { return (transformTable.data()); }
 			const AnimatorTransform *GetTransformTable() const { return (transformTable.data()); }
 
+			// How much the output counts when a BlendAnimator mixes it with its siblings: the interpolator's value,
+			// 1 and stopped after construction. The blend animator advances it every frame.
+			Interpolator *GetWeightInterpolator() { return (&weightInterpolator); }
+			const Interpolator *GetWeightInterpolator() const { return (&weightInterpolator); }
+
 			// Sizes the output once, filled with the model's rest transforms of its nodes; Configure calls it.
 			// The run is cut to the entity's node table.
 			void AllocateStorage(int32 start, int32 count, int32 transformCount);
@@ -145,6 +150,7 @@ namespace C4
 			int32 nodeStart = 0;
 			int32 nodeCount = 0;
 			std::vector<AnimatorTransform> transformTable;
+			Interpolator weightInterpolator;
 	};
 
 	enum : Type

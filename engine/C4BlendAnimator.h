@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "C4Animation.h"
 
 namespace C4
@@ -20,6 +22,13 @@ namespace C4
 			explicit BlendAnimator(Entity *entity, Node *target = nullptr);
 			~BlendAnimator() override;
 
+			// The default run, and room for the weight sums of its nodes.
+			void Configure() override;
+
 			void Move() override;
+
+		private:
+
+			std::vector<float> weightTable;
 	};
 }

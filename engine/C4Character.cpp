@@ -5,6 +5,7 @@
 #include "C4Collision.h"
 #include "C4Geometry.h"
 #include "C4Node.h"
+#include "C4Packing.h"
 #include "C4Time.h"
 #include "C4World.h"
 
@@ -19,6 +20,90 @@ namespace C4
 		constexpr float kSameSurface = 0.9F;
 
 		const Vector3D zeroVector(0.0F, 0.0F, 0.0F);
+
+		bool Finite(const Vector3D& v)
+		{
+			return ((std::isfinite(v.x)) && (std::isfinite(v.y)) && (std::isfinite(v.z)));
+		}
+
+		// A contact normal from outside: zero stays zero (no contact), anything else is made unit; false for a
+		// value that cannot be one.
+		bool ReadNormal(const Vector3D& v, Vector3D *normal)
+		{
+			if (!Finite(v)) return (false);
+			if (v == zeroVector)
+			{
+				*normal = zeroVector;
+				return (true);
+			}
+
+			float m = Magnitude(v);
+			if (!(m > K::min_float)) return (false);
+			*normal = v / m;
+			return (true);
+		}
+	}
+
+	CharacterStateMessage::CharacterStateMessage(ControllerMessageType type, int32 index) : ControllerMessage(type, index)
+	{
+	}
+
+	CharacterStateMessage::CharacterStateMessage(ControllerMessageType type, int32 index, const Point3D& position, const Vector3D& velocity, uint32 flags) : ControllerMessage(type, index, flags), statePosition(position), stateVelocity(velocity)
+	{
+	}
+
+	CharacterStateMessage::~CharacterStateMessage() = default;
+
+	void CharacterStateMessage::Compress(Compressor& data) const
+	{
+		data << statePosition << stateVelocity;
+	}
+
+	bool CharacterStateMessage::Decompress(Decompressor& data)
+	{
+		data >> statePosition >> stateVelocity;
+		return ((!data.Failed()) && (Finite(statePosition)) && (Finite(stateVelocity)));
+	}
+
+	CharacterMotionMessage::CharacterMotionMessage(int32 index) : CharacterStateMessage(kCharacterMessageMotion, index)
+	{
+	}
+
+	CharacterMotionMessage::CharacterMotionMessage(int32 index, const Point3D& position, const Vector3D& velocity, const Vector3D& motion) : CharacterStateMessage(kCharacterMessageMotion, index, position, velocity), motionVector(motion)
+	{
+	}
+
+	CharacterMotionMessage::~CharacterMotionMessage() = default;
+
+	void CharacterMotionMessage::Compress(Compressor& data) const
+	{
+		CharacterStateMessage::Compress(data);
+		data << motionVector;
+	}
+
+	bool CharacterMotionMessage::Decompress(Decompressor& data)
+	{
+		if (!CharacterStateMessage::Decompress(data)) return (false);
+
+		data >> motionVector;
+		return ((!data.Failed()) && (Finite(motionVector)));
+	}
+
+	CharacterFlagsMessage::CharacterFlagsMessage(int32 index, uint32 flags) : ControllerMessage(kCharacterMessageFlags, index), characterFlags(flags)
+	{
+	}
+
+	CharacterFlagsMessage::~CharacterFlagsMessage() = default;
+
+	void CharacterFlagsMessage::Compress(Compressor& data) const
+	{
+		data << characterFlags;
+	}
+
+	bool CharacterFlagsMessage::Decompress(Decompressor& data)
+	{
+		data >> characterFlags;
+		return (!data.Failed());
 	}
 
 	CharacterController::CharacterController(Type type, float radius, float height) : Controller(type), CapsuleCollider(radius, height, kColliderCharacter), characterFlags(kCharacterDefaultFlags), startGiven(false)
@@ -37,7 +122,11 @@ namespace C4
 		// Gravity and damping follow the flags, so the path so far is kept as it was.
 		RestartState();
 		characterFlags = flags;
-		if (!(flags & kCharacterGround)) groundNormal = zeroVector;
+		if (!(flags & kCharacterGround))
+		{
+			groundNormal = zeroVector;
+			groundNode = nullptr;
+		}
 	}
 
 	void CharacterController::SetGroundDamping(float damping)
@@ -155,6 +244,39 @@ namespace C4
 		previousStateTime = 0.0F;
 	}
 
+	void CharacterController::SetCorrectionState(const Point3D& position, const Vector3D& velocity)
+	{
+		if ((!Finite(position)) || (!Finite(velocity))) return;
+
+		Point3D current = GetPosition(stateTime);
+		Vector3D offset = position - current;
+		if (SquaredMag(offset) > kMaxCorrectionDistance * kMaxCorrectionDistance)
+		{
+			SetCharacterState(position, velocity);
+			correctionOffset = zeroVector;
+			correctionTime = 0.0F;
+			return;
+		}
+
+		SetCharacterState(current, velocity);
+		correctionOffset = offset;
+		correctionTime = kCorrectionTime;
+	}
+
+	void CharacterController::SetContacts(const Vector3D& ground, const Vector3D& firstContact, const Vector3D& secondContact)
+	{
+		Vector3D normal[3];
+		if ((!ReadNormal(ground, &normal[0])) || (!ReadNormal(firstContact, &normal[1])) || (!ReadNormal(secondContact, &normal[2]))) return;
+
+		RestartState();
+		groundNormal = (characterFlags & kCharacterGround) ? normal[0] : zeroVector;
+		contactCount = 0;
+		for (int32 k = 1; k <= kMaxContactCount; k++)
+		{
+			if (normal[k] != zeroVector) contactNormal[contactCount++] = normal[k];
+		}
+	}
+
 	void CharacterController::RestartState()
 	{
 		if (stateTime != 0.0F) SetCharacterState(GetPosition(stateTime), GetVelocity(stateTime));
@@ -168,7 +290,7 @@ namespace C4
 		motionVector = motion;
 	}
 
-	bool CharacterController::ProbeGeometry(const Point3D& start, const Vector3D& motion, CollisionHit *hit) const
+	bool CharacterController::ProbeGeometry(const Point3D& start, const Vector3D& motion, CollisionHit *hit, const Geometry **hitGeometry) const
 	{
 		const World *world = GetControllerWorld();
 		if ((!world) || (GetExclusionMask() & kColliderExcludeGeometry)) return (false);
@@ -182,6 +304,7 @@ namespace C4
 			if ((SweepGeometry(geometry, start, motion, &candidate)) && ((!found) || (candidate.fraction < hit->fraction)))
 			{
 				*hit = candidate;
+				if (hitGeometry) *hitGeometry = geometry;
 				found = true;
 			}
 		}
@@ -221,10 +344,11 @@ namespace C4
 		bool ground = false;
 		Vector3D newGround;
 		Point3D groundPosition = position;
+		const Geometry *groundGeometry = nullptr;
 		if (characterFlags & kCharacterGroundProbe)
 		{
 			CollisionHit hit;
-			if ((ProbeGeometry(position, Vector3D(0.0F, 0.0F, -kGroundProbeDistance), &hit)) && (hit.normal.z >= slopeThreshold) && (velocity * hit.normal <= kLeaveSpeed))
+			if ((ProbeGeometry(position, Vector3D(0.0F, 0.0F, -kGroundProbeDistance), &hit, &groundGeometry)) && (hit.normal.z >= slopeThreshold) && (velocity * hit.normal <= kLeaveSpeed))
 			{
 				ground = true;
 				newGround = hit.normal;
@@ -241,6 +365,9 @@ namespace C4
 			CollisionHit hit;
 			if ((ProbeGeometry(position, contactNormal[k] * -kContactProbeDistance, &hit)) && (hit.normal * contactNormal[k] > kSameSurface)) newContact[newCount++] = hit.normal;
 		}
+
+		// Walking from one piece of ground onto another that lies flush with it changes nothing else.
+		groundNode = (ground) ? const_cast<Geometry *>(groundGeometry) : nullptr;
 
 		bool wasGround = ((characterFlags & kCharacterGround) != 0);
 		bool changed = ((ground != wasGround) || (newGround != groundNormal) || (newCount != contactCount) || (groundPosition != position));
@@ -269,6 +396,7 @@ namespace C4
 			{
 				characterFlags |= kCharacterGround;
 				groundNormal = normal;
+				groundNode = data.geometryNode;
 			}
 			else
 			{
@@ -331,9 +459,204 @@ namespace C4
 		if (stateTime > kMaxStateTime) RestartState();
 
 		Point3D start = GetPosition(stateTime);
+		float dt = (TheTimeMgr) ? TheTimeMgr->GetFloatDeltaTime() : 0.0F;
+
+		// A correction shifts the whole path, which the closed form allows, by the share of this frame.
+		if (correctionTime > 0.0F)
+		{
+			float share = (dt < correctionTime) ? dt / correctionTime : 1.0F;
+			Vector3D shift = correctionOffset * share;
+			initialPosition += shift;
+			correctionOffset -= shift;
+			correctionTime -= dt;
+			if (correctionTime <= 0.0F)
+			{
+				correctionOffset = zeroVector;
+				correctionTime = 0.0F;
+			}
+		}
+
 		previousStateTime = stateTime;
-		stateTime += (TheTimeMgr) ? TheTimeMgr->GetFloatDeltaTime() : 0.0F;
+		stateTime += dt;
 		SetColliderStep(start, GetPosition(stateTime) - start);
+	}
+
+	ControllerMessage *CharacterController::ConstructMessage(ControllerMessageType type) const
+	{
+		int32 index = GetControllerIndex();
+		switch (type)
+		{
+			case kCharacterMessageState:
+			case kCharacterMessageCorrection:
+			case kCharacterMessageStop:
+				return (new CharacterStateMessage(type, index));
+
+			case kCharacterMessageMotion:
+				return (new CharacterMotionMessage(index));
+
+			case kCharacterMessageFlags:
+				return (new CharacterFlagsMessage(index));
+		}
+
+		return (Controller::ConstructMessage(type));
+	}
+
+	void CharacterController::ReceiveMessage(const ControllerMessage *message)
+	{
+		switch (message->GetControllerMessageType())
+		{
+			case kCharacterMessageState:
+			{
+				const CharacterStateMessage *m = static_cast<const CharacterStateMessage *>(message);
+				SetCharacterState(m->GetPosition(), m->GetVelocity());
+				return;
+			}
+
+			case kCharacterMessageCorrection:
+			{
+				const CharacterStateMessage *m = static_cast<const CharacterStateMessage *>(message);
+				SetCorrectionState(m->GetPosition(), m->GetVelocity());
+				return;
+			}
+
+			case kCharacterMessageMotion:
+			{
+				const CharacterMotionMessage *m = static_cast<const CharacterMotionMessage *>(message);
+				SetCharacterState(m->GetPosition(), m->GetVelocity());
+				motionVector = m->GetMotionVector();
+				return;
+			}
+
+			case kCharacterMessageFlags:
+				SetCharacterFlags(static_cast<const CharacterFlagsMessage *>(message)->GetCharacterFlags());
+				return;
+
+			case kCharacterMessageStop:
+				SetCharacterState(static_cast<const CharacterStateMessage *>(message)->GetPosition(), zeroVector);
+				motionVector = zeroVector;
+				return;
+		}
+
+		Controller::ReceiveMessage(message);
+	}
+
+	void CharacterController::Pack(Packer& data, uint32 packFlags) const
+	{
+		Controller::Pack(data, packFlags);
+
+		data << ChunkHeader('FLAG', 4) << characterFlags;
+		data << ChunkHeader('DAMP', 8) << groundDamping << secondaryDamping;
+		data << ChunkHeader('SLOP', 4) << slopeThreshold;
+		data << ChunkHeader('COLL', 8) << GetColliderKind() << GetExclusionMask();
+		data << ChunkHeader('STAT', 24) << GetPosition(stateTime) << GetVelocity(stateTime);
+		data << ChunkHeader('MOTN', 12) << motionVector;
+		data << ChunkHeader('GRND', 12) << groundNormal;
+		data << ChunkHeader('CTCT', 4 + 12 * contactCount) << contactCount;
+		for (int32 k = 0; k < contactCount; k++) data << contactNormal[k];
+		data.WriteTerminator();
+	}
+
+	bool CharacterController::Unpack(Unpacker& data, uint32 unpackFlags)
+	{
+		if (!Controller::Unpack(data, unpackFlags)) return (false);
+
+		return (UnpackChunkList(data, [this](const ChunkHeader& header, Unpacker& chunk)
+		{
+			switch (header.type)
+			{
+				case 'FLAG':
+				{
+					if (header.size != 4) return (false);
+					chunk >> characterFlags;
+					return (true);
+				}
+
+				case 'DAMP':
+				{
+					float ground, secondary;
+					if (header.size != 8) return (false);
+					chunk >> ground >> secondary;
+					if ((!std::isfinite(ground)) || (!std::isfinite(secondary))) return (false);
+					groundDamping = (ground > 0.0F) ? ground : 0.0F;
+					secondaryDamping = (secondary > 0.0F) ? secondary : 0.0F;
+					return (true);
+				}
+
+				case 'SLOP':
+				{
+					float threshold;
+					if (header.size != 4) return (false);
+					chunk >> threshold;
+					if (!std::isfinite(threshold)) return (false);
+					slopeThreshold = threshold;
+					return (true);
+				}
+
+				case 'COLL':
+				{
+					uint32 kind, mask;
+					if (header.size != 8) return (false);
+					chunk >> kind >> mask;
+					SetColliderKind(kind);
+					SetExclusionMask(mask);
+					return (true);
+				}
+
+				case 'STAT':
+				{
+					Point3D position;
+					Vector3D velocity;
+					if (header.size != 24) return (false);
+					chunk >> position >> velocity;
+					if ((!Finite(position)) || (!Finite(velocity))) return (false);
+					SetCharacterState(position, velocity);
+					startGiven = true;
+					return (true);
+				}
+
+				case 'MOTN':
+				{
+					Vector3D motion;
+					if (header.size != 12) return (false);
+					chunk >> motion;
+					if (!Finite(motion)) return (false);
+					motionVector = motion;
+					return (true);
+				}
+
+				case 'GRND':
+				{
+					Vector3D normal, ground;
+					if (header.size != 12) return (false);
+					chunk >> normal;
+					if (!ReadNormal(normal, &ground)) return (false);
+					groundNormal = ground;
+					return (true);
+				}
+
+				case 'CTCT':
+				{
+					int32 count;
+					if (header.size < 4) return (false);
+					chunk >> count;
+					if ((count < 0) || (count > kMaxContactCount) || (header.size != static_cast<uint32>(4 + 12 * count))) return (false);
+
+					Vector3D normal[kMaxContactCount];
+					for (int32 k = 0; k < count; k++)
+					{
+						Vector3D v;
+						chunk >> v;
+						if ((!ReadNormal(v, &normal[k])) || (normal[k] == zeroVector)) return (false);
+					}
+
+					contactCount = count;
+					for (int32 k = 0; k < count; k++) contactNormal[k] = normal[k];
+					return (true);
+				}
+			}
+
+			return (false);
+		}));
 	}
 
 	void CharacterController::Travel()

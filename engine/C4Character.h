@@ -2,9 +2,81 @@
 
 #include "C4CapsuleCollider.h"
 #include "C4Controller.h"
+#include "C4ControllerMessage.h"
 
 namespace C4
 {
+	// The engine's controller messages of a character, sent by the server (to all, or to the clients for a
+	// correction); a subclass numbers its own from kCharacterMessageBaseCount.
+	enum : ControllerMessageType
+	{
+		kCharacterMessageState = 0,          // CharacterStateMessage: the path restarts at the position with the velocity
+		kCharacterMessageCorrection,         // CharacterStateMessage: SetCorrectionState toward the position and velocity
+		kCharacterMessageMotion,             // CharacterMotionMessage: the state of 0 and a new motion vector
+		kCharacterMessageFlags,              // CharacterFlagsMessage: new character flags
+		kCharacterMessageStop,               // CharacterStateMessage: rest at the position, velocity and motion zero
+		kCharacterMessageBaseCount
+	};
+
+	// A character's position and velocity (units per ms) after the controller-message header, three floats each.
+	// A value that is not a finite number makes decompression fail.
+	class CharacterStateMessage : public ControllerMessage
+	{
+		public:
+
+			CharacterStateMessage(ControllerMessageType type, int32 index);
+			CharacterStateMessage(ControllerMessageType type, int32 index, const Point3D& position, const Vector3D& velocity, uint32 flags = 0);
+			~CharacterStateMessage() override;
+
+			const Point3D& GetPosition() const { return (statePosition); }
+			const Vector3D& GetVelocity() const { return (stateVelocity); }
+
+			void Compress(Compressor& data) const override;
+			bool Decompress(Decompressor& data) override;
+
+		private:
+
+			Point3D statePosition;
+			Vector3D stateVelocity;
+	};
+
+	// The state and then the motion vector (units per ms², three floats).
+	class CharacterMotionMessage : public CharacterStateMessage
+	{
+		public:
+
+			explicit CharacterMotionMessage(int32 index);
+			CharacterMotionMessage(int32 index, const Point3D& position, const Vector3D& velocity, const Vector3D& motion);
+			~CharacterMotionMessage() override;
+
+			const Vector3D& GetMotionVector() const { return (motionVector); }
+
+			void Compress(Compressor& data) const override;
+			bool Decompress(Decompressor& data) override;
+
+		private:
+
+			Vector3D motionVector;
+	};
+
+	// New character flags as one 32-bit word.
+	class CharacterFlagsMessage : public ControllerMessage
+	{
+		public:
+
+			explicit CharacterFlagsMessage(int32 index, uint32 flags = 0);
+			~CharacterFlagsMessage() override;
+
+			uint32 GetCharacterFlags() const { return (characterFlags); }
+
+			void Compress(Compressor& data) const override;
+			bool Decompress(Decompressor& data) override;
+
+		private:
+
+			uint32 characterFlags;
+	};
+
 	// Character flags: the low bits choose the physics, the high bits are state the engine keeps.
 	enum : uint32
 	{
@@ -61,6 +133,10 @@ namespace C4
 
 			// The normal of the ground stood on (zero off the ground), and of the walls touched (zero when fewer).
 			const Vector3D& GetGroundNormal() const { return (groundNormal); }
+
+			// The level geometry stood on, as the last ground probe or landing found it; null off the ground. A
+			// character standing on ground touches it without a collision, so this is how it knows what is below.
+			Node *GetGroundNode() const { return (groundNode); }
 			const Vector3D& GetContactNormal(int32 index) const;
 			int32 GetContactCount() const { return (contactCount); }
 
@@ -79,6 +155,20 @@ namespace C4
 			// Restarts the path at a position with a velocity, state time 0. Contacts stay until Premove finds them gone.
 			void SetCharacterState(const Point3D& position, const Vector3D& velocity);
 
+			// The server's word on where the character is (a snapshot): the velocity is taken at once; a position
+			// within kMaxCorrectionDistance of the current one is approached over kCorrectionTime ms by shifting the
+			// path a little each Move (the shift is part of the collider's step, so it still meets geometry), and
+			// one farther off is jumped to at once. Values that are not finite are ignored.
+			void SetCorrectionState(const Point3D& position, const Vector3D& velocity);
+
+			// The part of the server's position not yet taken up by the path.
+			const Vector3D& GetCorrectionOffset() const { return (correctionOffset); }
+
+			// Sets the ground and wall contacts as another machine had them (a character built from a create message),
+			// so the first frames behave the same everywhere. A zero vector means no contact of that kind; the others
+			// are normalised. The ground normal is kept only while kCharacterGround is set, so set the flags first.
+			void SetContacts(const Vector3D& ground, const Vector3D& firstContact, const Vector3D& secondContact);
+
 			// The propulsion, units per ms². Setting a different one restarts the path where the character is.
 			const Vector3D& GetMotionVector() const { return (motionVector); }
 			void SetMotionVector(const Vector3D& motion);
@@ -91,6 +181,19 @@ namespace C4
 			// velocity there, less its part into the normal; a surface of level geometry becomes the ground or a wall
 			// contact and sets kCharacterGeometryContact; the node is put at the contact.
 			void HandleCollision(const CollisionData& data);
+
+			static constexpr float kMaxCorrectionDistance = 1.0F;     // units
+			static constexpr float kCorrectionTime = 100.0F;          // ms
+
+			// Messages 0 to 4 (see kCharacterMessageState); other types go to the Controller.
+			ControllerMessage *ConstructMessage(ControllerMessageType type) const override;
+			void ReceiveMessage(const ControllerMessage *message) override;
+
+			// After the Controller's chunk list, a chunk list of the character's own: flags, damping, slope
+			// threshold, collider kind and mask, the current position and velocity (the path restarts there when
+			// unpacked), the motion vector and the contacts. Unpack refuses sizes, counts and values that do not fit.
+			void Pack(Packer& data, uint32 packFlags) const override;
+			bool Unpack(Unpacker& data, uint32 unpackFlags) override;
 
 			Node *GetColliderNode() const override;
 
@@ -121,14 +224,18 @@ namespace C4
 			Vector3D motionVector;
 
 			Vector3D groundNormal;
+			Link<Node> groundNode;
 			Vector3D contactNormal[kMaxContactCount];
 			int32 contactCount = 0;
+
+			Vector3D correctionOffset;
+			float correctionTime = 0.0F;
 
 			float GetDamping() const;
 			Vector3D GetAcceleration() const;
 			Vector3D Constrain(const Vector3D& v) const;
 			void RestartState();
-			bool ProbeGeometry(const Point3D& start, const Vector3D& motion, CollisionHit *hit) const;
+			bool ProbeGeometry(const Point3D& start, const Vector3D& motion, CollisionHit *hit, const Geometry **hitGeometry = nullptr) const;
 			void AddContact(const Vector3D& normal);
 			void PlaceNode(const Point3D& position);
 	};

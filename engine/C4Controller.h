@@ -80,8 +80,9 @@ namespace C4
 			// On the server: tells a player who joins the running game the controller's current state.
 			virtual void SendInitialStateMessages(Player *player) const;
 
-			// The target node has joined a world (it is called again each time the node rejoins one), after the node
-			// and everything below it were preprocessed: the zone that holds the node and the node's world position.
+			// Whoever puts a new object into a running world calls it once the target node has been preprocessed there:
+			// the zone that holds the node and the node's position in that zone's space. It is where a controller
+			// announces its arrival (a spawn sound, a launch effect); the default does nothing.
 			virtual void EnterWorld(Zone *zone, const Point3D& position);
 
 			// An interactor or another controller engages, disengages, activates or deactivates the target node;

@@ -246,6 +246,30 @@ namespace C4
 		return (true);
 	}
 
+	int32 Engine::ReadString(const char *text, char *string, int32 max)
+	{
+		if (max < 0) max = 0;
+		string[0] = 0;
+		if (!text) return (0);
+
+		const char *p = text;
+		while ((*p == ' ') || (*p == '\t')) p++;
+
+		bool quoted = (*p == '"');
+		if (quoted) p++;
+
+		int32 length = 0;
+		while ((*p != 0) && ((quoted) ? (*p != '"') : ((*p != ' ') && (*p != '\t'))))
+		{
+			if (length < max) string[length++] = *p;
+			p++;
+		}
+
+		if ((quoted) && (*p == '"')) p++;
+		string[length] = 0;
+		return (static_cast<int32>(p - text));
+	}
+
 	std::string Engine::GetUserFilePath(const char *name, const char *extension) const
 	{
 		if ((userFolder.empty()) || (!Text::PlainResourceName(name, true))) return (std::string());

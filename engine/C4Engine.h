@@ -138,6 +138,11 @@ namespace C4
 			// Runs "word rest": the command named word with the text after it. False when no such command exists.
 			bool ExecuteCommand(const char *line);
 
+			// Reads the next word of a command's text into string, at most max characters (the rest of a longer word is
+			// passed over): spaces and tabs before it are skipped, and a word in double quotes may hold spaces. An empty
+			// string when no word is left. Returns the number of characters of text consumed.
+			static int32 ReadString(const char *text, char *string, int32 max);
+
 			// The folder that holds configuration and saved games; created on first write.
 			void SetUserFolder(const char *path) { userFolder = path; }
 			const std::string& GetUserFolder() const { return (userFolder); }

@@ -6,6 +6,7 @@
 #include "C4Animation.h"
 #include "C4Controller.h"
 #include "C4Engine.h"
+#include "C4Geometry.h"
 #include "C4Registration.h"
 #include "C4WorldFile.h"
 
@@ -88,7 +89,18 @@ namespace C4
 		for (int32 index = 0; index < count; index++)
 		{
 			const ModelNode& description = model.GetNode(index);
-			Node *node = new (std::nothrow) Node;
+			Node *node = nullptr;
+			if (description.hasBox)
+			{
+				Geometry *geometry = new (std::nothrow) Geometry(description.boxMin, description.boxMax);
+				if (geometry) geometry->SetGeometryObjectFlags(kGeometryObjectModel);
+				node = geometry;
+			}
+			else
+			{
+				node = new (std::nothrow) Node;
+			}
+
 			if (!node) return (false);
 
 			node->SetNodeName(description.nodeName.c_str());
@@ -103,6 +115,33 @@ namespace C4
 		return (true);
 	}
 
+	Entity *Entity::Build(Type type, const char *modelName, uint32 flags)
+	{
+		Model tree;
+		if (Model::Load(modelName, &tree) != kEngineOkay) return (nullptr);
+
+		ModelDescription model;
+		model.radius = tree.GetRadius();
+		model.color = tree.GetColor();
+
+		Entity *entity = new (std::nothrow) Entity(type, modelName, model, flags);
+		if (!entity) return (nullptr);
+
+		if (!entity->BuildModelNodes(tree))
+		{
+			delete entity;
+			if (TheEngine) TheEngine->Reportf(kReportError, "Model \"%s\": out of memory for its nodes", modelName);
+			return (nullptr);
+		}
+
+		return (entity);
+	}
+
+	Entity *Entity::New(const char *modelName)
+	{
+		return (Build(0, modelName, 0));
+	}
+
 	Entity *Entity::Get(Type type)
 	{
 		char text[5];
@@ -113,22 +152,8 @@ namespace C4
 			return (nullptr);
 		}
 
-		Model tree;
-		if (Model::Load(registration->GetModelName(), &tree) != kEngineOkay) return (nullptr);
-
-		ModelDescription model;
-		model.radius = tree.GetRadius();
-		model.color = tree.GetColor();
-
-		Entity *entity = new (std::nothrow) Entity(type, registration->GetModelName(), model, registration->GetEntityFlags());
+		Entity *entity = Build(type, registration->GetModelName(), registration->GetEntityFlags());
 		if (!entity) return (nullptr);
-
-		if (!entity->BuildModelNodes(tree))
-		{
-			delete entity;
-			if (TheEngine) TheEngine->Reportf(kReportError, "Entity type '%s': out of memory for the nodes of model \"%s\"", TypeToText(type, text), registration->GetModelName());
-			return (nullptr);
-		}
 
 		Type controllerType = registration->GetControllerType();
 		if (controllerType != 0)

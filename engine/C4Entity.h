@@ -31,6 +31,7 @@ namespace C4
 			Type GetEntityType() const { return (entityType); }
 			Type GetNodeSubtype() const override { return (entityType); }
 			uint32 GetEntityFlags() const { return (entityFlags); }
+			void SetEntityFlags(uint32 flags) { entityFlags = flags; }
 			const char *GetModelName() const { return (modelName.c_str()); }
 			const ModelDescription& GetModel() const { return (modelDescription); }
 
@@ -60,6 +61,11 @@ namespace C4
 			// or a model that cannot be read.
 			static Entity *Get(Type type);
 
+			// Builds an entity of no registered type (type 0, flags 0, no controller) from a model resource, for a
+			// model that code places itself (an object held in a hand). Null when the model cannot be read, which the
+			// model loader reports.
+			static Entity *New(const char *modelName);
+
 		private:
 
 			Type entityType;
@@ -70,6 +76,8 @@ namespace C4
 			Model modelTree;
 			std::vector<Link<Node>> modelNodeTable;
 			Animator *rootAnimator = nullptr;
+
+			static Entity *Build(Type type, const char *modelName, uint32 flags);
 
 			// Builds the model's nodes under the entity; false when a node cannot be made.
 			bool BuildModelNodes(const Model& model);

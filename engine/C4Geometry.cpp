@@ -34,7 +34,8 @@ namespace C4
 	{
 		Node::Preprocess();
 
-		World *world = GetWorld();
+		// A model's shape is seen, not run into: it stays out of the world's collision geometry.
+		World *world = (geometryObjectFlags & kGeometryObjectModel) ? nullptr : GetWorld();
 		if (world != geometryWorld)
 		{
 			if (geometryWorld) geometryWorld->RemoveGeometry(this);

@@ -15,7 +15,8 @@ namespace C4
 	// Geometry object flags: hints about a piece of geometry that the engine keeps with it.
 	enum : uint32
 	{
-		kGeometryObjectMoving = 1 << 19      // moved by a controller (a rotor, a door), so nothing may be baked into it
+		kGeometryObjectMoving = 1 << 19,     // moved by a controller (a rotor, a door), so nothing may be baked into it
+		kGeometryObjectModel = 1 << 20       // part of a model's visible shape: never collided with (set before it joins a world)
 	};
 
 	// Level geometry: the solid shapes colliders bounce off. A box spans boxMin..boxMax in the node's space; a plane

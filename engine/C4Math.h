@@ -248,6 +248,12 @@ namespace C4
 			constexpr bool operator ==(const ColorRGBA&) const = default;
 	};
 
+	namespace K
+	{
+		// White at full alpha: what leaves a texture's own colours as they are.
+		constexpr ColorRGBA opaque(1.0F, 1.0F, 1.0F, 1.0F);
+	}
+
 	// The engine's one seeded generator and its lookup tables; every random choice of a simulation comes from here.
 	namespace Math
 	{

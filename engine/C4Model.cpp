@@ -32,6 +32,17 @@ namespace C4
 				}
 
 				node.position = Point3D(position);
+
+				auto box = object.find("box");
+				if (box != object.end())
+				{
+					std::string boxPath = nodePath + ".box";
+					if (!box->is_object()) return (reader.Fail(boxPath, "expected an object"));
+					if ((!reader.ReadVector(*box, "min", boxPath, &node.boxMin, true)) || (!reader.ReadVector(*box, "max", boxPath, &node.boxMax, true))) return (false);
+					if ((node.boxMin.x >= node.boxMax.x) || (node.boxMin.y >= node.boxMax.y) || (node.boxMin.z >= node.boxMax.z)) return (reader.Fail(boxPath, "'min' must be below 'max' on every axis"));
+					node.hasBox = true;
+				}
+
 				int32 nodeIndex = static_cast<int32>(table->size());
 				table->push_back(std::move(node));
 

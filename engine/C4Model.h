@@ -16,6 +16,12 @@ namespace C4
 		int32 parentIndex = -1;
 		Quaternion rotation;
 		Point3D position;
+
+		// A node with a box is a piece of the model's visible shape: geometry spanning boxMin..boxMax in the node's
+		// space, drawn with the model and never collided with.
+		bool hasBox = false;
+		Vector3D boxMin;
+		Vector3D boxMax;
 	};
 
 	// A model resource read from the data folder: "model/Soldier/Soldier" is the file model/Soldier/Soldier.json,
@@ -26,12 +32,14 @@ namespace C4
 	//     "color": [1, 0, 0],                     optional, each 0 to 1000
 	//     "nodes": [                              optional tree of named nodes
 	//       { "name": "Soldier Bip01", "position": [0, 0, 0], "rotation": { "axis": [0, 0, 1], "angle": 90 },
-	//         "nodes": [ ... ] }
+	//         "nodes": [ ... ] },
+	//       { "name": "Soldier Body", "box": { "min": [-0.3, -0.3, 0], "max": [0.3, 0.3, 1.8] } }
 	//     ]
 	//   }
 	//
-	// Angles are in degrees, positions in the parent node's space. The node table lists the nodes depth first, a
-	// parent before its subnodes, which is the order entities build them in and animators index them by.
+	// Angles are in degrees, positions in the parent node's space; a box needs min below max on every axis. The node
+	// table lists the nodes depth first, a parent before its subnodes, which is the order entities build them in and
+	// animators index them by.
 	class Model
 	{
 		public:

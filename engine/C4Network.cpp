@@ -529,7 +529,8 @@ namespace C4
 
 	EngineResult NetworkMgr::Initialize(int32 peerCount)
 	{
-		return (GetTransport()->Open(portNumber, peerCount, peerTimeout));
+		uint16 port = (portOverride >= 0) ? static_cast<uint16>(portOverride) : portNumber;
+		return (GetTransport()->Open(port, peerCount, peerTimeout));
 	}
 
 	void NetworkMgr::Terminate()

@@ -211,6 +211,11 @@ namespace C4
 			uint16 GetPortNumber() const { return (portNumber); }
 			void SetPortNumber(uint16 port) { portNumber = port; }
 
+			// For tests and tools that run several machines on one computer: the port every game binds in place of
+			// the port setting, whatever a game sets (0 lets the system pick). −1, the default, binds the port setting.
+			int32 GetPortOverride() const { return (portOverride); }
+			void SetPortOverride(int32 port) { portOverride = ((port >= 0) && (port <= 65535)) ? port : -1; }
+
 			// Where server queries go. The address defaults to this machine; a LAN game sets 255.255.255.255.
 			uint16 GetBroadcastPortNumber() const { return (broadcastPortNumber); }
 			void SetBroadcastPortNumber(uint16 port) { broadcastPortNumber = port; }
@@ -246,6 +251,7 @@ namespace C4
 
 			uint32 protocolValue = 1;
 			uint16 portNumber = kDefaultPort;
+			int32 portOverride = -1;
 			uint16 broadcastPortNumber = kDefaultPort;
 			uint32 broadcastAddress = kLoopbackAddress;
 			int32 maxConnectionAttempts = 15;

@@ -224,7 +224,6 @@ namespace C4
 	void Node::Preprocess()
 	{
 		World *world = (superNode) ? superNode->GetWorld() : nodeWorld;
-		bool controllerEntering = ((nodeController) && (!nodeController->GetControllerWorld()));
 		if ((world) && (nodeWorld != world))
 		{
 			nodeWorld = world;
@@ -241,11 +240,6 @@ namespace C4
 		for (Node *node = subnodeList.First(); node; node = node->GetNextSubnode())
 		{
 			node->Preprocess();
-		}
-
-		if ((controllerEntering) && (nodeController) && (nodeController->GetControllerWorld()))
-		{
-			nodeController->EnterWorld(GetOwningZone(), GetWorldPosition());
 		}
 	}
 

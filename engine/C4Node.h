@@ -135,8 +135,7 @@ namespace C4
 			Node *GetConnectedNode(Type key) const;
 			void SetConnectedNode(Type key, Node *node);
 
-			// Joins the world the node's tree belongs to: the node, its controller, then its subnodes in order; then,
-			// if its controller has just joined the world, the controller's EnterWorld.
+			// Joins the world the node's tree belongs to: the node, its controller, then its subnodes in order.
 			// Calling it again on a node already in the world does no harm.
 			virtual void Preprocess();
 

@@ -1,6 +1,7 @@
 #include "C4Text.h"
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -47,19 +48,23 @@ namespace C4
 		if ((!text) || (max < 0)) return (0);
 
 		char buffer[48];
-		int32 length = 0;
-		for (int32 digits = 1; digits <= 9; digits++)
+		bool done = false;
+
+		// Plain decimals for the values people type, with as few places as read back exactly.
+		float magnitude = std::fabs(value);
+		if ((std::isfinite(value)) && (magnitude < 1.0e7F) && ((magnitude == 0.0F) || (magnitude >= 1.0e-4F)))
 		{
-			length = std::snprintf(buffer, sizeof(buffer), "%.*g", static_cast<int>(digits), static_cast<double>(value));
-			if ((std::strtof(buffer, nullptr) == value) || (value != value)) break;
+			for (int32 places = 1; (places <= 12) && (!done); places++)
+			{
+				std::snprintf(buffer, sizeof(buffer), "%.*f", static_cast<int>(places), static_cast<double>(value));
+				done = (std::strtof(buffer, nullptr) == value);
+			}
 		}
 
-		// A whole number still reads as a float.
-		if ((length > 0) && (std::strpbrk(buffer, ".eEn") == nullptr) && (length + 2 < static_cast<int32>(sizeof(buffer))))
+		for (int32 digits = 1; (digits <= 9) && (!done); digits++)
 		{
-			buffer[length++] = '.';
-			buffer[length++] = '0';
-			buffer[length] = 0;
+			std::snprintf(buffer, sizeof(buffer), "%.*g", static_cast<int>(digits), static_cast<double>(value));
+			done = ((std::strtof(buffer, nullptr) == value) || (!std::isfinite(value)));
 		}
 
 		return (CopyText(buffer, text, max));

@@ -12,8 +12,9 @@ namespace C4
 		// A decimal number; any other text reads 0.
 		float StringToFloat(const char *text);
 
-		// The shortest decimal text (at most 9 significant digits) that reads back as the value, with at least one
-		// digit after the point ("1.0", "2.5", "-0.125"); at most max characters. Returns the length written.
+		// The shortest text that reads back as the value: plain decimals with at least one place ("1.0", "2.5",
+		// "-0.125") for the sizes people type, an exponent beyond them ("1e+20"); at most max characters. Returns the
+		// length written.
 		int32 FloatToString(float value, char *text, int32 max);
 
 		// Six hexadecimal digits "RRGGBB" (or eight with alpha); false for anything else.

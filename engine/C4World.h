@@ -105,6 +105,8 @@ namespace C4
 	// A loaded world: a root zone holding the scene, and the passes that move it every frame.
 	class World
 	{
+		friend class WorldMgr;
+
 		public:
 
 			explicit World(const char *name, uint32 flags = 0);
@@ -232,6 +234,9 @@ namespace C4
 	};
 
 	constexpr EngineResult kWorldNotLoaded = 'WNON';     // a module's LoadWorld found no world to work on
+	constexpr EngineResult kSaveMissing = 'SMIS';        // no saved game by that name
+	constexpr EngineResult kSaveMalformed = 'SBAD';      // the saved game is truncated or corrupt
+	constexpr EngineResult kSaveForeign = 'SFOR';        // the file is not a saved game of this engine
 
 	// Owns the current world and builds new ones through the module's world constructor.
 	class WorldMgr
@@ -259,11 +264,27 @@ namespace C4
 
 			World *GetWorld() const { return (currentWorld); }
 
+			// Saves the current world in the user file "Save/<name>.sav": every persistent node (a node with node flag 1
+			// is left out with its subtree) with its controller and its persistent properties, the root zone's included.
+			// The name is a plain name without separators. Returns 0, kEngineBadName, kWorldNotLoaded or kEngineFileError.
+			EngineResult SaveDeltaWorld(const char *name) const;
+
+			// Builds the saved world as a new world through the world constructor and the registrations, and only then
+			// replaces the current world with it. A save that is missing, truncated, corrupt or foreign is refused
+			// (kEngineBadName, kSaveMissing, kSaveMalformed, kSaveForeign, kWorldBadName) and the current world stays.
+			EngineResult RestoreDeltaWorld(const char *name);
+
+			// The test RestoreDeltaWorld makes, changing nothing: 0 when the save can be restored, else its error.
+			EngineResult CheckDeltaWorld(const char *name) const;
+
 			// The world phases of a frame; nothing happens without a world.
 			void Move();
 			void Render();
 
 		private:
+
+			// Reads a saved game into a new world that is not preprocessed and not current; 0 or the error.
+			EngineResult ReadDeltaWorld(const char *name, World **world) const;
 
 			World *currentWorld = nullptr;
 			WorldConstructorProc *worldConstructor = nullptr;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -13,8 +14,10 @@
 #include "C4Geometry.h"
 #include "C4Marker.h"
 #include "C4Projectile.h"
+#include "C4Property.h"
 #include "C4Registration.h"
 #include "C4Resource.h"
+#include "C4Setting.h"
 #include "C4Sound.h"
 #include "C4World.h"
 #include "C4Zone.h"
@@ -26,6 +29,7 @@ namespace C4
 		using Json = nlohmann::json;
 
 		constexpr int32 kMaxNodeDepth = 32;
+		constexpr int32 kMaxSettingLength = 255;
 		constexpr int32 kMaxNodeCount = 65536;
 		constexpr float kMaxCoordinate = 1.0e6F;
 
@@ -46,9 +50,19 @@ namespace C4
 
 			private:
 
+				// A connection waits until the whole tree is read, since its node may come later in the file.
+				struct Connection
+				{
+					Node *node;
+					Type key;
+					std::string targetName;
+					std::string path;
+				};
+
 				std::string resourceName;
 				std::string errorText;
 				int32 nodeCount = 0;
+				std::vector<Connection> connectionTable;
 
 				bool Fail(const std::string& path, const std::string& text)
 				{
@@ -64,11 +78,15 @@ namespace C4
 				bool ReadNumber(const Json& object, const char *key, const std::string& path, float *value, bool required);
 				bool ReadVector(const Json& object, const char *key, const std::string& path, Vector3D *value, bool required);
 				bool ReadTypeCode(const Json& object, const char *key, const std::string& path, Type *type);
+				bool TextToTypeCode(const std::string& text, const std::string& path, Type *type);
 				bool ReadTransform(const Json& object, const std::string& path, Transform4D *transform);
 				bool ReadCommon(const Json& object, const std::string& path, Node *node);
 				bool ReadSubnodes(const Json& object, const std::string& path, Node *node, int32 depth);
 				bool ReadController(const Json& object, const std::string& path, Node *node);
 				bool ReadZoneBox(const Json& object, const std::string& path, Zone *zone);
+				bool ReadProperties(const Json& object, const std::string& path, Node *node);
+				bool ReadConnections(const Json& object, const std::string& path, Node *node);
+				void ResolveConnections(Zone *root);
 				Node *ReadNode(const Json& object, const std::string& path, int32 depth, bool *skipped);
 		};
 
@@ -117,14 +135,18 @@ namespace C4
 			auto item = object.find(key);
 			if ((item == object.end()) || (!item->is_string())) return (Fail(path, std::string("'") + key + "' must be a type code of 1 to 4 characters"));
 
-			const std::string& text = item->get_ref<const std::string&>();
-			if ((text.empty()) || (text.size() > 4)) return (Fail(path + "." + key, "a type code has 1 to 4 characters"));
+			return (TextToTypeCode(item->get_ref<const std::string&>(), path + "." + key, type));
+		}
+
+		bool WorldReader::TextToTypeCode(const std::string& text, const std::string& path, Type *type)
+		{
+			if ((text.empty()) || (text.size() > 4)) return (Fail(path, "a type code has 1 to 4 characters"));
 
 			Type code = 0;
 			for (int k = 0; k < 4; k++)
 			{
 				char c = (k < static_cast<int>(text.size())) ? text[k] : ' ';
-				if ((c < 32) || (c > 126)) return (Fail(path + "." + key, "a type code has printable characters only"));
+				if ((c < 32) || (c > 126)) return (Fail(path, "a type code has printable characters only"));
 				code = (code << 8) | static_cast<uint8>(c);
 			}
 
@@ -232,6 +254,119 @@ namespace C4
 
 			if (controller) node->SetController(controller);
 			return (true);
+		}
+
+		bool WorldReader::ReadProperties(const Json& object, const std::string& path, Node *node)
+		{
+			auto item = object.find("properties");
+			if (item == object.end()) return (true);
+
+			std::string listPath = path + ".properties";
+			if (!item->is_array()) return (Fail(listPath, "expected an array"));
+
+			int32 index = 0;
+			for (const Json& element : *item)
+			{
+				char text[5];
+				std::string propertyPath = listPath + "[" + std::to_string(index++) + "]";
+				if (!element.is_object()) return (Fail(propertyPath, "expected an object with a 'type'"));
+
+				Type type = 0;
+				if (!ReadTypeCode(element, "type", propertyPath, &type)) return (false);
+
+				// The settings are checked before anything is built, so a fault leaves nothing half made.
+				auto settings = element.find("settings");
+				if (settings != element.end())
+				{
+					if (!settings->is_object()) return (Fail(propertyPath + ".settings", "expected an object of texts"));
+					for (auto setting = settings->begin(); setting != settings->end(); ++setting)
+					{
+						std::string settingPath = propertyPath + ".settings." + setting.key();
+						Type identifier = 0;
+						if (!TextToTypeCode(setting.key(), settingPath, &identifier)) return (false);
+						if ((!setting->is_string()) || (setting->get_ref<const std::string&>().size() > kMaxSettingLength)) return (Fail(settingPath, "expected a text of at most 255 characters"));
+					}
+				}
+
+				const PropertyRegistration *registration = PropertyRegistration::Find(type);
+				if (!registration)
+				{
+					Warn(propertyPath, std::string("property type '") + TypeToText(type, text) + "' is not registered; left out");
+					continue;
+				}
+
+				if (!registration->ValidNode(node))
+				{
+					Warn(propertyPath, std::string("property type '") + TypeToText(type, text) + "' does not accept this node; left out");
+					continue;
+				}
+
+				std::unique_ptr<Property> property(registration->Construct());
+				if (!property) return (Fail(propertyPath, "out of memory"));
+
+				if (settings != element.end())
+				{
+					for (auto setting = settings->begin(); setting != settings->end(); ++setting)
+					{
+						Type identifier = 0;
+						TextToTypeCode(setting.key(), propertyPath, &identifier);
+						TextSetting textSetting(identifier, nullptr, setting->get_ref<const std::string&>().c_str(), kMaxSettingLength);
+						property->SetSetting(&textSetting);
+					}
+				}
+
+				if (!node->AddProperty(property.get()))
+				{
+					Warn(propertyPath, std::string("the node already has a property of type '") + TypeToText(type, text) + "'; left out");
+					continue;
+				}
+
+				property.release();
+			}
+
+			return (true);
+		}
+
+		bool WorldReader::ReadConnections(const Json& object, const std::string& path, Node *node)
+		{
+			auto item = object.find("connections");
+			if (item == object.end()) return (true);
+
+			std::string mapPath = path + ".connections";
+			if (!item->is_object()) return (Fail(mapPath, "expected an object of node names"));
+
+			for (auto connection = item->begin(); connection != item->end(); ++connection)
+			{
+				std::string connectionPath = mapPath + "." + connection.key();
+				Type key = 0;
+				if (!TextToTypeCode(connection.key(), connectionPath, &key)) return (false);
+				if ((!connection->is_string()) || (connection->get_ref<const std::string&>().empty())) return (Fail(connectionPath, "expected the name of a node"));
+
+				connectionTable.push_back({node, key, connection->get_ref<const std::string&>(), connectionPath});
+			}
+
+			return (true);
+		}
+
+		void WorldReader::ResolveConnections(Zone *root)
+		{
+			for (const Connection& connection : connectionTable)
+			{
+				Node *target = nullptr;
+				for (Node *node = root; node; node = node->GetNextNode(root))
+				{
+					if (connection.targetName == node->GetNodeName())
+					{
+						target = node;
+						break;
+					}
+				}
+
+				if (target) connection.node->SetConnectedNode(connection.key, target);
+				else Warn(connection.path, "no node is named \"" + connection.targetName + "\"; not connected");
+			}
+
+			connectionTable.clear();
 		}
 
 		bool WorldReader::ReadSubnodes(const Json& object, const std::string& path, Node *node, int32 depth)
@@ -368,7 +503,7 @@ namespace C4
 
 			if (!node) { Fail(path, "out of memory"); return (nullptr); }
 
-			if ((!ReadCommon(object, path, node.get())) || (!ReadController(object, path, node.get())) || (!ReadSubnodes(object, path, node.get(), depth))) return (nullptr);
+			if ((!ReadCommon(object, path, node.get())) || (!ReadController(object, path, node.get())) || (!ReadProperties(object, path, node.get())) || (!ReadConnections(object, path, node.get())) || (!ReadSubnodes(object, path, node.get(), depth))) return (nullptr);
 			return (node.release());
 		}
 
@@ -379,7 +514,9 @@ namespace C4
 			std::unique_ptr<Zone> zone(new (std::nothrow) Zone);
 			if (!zone) { Fail("zone", "out of memory"); return (nullptr); }
 
-			if ((!ReadCommon(zoneObject, "zone", zone.get())) || (!ReadZoneBox(zoneObject, "zone", zone.get())) || (!ReadSubnodes(zoneObject, "zone", zone.get(), 0))) return (nullptr);
+			if ((!ReadCommon(zoneObject, "zone", zone.get())) || (!ReadZoneBox(zoneObject, "zone", zone.get())) || (!ReadProperties(zoneObject, "zone", zone.get())) || (!ReadConnections(zoneObject, "zone", zone.get())) || (!ReadSubnodes(zoneObject, "zone", zone.get(), 0))) return (nullptr);
+
+			ResolveConnections(zone.get());
 			return (zone.release());
 		}
 

@@ -1,8 +1,34 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the host with Ruvello in its bundled world, headless.
+# Installs what is missing, builds, and runs a module headless in its bundled world.
+#   bash scripts/run.sh [varnu|ruvello|kelvane] [host options]
+# Varnu (the default) plays the arena with the demo input script and prints an account of what happened.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+module=varnu
+if [[ $# -gt 0 && $1 != -* ]]; then module=$1; shift; fi
+
 bash "$root/scripts/setup.sh"
 mkdir -p "$root/build"
 bash "$root/scripts/build.sh" "$root/build" -DBUILD_TESTING=OFF -DVARNU_BENCH=OFF > /dev/null
-exec "$root/build/bin/c4host" --module Ruvello --world world/Ruvello --frames 600 --seed 1 --summary "$@"
+host="$root/build/bin/c4host"
+
+case "$module" in
+	varnu)
+		# Saved games go to a folder of their own that the run leaves behind it clean.
+		user=$(mktemp -d)
+		trap 'rm -rf "$user"' EXIT
+		"$host" --module Varnu --world world/Arena --frames 700 --seed 1 --user "$user" \
+			--script "$root/data/script/Demo.txt" --trace events,positions:30 --summary "$@" | awk -f "$root/scripts/demo-account.awk"
+		;;
+	ruvello)
+		exec "$host" --module Ruvello --world world/Ruvello --frames 600 --seed 1 --summary "$@"
+		;;
+	kelvane)
+		exec "$host" --module Kelvane --world world/Kelvane --frames 600 --seed 1 --summary "$@"
+		;;
+	*)
+		echo "usage: bash scripts/run.sh [varnu|ruvello|kelvane] [host options]" >&2
+		exit 1
+		;;
+esac

@@ -15,6 +15,7 @@ enum : C4::uint32
 {
 	kColliderDeadBody = 0x10000,
 	kColliderLivingExclusionMask = 0x10000,
+	kColliderLocalExclusionMask = 0x12000,      // the local soldier also lets its own view probe (0x2000) through
 	kColliderDeadExclusionMask = 0xFFFFFFFE
 };
 

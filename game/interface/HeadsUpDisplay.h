@@ -23,4 +23,12 @@ class HeadsUpDisplay : public C4::Singleton<HeadsUpDisplay>, public ArenaInterfa
 
 		// Places the display in the lower left corner of the current display size.
 		void Place();
+
+		// The shield icon shows while the local player's spawn protection lasts.
+		bool ShieldIconVisible() const { return (shieldIconVisible); }
+		void ShowShieldIcon(bool show) { shieldIconVisible = show; }
+
+	private:
+
+		bool shieldIconVisible = false;
 };

@@ -33,6 +33,9 @@ namespace
 	{
 		TheMessageMgr->SendMessage(kPlayerServer, message);
 	}
+
+	// The save of the quick save and quick load keys.
+	const char kQuickSaveName[] = "QuickSave";
 }
 
 MovementAction::MovementAction(Type type, uint32 movement, uint32 spectator) : Action(type), movementBits(movement), spectatorBits(spectator)
@@ -61,12 +64,9 @@ void MovementAction::Begin()
 void MovementAction::End()
 {
 	FighterController *fighter = GetLocalFighter();
-	if (fighter)
-	{
-		SendToServer(MovementMessage(kMessageEndMovement, static_cast<int32>(movementBits), fighter->GetViewAzimuth(), fighter->GetViewAltitude()));
-		return;
-	}
+	if (fighter) SendToServer(MovementMessage(kMessageEndMovement, static_cast<int32>(movementBits), fighter->GetViewAzimuth(), fighter->GetViewAltitude()));
 
+	// A key held across a spawn began on the spectator camera, so its release always stops it there.
 	ArenaWorld *world = GetArenaWorld();
 	if (world)
 	{
@@ -83,6 +83,8 @@ FireAction::~FireAction() = default;
 
 void FireAction::Begin()
 {
+	beginType = 0;
+
 	ArenaPlayer *player = GetLocalArenaPlayer();
 	if (!player) return;
 
@@ -92,12 +94,14 @@ void FireAction::Begin()
 		const FighterInteractor *interactor = fighter->GetFighterInteractor();
 		if (interactor->GetInteractionNode())
 		{
-			SendToServer(InteractionMessage(kMessageBeginInteraction, interactor->GetInteractionPosition()));
+			beginType = kMessageBeginInteraction;
+			beginPoint = interactor->GetInteractionPosition();
+			SendToServer(InteractionMessage(kMessageBeginInteraction, beginPoint));
 		}
 		else
 		{
-			MessageType type = (GetActionType() == kActionPrimaryFire) ? kMessageBeginPrimaryFire : kMessageBeginSecondaryFire;
-			SendToServer(FireMessage(type, fighter->GetViewAzimuth(), fighter->GetViewAltitude()));
+			beginType = (GetActionType() == kActionPrimaryFire) ? kMessageBeginPrimaryFire : kMessageBeginSecondaryFire;
+			SendToServer(FireMessage(beginType, fighter->GetViewAzimuth(), fighter->GetViewAltitude()));
 		}
 
 		return;
@@ -110,12 +114,22 @@ void FireAction::Begin()
 
 void FireAction::End()
 {
-	FighterController *fighter = GetLocalFighter();
-	if (!fighter) return;
+	MessageType type = beginType;
+	beginType = 0;
 
-	const FighterInteractor *interactor = fighter->GetFighterInteractor();
-	if (interactor->GetInteractionNode()) SendToServer(InteractionMessage(kMessageEndInteraction, interactor->GetInteractionPosition()));
-	else SendToServer(FireMessage(kMessageEndFire, fighter->GetViewAzimuth(), fighter->GetViewAltitude()));
+	FighterController *fighter = GetLocalFighter();
+	if ((!fighter) || (type == 0)) return;
+
+	if (type == kMessageBeginInteraction)
+	{
+		// The use ends where the aim is now, or where it began when nothing usable is under it any more.
+		const FighterInteractor *interactor = fighter->GetFighterInteractor();
+		SendToServer(InteractionMessage(kMessageEndInteraction, (interactor->GetInteractionNode()) ? interactor->GetInteractionPosition() : beginPoint));
+	}
+	else
+	{
+		SendToServer(FireMessage(kMessageEndFire, fighter->GetViewAzimuth(), fighter->GetViewAltitude()));
+	}
 }
 
 WeaponAction::WeaponAction(Type type) : Action(type)
@@ -151,10 +165,30 @@ GameAction::~GameAction() = default;
 void GameAction::Begin()
 {
 	// The camera, the quick save and the quick load are single-player commands.
-	if (GetActionType() == kActionCamera)
+	bool multiplayer = TheMessageMgr->Multiplayer();
+	switch (GetActionType())
 	{
-		ArenaWorld *world = GetArenaWorld();
-		if ((world) && (!TheMessageMgr->Multiplayer())) world->ToggleCamera();
+		case kActionQuickSave:
+
+			// The line says the game was saved only when it was.
+			if ((!multiplayer) && (TheArenaApplication) && (TheArenaApplication->SaveGame(kQuickSaveName) == kEngineOkay))
+			{
+				ArenaApplication::AddLogMessage(TheArenaApplication->GetString(StringID('QSAV')));
+			}
+
+			break;
+
+		case kActionQuickLoad:
+
+			if ((!multiplayer) && (TheArenaApplication)) TheArenaApplication->RestoreGame(kQuickSaveName);
+			break;
+
+		case kActionCamera:
+		{
+			ArenaWorld *world = GetArenaWorld();
+			if ((world) && (!multiplayer)) world->ToggleCamera();
+			break;
+		}
 	}
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "C4Input.h"
+#include "C4Math.h"
+#include "C4Messages.h"
 
 // The game's input actions. They never change a character themselves: what a character does is asked of the
 // server with a game message (in single-player play the local machine is the server).
@@ -60,8 +62,17 @@ class FireAction : public C4::Action
 		explicit FireAction(C4::Type type);
 		~FireAction() override;
 
+		// What the last Begin asked of the server (a fire or interaction message type, 0 for nothing to end), so
+		// that End ends that and nothing else, wherever the aim has gone since.
+		C4::MessageType GetBeginType() const { return (beginType); }
+
 		void Begin() override;
 		void End() override;
+
+	private:
+
+		C4::MessageType beginType = 0;
+		C4::Point3D beginPoint;
 };
 
 // Asks the server for the weapon of the action's type.

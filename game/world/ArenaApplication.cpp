@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <new>
 
-#include "C4BenchmarkCamera.h"
 #include "C4Sound.h"
 
 #include "ArenaMessages.h"
@@ -12,7 +11,11 @@
 #include "ArenaWorld.h"
 #include "FadingMessageInterface.h"
 #include "HeadsUpDisplay.h"
+#include "JumpPadProperty.h"
+#include "KillMethod.h"
 #include "MainMenuWindow.h"
+#include "SavedPlayerProperty.h"
+#include "SoldierController.h"
 
 using namespace C4;
 
@@ -32,6 +35,10 @@ ArenaApplication::ArenaApplication() :
 		Singleton<ArenaApplication>(TheArenaApplication),
 		stringTable("game/Game"),
 		displayEventHandler(&HandleDisplayEvent),
+		soldierControllerRegistration(kControllerSoldier, nullptr, &SoldierController::Construct),
+		jumpPadPropertyRegistration(kPropertyJumpPad, stringTable.GetString(StringID('PROP', kPropertyJumpPad)), &JumpPadProperty::Construct, &JumpPadProperty::ValidNode),
+		savedPlayerPropertyRegistration(kPropertySavedPlayer, nullptr, &SavedPlayerProperty::Construct),
+		killMethodRegistration(kMethodKill, stringTable.GetString(StringID('MTHD', kMethodKill)), stringTable.GetString(StringID('MTHD', 'char')), 0, &KillMethod::Construct),
 		blasterEntityRegistration('bstr', "model/Blaster/Blaster", kEntityFlagsCharacter),
 		soldierEntityRegistration('sold', "model/Soldier/Soldier", kEntityFlagsCharacter),
 		speedBoostEntityRegistration('spdb', "model/Powerup/SpdBoost", kEntityFlagsPickup, 'clct'),
@@ -188,27 +195,6 @@ Message *ArenaApplication::ConstructMessage(MessageType type, Decompressor& data
 	return (ConstructArenaMessage(type, data));
 }
 
-EngineResult ArenaApplication::StartSinglePlayer(const char *name)
-{
-	delete theMainMenuWindow;
-	ExitGame(false);
-
-	EngineResult result = TheWorldMgr->LoadWorld(name);
-	if (result == kEngineOkay) TheMessageMgr->BeginSinglePlayerGame();
-	return (result);
-}
-
-void ArenaApplication::ExitGame(bool unloadWorld)
-{
-	if (TheMessageMgr) TheMessageMgr->EndGame();
-	gameFlags = 0;
-	if ((unloadWorld) && (TheWorldMgr)) TheWorldMgr->UnloadWorld();
-
-	if (theUsePromptInterface) theUsePromptInterface->Clear();
-	if (theTargetNameInterface) theTargetNameInterface->Clear();
-	delete theHeadsUpDisplay;
-}
-
 World *ArenaApplication::ConstructWorld(const char *name, void *)
 {
 	return (new (std::nothrow) ArenaWorld(name));
@@ -257,27 +243,4 @@ void ArenaApplication::HandleEffectsVolumeChange(Variable *variable, void *cooki
 void ArenaApplication::HandleMusicVolumeChange(Variable *variable, void *cookie)
 {
 	static_cast<ArenaApplication *>(cookie)->musicSoundGroup.SetVolume(static_cast<float>(variable->GetIntegerValue()) * 0.01F);
-}
-
-void ArenaApplication::SaveCommand(Command *, const char *)
-{
-	TheEngine->Report("save: saved games are not available in this build", kReportError);
-}
-
-void ArenaApplication::RestoreCommand(Command *, const char *)
-{
-	TheEngine->Report("restore: saved games are not available in this build", kReportError);
-}
-
-void ArenaApplication::BenchCommand(Command *, const char *)
-{
-	World *world = (TheWorldMgr) ? TheWorldMgr->GetWorld() : nullptr;
-	if (!world) return;
-
-	ArenaWorld *arenaWorld = dynamic_cast<ArenaWorld *>(world);
-	const Marker *marker = (arenaWorld) ? arenaWorld->GetBenchmarkLocator() : nullptr;
-
-	// The engine owns the camera once the benchmark begins.
-	BenchmarkCamera *camera = new (std::nothrow) BenchmarkCamera(GetFocalLength(), 1.0F);
-	if (camera) camera->BeginBenchmark(world, marker);
 }

@@ -5,7 +5,9 @@
 #include "C4Engine.h"
 #include "C4Graphics.h"
 #include "C4Input.h"
+#include "C4Method.h"
 #include "C4Messages.h"
+#include "C4Property.h"
 #include "C4Registration.h"
 #include "C4SoundGroup.h"
 #include "C4StringTable.h"
@@ -17,6 +19,9 @@
 #include "CrosshairRenderable.h"
 
 class ArenaApplication;
+class ArenaPlayer;
+class CreateObjectMessage;
+class ScoreboardMessage;
 
 // The module's one application object; null while none exists.
 extern ArenaApplication *TheArenaApplication;
@@ -44,6 +49,13 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		static constexpr float kMinFieldOfView = 45.0F;      // degrees
 		static constexpr float kMaxFieldOfView = 90.0F;
 
+		static constexpr C4::int32 kScoreInterval = 150;            // ms between one player's score messages
+		static constexpr C4::int32 kScoreboardInterval = 2000;      // ms between one player's scoreboards
+		static constexpr C4::int32 kSpawnProtectionTime = 4000;     // ms
+		static constexpr C4::uint32 kHostProtocol = 10;             // network protocol value of a hosted game
+		static constexpr C4::uint16 kHostPort = 28327;              // port and server-query port of a hosted game
+		static constexpr C4::int32 kMaxSaveNameLength = 95;         // longest name the save and restore commands read
+
 		ArenaApplication();
 		~ArenaApplication() override;
 
@@ -70,18 +82,60 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		C4::EngineResult LoadWorld(const char *name) override;
 		void UnloadWorld() override;
 
+		// Network events and game messages, called by the message manager in its receive phase.
+		void HandleConnectionEvent(C4::ConnectionEvent event, const C4::NetworkAddress& address, const void *param) override;
+		void HandlePlayerEvent(C4::PlayerEvent event, C4::Player *player, const void *param) override;
+		void HandleGameEvent(C4::GameEvent event, const void *param) override;
 		C4::Message *ConstructMessage(C4::MessageType type, C4::Decompressor& data) const override;
+		void ReceiveMessage(C4::Player *sender, const C4::NetworkAddress& address, const C4::Message *message) override;
+
+		// Builds the object of a create message on this machine; nothing without a world.
+		void HandleCreateMessage(const CreateObjectMessage& message);
+
+		// Stores the scores and pings of the players a scoreboard message names.
+		void HandleScoreboardMessage(const ScoreboardMessage& message);
+
+		// The server's bookkeeping every frame: score messages, scoreboards, respawn delays, spawn protection.
+		void ApplicationTask() override;
 
 		// Ends any game and starts a single-player game in the world. Returns the world manager's result.
 		C4::EngineResult StartSinglePlayer(const char *name);
 
+		// Saves the running game under a plain name, the local player's character and state with it. Returns the
+		// world manager's result; a name it cannot use is reported by it.
+		C4::EngineResult SaveGame(const char *name);
+
+		// Restores a saved game as a single-player game. A save that cannot be restored is refused before anything
+		// changes, so the running game goes on. Returns 0 or the world manager's error.
+		C4::EngineResult RestoreGame(const char *name);
+
+		// Ends any game, loads the world and hosts it (game flags bit 0: the host only observes). Returns the world
+		// manager's or the message manager's error, or 0.
+		C4::EngineResult HostGame(const char *name, C4::uint32 flags);
+
+		// A client loads the server's world (the server's world-load message). Returns the world manager's result.
+		C4::EngineResult ClientLoadWorld(const char *name, C4::uint32 flags);
+
 		// Leaves the game, and unloads the world when asked to.
 		void ExitGame(bool unloadWorld);
+
+		// On the server: tells every machine to create the player's soldier at a random spawn point. In a world without
+		// spawn points, and for a player who has a character or already waits for one, nothing happens. Returns 0.
+		C4::EngineResult SpawnPlayer(ArenaPlayer *player);
+
+		// A line of game events for the player: joins, departures, kills, chat, the quick save.
+		static void AddLogMessage(const char *text);
 
 	private:
 
 		C4::StringTable stringTable;
 		C4::DisplayEventHandler displayEventHandler;
+
+		C4::ControllerRegistration soldierControllerRegistration;
+
+		C4::PropertyRegistration jumpPadPropertyRegistration;
+		C4::PropertyRegistration savedPlayerPropertyRegistration;
+		C4::MethodRegistration killMethodRegistration;
 
 		C4::EntityRegistration blasterEntityRegistration;
 		C4::EntityRegistration soldierEntityRegistration;

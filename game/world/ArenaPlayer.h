@@ -105,6 +105,19 @@ class ArenaPlayer : public C4::Player
 		C4::int32 GetProtectionTimer() const { return (protectionTimer); }
 		void SetProtectionTimer(C4::int32 time) { protectionTimer = time; }
 
+		// True from the server's spawn of a soldier for the player until the soldier's create message is handled, so
+		// a second spawn request in between makes no second soldier.
+		bool GetSpawnPending() const { return (spawnPending); }
+		void SetSpawnPending(bool pending) { spawnPending = pending; }
+
+		// A client stores what the server tells it about its own player; nothing is sent. Weapon indices outside 0..7
+		// change nothing.
+		void ReceiveScore(C4::int32 score) { playerState.score = score; }
+		void ReceiveHealth(C4::int32 health) { playerState.health = health; }
+		void ReceiveSpeedState(C4::int32 state) { playerState.speedState = state; }
+		void ReceiveAmmo(C4::int32 weapon, C4::int32 count) { if (ValidWeapon(weapon)) playerState.ammo[weapon] = count; }
+		void ReceiveWeapon(C4::int32 weapon, C4::int32 count) { if (ValidWeapon(weapon)) { playerState.weaponMask |= 1U << weapon; playerState.ammo[weapon] = count; } }
+
 		// The timer of a running speed boost. The record owns it: a new one replaces and deletes the old one (which
 		// is taken out of the time manager first), and the record's destructor deletes whatever it holds.
 		C4::Timer *GetSpeedBoostTimer() const { return (speedBoostTimer); }
@@ -149,6 +162,7 @@ class ArenaPlayer : public C4::Player
 		C4::int32 respawnTimer = -1;
 		C4::int32 protectionTimer = -1;
 		C4::Timer *speedBoostTimer = nullptr;
+		bool spawnPending = false;
 
 		static bool ValidWeapon(C4::int32 weapon) { return ((weapon >= 0) && (weapon < kWeaponCount)); }
 };

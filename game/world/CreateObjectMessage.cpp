@@ -1,5 +1,7 @@
 #include "CreateObjectMessage.h"
 
+#include "CreateFighterMessage.h"
+
 using namespace C4;
 
 CreateObjectMessage::CreateObjectMessage(int32 subtype) : Message(kMessageCreateObject), createSubtype(subtype), controllerIndex(0)
@@ -30,6 +32,10 @@ CreateObjectMessage *CreateObjectMessage::ConstructCreateMessage(int32 subtype)
 	// Each create subclass joins this table with its projectile or character; a subtype without one builds nothing.
 	switch (subtype)
 	{
+		case kCreateSoldier:
+
+			return (new CreateSoldierMessage);
+
 		default:
 			break;
 	}

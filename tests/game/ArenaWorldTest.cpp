@@ -81,6 +81,9 @@ namespace
 				model->SetNodePosition(position);
 				FighterController *fighter = new FighterController('sold');
 				fighter->SetViewAngles(azimuth, altitude);
+
+				// As the local soldier gets it when created: its own view probe passes through its capsule.
+				fighter->SetExclusionMask(0x12000);
 				model->SetController(fighter);
 				world->GetRootNode()->AppendNewSubnode(model);
 				LocalPlayer()->AttachController(fighter);
@@ -268,7 +271,7 @@ TEST_F(ArenaWorldTest, ViewProbeMeasuresTheTargetDistance)
 		{0.0F, 0.0F, 0.0F},                      // a portal 5 units ahead is looking at nothing
 		{K::pi, 0.0F, 1.3F},                     // the wall
 		{K::pi_over_2, 0.0F, 0.0F},              // open space
-		{0.0F, -K::pi_over_2, 1.6F}              // the floor under the eyes
+		{0.0F, -1.45F, 1.6F / std::sin(1.45F)}   // the floor under the eyes, as far down as the view goes
 	};
 
 	for (const Case& c : cases)

@@ -1,0 +1,410 @@
+// The application's network side: connection, player and game events, and every game message where it arrives.
+// The server decides: requests are carried out only there, and what only the server may say is believed only
+// when it comes from the server.
+
+#include "ArenaApplication.h"
+
+#include <cmath>
+#include <new>
+
+#include "C4Network.h"
+#include "C4Sound.h"
+#include "C4Text.h"
+
+#include "ArenaMessages.h"
+#include "ArenaPlayer.h"
+#include "ArenaRequestMessages.h"
+#include "ArenaWorld.h"
+#include "CreateObjectMessage.h"
+#include "FadingMessageInterface.h"
+#include "FighterController.h"
+#include "HeadsUpDisplay.h"
+
+using namespace C4;
+
+namespace
+{
+	// Capacities of the log lines, each part cut where the line is full.
+	constexpr int32 kPresenceLineLength = 111;
+	constexpr int32 kChatLineLength = 336;
+	constexpr int32 kRenameLineLength = 158;
+	constexpr int32 kKillLineLength = 241;
+
+	// Movement bits a request may carry: forward, backward, left, right, jump, down.
+	constexpr uint32 kMovementBitMask = 0x3F;
+
+	// A line of the message log built from parts in place.
+	template <int32 capacity> class LogLine
+	{
+		public:
+
+			explicit LogLine(const char *text) { length = Text::CopyText((text) ? text : "", line, capacity); }
+
+			LogLine& operator +=(const char *text)
+			{
+				length += Text::CopyText((text) ? text : "", &line[length], capacity - length);
+				return (*this);
+			}
+
+			const char *GetText() const { return (line); }
+
+		private:
+
+			char line[capacity + 1];
+			int32 length;
+	};
+
+	const char *GetText(Type a, Type b)
+	{
+		return (TheArenaApplication->GetString(StringID(a, b)));
+	}
+
+	ArenaWorld *GetArenaWorld()
+	{
+		return ((TheWorldMgr) ? dynamic_cast<ArenaWorld *>(TheWorldMgr->GetWorld()) : nullptr);
+	}
+
+	ArenaPlayer *GetLocalArenaPlayer()
+	{
+		return (ArenaPlayer::Get(TheMessageMgr->GetLocalPlayer()));
+	}
+
+	// Messages only the server sends: the world to load, created objects, a player's own state, kills, beams and
+	// scoreboards.
+	bool ServerMessage(MessageType type)
+	{
+		return ((type == kMessageWorldLoad) || ((type >= kMessageCreateObject) && (type <= kMessageScoreboard)));
+	}
+
+	// The server holds the true state, so what it tells players about their state or beams changes nothing there.
+	bool ServerStateMessage(MessageType type)
+	{
+		return ((type == kMessageBeamStart) || (type == kMessageBeamStop) || (type == kMessageScoreboard));
+	}
+
+	void PlaySound(const char *name, int32 delayMs)
+	{
+		// The sound deletes itself once it has played.
+		Sound *sound = new (std::nothrow) Sound;
+		if (!sound) return;
+
+		if (sound->Load(name, false) != kEngineOkay)
+		{
+			delete sound;
+			return;
+		}
+
+		if (delayMs > 0) sound->Delay(delayMs);
+		else sound->Play();
+	}
+
+	void SendToServer(const Message& message)
+	{
+		TheMessageMgr->SendMessage(kPlayerServer, message);
+	}
+}
+
+void ArenaApplication::AddLogMessage(const char *text)
+{
+	// The player's message log; the console keeps the lines while the game has none.
+	if (TheEngine) TheEngine->Report(text);
+}
+
+void ArenaApplication::HandleConnectionEvent(ConnectionEvent event, const NetworkAddress& address, const void *param)
+{
+	switch (event)
+	{
+		case kConnectionQueryReceived:
+		{
+			World *world = TheWorldMgr->GetWorld();
+			if (world)
+			{
+				const Variable *gameName = TheEngine->GetVariable("gameName");
+				ServerInfoMessage message(TheMessageMgr->GetPlayerCount(), TheMessageMgr->GetMaxPlayerCount(), (gameName) ? gameName->GetValue() : "", world->GetWorldName());
+				TheMessageMgr->SendConnectionlessMessage(address, message);
+			}
+
+			break;
+		}
+
+		case kConnectionServerClosed:
+		case kConnectionServerTimedOut:
+
+			ExitGame(true);
+			AddLogMessage(GetText('MULT', 'LOST'));
+			break;
+
+		default:
+
+			// The outcome of a connection attempt belongs to the connecting window.
+			break;
+	}
+
+	Application::HandleConnectionEvent(event, address, param);
+}
+
+void ArenaApplication::HandlePlayerEvent(PlayerEvent event, Player *player, const void *param)
+{
+	switch (event)
+	{
+		case kPlayerConnected:
+
+			// A client still being synchronized learns of the players already there without announcing them.
+			if (TheMessageMgr->Synchronized())
+			{
+				LogLine<kPresenceLineLength> line(player->GetPlayerName());
+				line += GetText('MULT', 'CONN');
+				AddLogMessage(line.GetText());
+			}
+
+			break;
+
+		case kPlayerDisconnected:
+		case kPlayerTimedOut:
+		{
+			ArenaPlayer *arenaPlayer = ArenaPlayer::Get(player);
+			FighterController *fighter = (arenaPlayer) ? arenaPlayer->GetPlayerController() : nullptr;
+			if (fighter) delete fighter->GetTargetNode();
+
+			LogLine<kPresenceLineLength> line(player->GetPlayerName());
+			line += GetText('MULT', (event == kPlayerDisconnected) ? 'DSCN' : 'TIME');
+			AddLogMessage(line.GetText());
+			break;
+		}
+
+		case kPlayerInitialized:
+		{
+			// The engine sends the world's initial state after this, so the client loads the world first.
+			World *world = TheWorldMgr->GetWorld();
+			if (world) player->SendMessage(WorldLoadMessage(static_cast<int32>(gameFlags), world->GetWorldName()));
+			break;
+		}
+
+		case kPlayerChatReceived:
+		{
+			LogLine<kChatLineLength> line(player->GetPlayerName());
+			line += GetText('MULT', 'CHAT');
+			line += static_cast<const char *>(param);
+			AddLogMessage(line.GetText());
+			PlaySound("sound/Message", 0);
+			break;
+		}
+
+		case kPlayerRenamed:
+		{
+			LogLine<kRenameLineLength> line(static_cast<const char *>(param));
+			line += GetText('MULT', 'NAME');
+			line += player->GetPlayerName();
+			line += GetText('MULT', 'STOP');
+			AddLogMessage(line.GetText());
+			break;
+		}
+	}
+
+	Application::HandlePlayerEvent(event, player, param);
+}
+
+void ArenaApplication::HandleGameEvent(GameEvent, const void *)
+{
+	// Synchronization closes the connecting window and opens the scoreboard, which belong to the interface.
+}
+
+void ArenaApplication::ReceiveMessage(Player *sender, const NetworkAddress&, const Message *message)
+{
+	MessageType type = message->GetMessageType();
+	bool server = TheMessageMgr->Server();
+
+	if (ServerMessage(type))
+	{
+		// Only the server's own player speaks for the server; a client cannot forge what the server says.
+		if ((!sender) || (sender->GetPlayerKey() != kPlayerServer)) return;
+		if ((server) && (ServerStateMessage(type))) return;
+	}
+	else if ((type >= kMessageView) && (!server))
+	{
+		// Requests are carried out by the server alone.
+		return;
+	}
+
+	ArenaPlayer *player = ArenaPlayer::Get(sender);
+	FighterController *fighter = (player) ? player->GetPlayerController() : nullptr;
+
+	switch (type)
+	{
+		case kMessageServerInfo:
+
+			// Server answers belong to the join window.
+			break;
+
+		case kMessageWorldLoad:
+		{
+			if (server) break;
+
+			const WorldLoadMessage *worldLoad = static_cast<const WorldLoadMessage *>(message);
+			EngineResult result = ClientLoadWorld(worldLoad->GetWorldName(), static_cast<uint32>(worldLoad->GetGameFlags()));
+			if (result != kEngineOkay)
+			{
+				// Connected without the server's world, nothing could be played: leave the game.
+				char code[5];
+				TheEngine->Reportf(kReportError, "Left the game: the server's world \"%s\" could not be loaded (%s)", worldLoad->GetWorldName(), TypeToText(result, code));
+				ExitGame(true);
+			}
+
+			break;
+		}
+
+		case kMessageCreateObject:
+
+			HandleCreateMessage(*static_cast<const CreateObjectMessage *>(message));
+			break;
+
+		case kMessageScore:
+		{
+			ArenaPlayer *local = GetLocalArenaPlayer();
+			if (!local) break;
+
+			if (!server) local->ReceiveScore(static_cast<const ScoreMessage *>(message)->GetScore());
+			PlaySound("sound/Hit", 50);
+			break;
+		}
+
+		case kMessageHealth:
+		{
+			ArenaPlayer *local = GetLocalArenaPlayer();
+			if ((local) && (!server)) local->ReceiveHealth(static_cast<const HealthMessage *>(message)->GetHealth() << 16);
+			break;
+		}
+
+		case kMessageSpeedState:
+		{
+			ArenaPlayer *local = GetLocalArenaPlayer();
+			if ((local) && (!server)) local->ReceiveSpeedState(static_cast<const SpeedStateMessage *>(message)->GetSpeedState());
+			break;
+		}
+
+		case kMessageAmmo:
+		{
+			ArenaPlayer *local = GetLocalArenaPlayer();
+			const WeaponAmmoMessage *ammo = static_cast<const WeaponAmmoMessage *>(message);
+			if ((local) && (!server)) local->ReceiveAmmo(ammo->GetWeapon(), ammo->GetAmmo());
+			break;
+		}
+
+		case kMessageGrantWeapon:
+		{
+			ArenaPlayer *local = GetLocalArenaPlayer();
+			if (!local) break;
+
+			const WeaponAmmoMessage *grant = static_cast<const WeaponAmmoMessage *>(message);
+			int32 weapon = grant->GetWeapon();
+			if (!server) local->ReceiveWeapon(weapon, grant->GetAmmo());
+
+			// The automatic switch to a new weapon: away from an empty one, or up to a better one.
+			const Variable *switchVariable = TheEngine->GetVariable("weaponSwitch");
+			if ((switchVariable) && (switchVariable->GetIntegerValue() != 0))
+			{
+				int32 current = local->GetCurrentWeapon();
+				const Variable *betterVariable = TheEngine->GetVariable("weaponBetterSwitch");
+				bool betterOnly = ((!betterVariable) || (betterVariable->GetIntegerValue() != 0));
+				if ((weapon != current) && (local->GetAmmo(current) == 0)) SendToServer(WeaponSwitchMessage(kMessageSwitchWeapon, weapon));
+				else if ((weapon > current) || (!betterOnly)) SendToServer(WeaponSwitchMessage(kMessageAutoSwitchWeapon, weapon));
+			}
+
+			break;
+		}
+
+		case kMessageKill:
+		{
+			const KillMessage *kill = static_cast<const KillMessage *>(message);
+			ArenaPlayer *victim = ArenaPlayer::Get(TheMessageMgr->GetPlayer(kill->GetVictimKey()));
+			if (!victim) break;
+
+			const Player *killer = TheMessageMgr->GetPlayer(kill->GetKillerKey());
+			LogLine<kKillLineLength> line((killer) ? killer->GetPlayerName() : victim->GetPlayerName());
+			if (killer == victim)
+			{
+				line += GetText('MULT', 'SUIC');
+			}
+			else if (killer)
+			{
+				line += GetText('MULT', 'KILL');
+				line += victim->GetPlayerName();
+				line += GetText('MULT', 'STOP');
+			}
+			else
+			{
+				line += GetText('MULT', 'DIED');
+			}
+
+			AddLogMessage(line.GetText());
+
+			// The dead player watches from where the camera was; a character already let go of has no view to keep.
+			FighterController *victimFighter = victim->GetPlayerController();
+			ArenaWorld *world = GetArenaWorld();
+			const Camera *camera = (world) ? world->GetCamera() : nullptr;
+			if (victim == GetLocalArenaPlayer())
+			{
+				if ((victimFighter) && (camera)) world->SetSpectatorView(camera->GetWorldPosition(), victimFighter->GetViewAzimuth(), victimFighter->GetViewAltitude());
+
+				if (theUsePromptInterface) theUsePromptInterface->Clear();
+				if (theTargetNameInterface)
+				{
+					theTargetNameInterface->SetTarget(nullptr);
+					theTargetNameInterface->Clear();
+				}
+			}
+
+			victim->AttachController(nullptr, nullptr);
+			break;
+		}
+
+		case kMessageScoreboard:
+
+			HandleScoreboardMessage(*static_cast<const ScoreboardMessage *>(message));
+			break;
+
+		case kMessageRequestSpawn:
+
+			if ((player) && (!(player->GetPlayerFlags() & kPlayerObserver)) && (player->GetRespawnTimer() < 0) && (!fighter))
+			{
+				SpawnPlayer(player);
+			}
+
+			break;
+
+		case kMessageScoreboardOpen:
+
+			if (player)
+			{
+				player->SetPlayerFlags(player->GetPlayerFlags() | kPlayerScoreboardOpen);
+				player->SetScoreboardTimer(0);
+			}
+
+			break;
+
+		case kMessageScoreboardClose:
+
+			if (player) player->SetPlayerFlags(player->GetPlayerFlags() & ~kPlayerScoreboardOpen);
+			break;
+	}
+}
+
+void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
+{
+	(void) message;
+}
+
+void ArenaApplication::HandleScoreboardMessage(const ScoreboardMessage& message)
+{
+	int32 count = message.GetEntryCount();
+	for (int32 i = 0; i < count; i++)
+	{
+		const ScoreboardEntry *entry = message.GetEntry(i);
+		ArenaPlayer *player = ArenaPlayer::Get(TheMessageMgr->GetPlayer(entry->playerKey));
+		if (player)
+		{
+			player->ReceiveScore(entry->score);
+			player->SetPlayerPing(entry->ping);
+		}
+	}
+}

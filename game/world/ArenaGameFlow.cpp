@@ -1,0 +1,318 @@
+// The game flow of the application: starting, saving, restoring, hosting, joining and leaving games, spawning the
+// players' soldiers, the server's per-frame bookkeeping, and the console commands.
+
+#include "ArenaApplication.h"
+
+#include <cmath>
+#include <new>
+
+#include "C4BenchmarkCamera.h"
+#include "C4ControllerMessage.h"
+#include "C4Entity.h"
+#include "C4Network.h"
+#include "C4Time.h"
+
+#include "ArenaMessages.h"
+#include "ArenaPlayer.h"
+#include "ArenaWorld.h"
+#include "CreateFighterMessage.h"
+#include "FadingMessageInterface.h"
+#include "FighterController.h"
+#include "HeadsUpDisplay.h"
+#include "MainMenuWindow.h"
+#include "SavedPlayerProperty.h"
+
+using namespace C4;
+
+namespace
+{
+	// The fighter's controller messages that switch spawn protection on and off.
+	constexpr ControllerMessageType kProtectionOnMessage = 9;
+	constexpr ControllerMessageType kProtectionOffMessage = 10;
+
+	constexpr Type kEntitySoldier = 'sold';
+
+	// Engine character flags of a new soldier, and the ground under it.
+	constexpr uint32 kSpawnCharacterFlags = 0x1000A;
+
+	ArenaWorld *GetArenaWorld()
+	{
+		return ((TheWorldMgr) ? dynamic_cast<ArenaWorld *>(TheWorldMgr->GetWorld()) : nullptr);
+	}
+
+	ArenaPlayer *GetLocalArenaPlayer()
+	{
+		return ((TheMessageMgr) ? ArenaPlayer::Get(TheMessageMgr->GetLocalPlayer()) : nullptr);
+	}
+
+	// The player list in scoreboard messages of at most eight entries, from the first player on.
+	void SendScoreboard(const ArenaPlayer *receiver)
+	{
+		const Player *player = TheMessageMgr->GetFirstPlayer();
+		int32 remaining = TheMessageMgr->GetPlayerCount();
+		while ((player) && (remaining > 0))
+		{
+			int32 count = (remaining < kMaxScoreboardEntryCount) ? remaining : kMaxScoreboardEntryCount;
+			ScoreboardMessage message(count);
+			for (int32 i = 0; i < count; i++, player = player->Next())
+			{
+				const ArenaPlayer *arenaPlayer = ArenaPlayer::Get(const_cast<Player *>(player));
+				ScoreboardEntry *entry = message.GetEntry(i);
+				entry->playerKey = player->GetPlayerKey();
+				entry->score = (arenaPlayer) ? arenaPlayer->GetScore() : 0;
+				entry->ping = player->GetPing();
+			}
+
+			receiver->SendMessage(message);
+			remaining -= count;
+		}
+	}
+}
+
+EngineResult ArenaApplication::StartSinglePlayer(const char *name)
+{
+	delete theMainMenuWindow;
+	ExitGame(false);
+
+	EngineResult result = TheWorldMgr->LoadWorld(name);
+	if (result == kEngineOkay)
+	{
+		TheMessageMgr->BeginSinglePlayerGame();
+		SpawnPlayer(GetLocalArenaPlayer());
+	}
+
+	return (result);
+}
+
+EngineResult ArenaApplication::SaveGame(const char *name)
+{
+	World *world = TheWorldMgr->GetWorld();
+	Zone *root = (world) ? world->GetRootNode() : nullptr;
+
+	// The character goes into the save inside a property of the root zone, which lives only for the save.
+	SavedPlayerProperty *property = nullptr;
+	ArenaPlayer *player = GetLocalArenaPlayer();
+	FighterController *fighter = (player) ? player->GetPlayerController() : nullptr;
+	const Node *model = (fighter) ? fighter->GetTargetNode() : nullptr;
+	if ((root) && (model))
+	{
+		property = new (std::nothrow) SavedPlayerProperty(fighter, model->GetWorldPosition(), player->GetPlayerState());
+		if ((property) && (!root->AddProperty(property)))
+		{
+			delete property;
+			property = nullptr;
+		}
+	}
+
+	EngineResult result = TheWorldMgr->SaveDeltaWorld(name);
+	delete property;
+	return (result);
+}
+
+EngineResult ArenaApplication::RestoreGame(const char *name)
+{
+	// A save that cannot be restored must not end the game that runs.
+	EngineResult result = TheWorldMgr->CheckDeltaWorld(name);
+	if (result != kEngineOkay) return (result);
+
+	delete theMainMenuWindow;
+	ExitGame(false);
+	TheMessageMgr->BeginSinglePlayerGame();
+
+	result = TheWorldMgr->RestoreDeltaWorld(name);
+	if (result != kEngineOkay) return (result);
+
+	ArenaWorld *world = GetArenaWorld();
+	Zone *root = (world) ? world->GetRootNode() : nullptr;
+	SavedPlayerProperty *property = (root) ? dynamic_cast<SavedPlayerProperty *>(root->GetProperty(kPropertySavedPlayer)) : nullptr;
+
+	// A game saved while the player was dead, or one whose character cannot be built, is restored with a spectator.
+	ArenaPlayer *player = GetLocalArenaPlayer();
+	if ((!property) || (!player) || (!property->GetSavedController()))
+	{
+		delete property;
+		return (kEngineOkay);
+	}
+
+	Entity *entity = Entity::Get(kEntitySoldier);
+	FighterController *fighter = (entity) ? dynamic_cast<FighterController *>(property->GetSavedController()) : nullptr;
+	if (!fighter)
+	{
+		delete entity;
+		delete property;
+		return (kEngineOkay);
+	}
+
+	property->TakeSavedController();
+
+	// The speed boost's timer is not saved, so the restored player runs at normal speed.
+	ArenaPlayerState state = property->GetSavedState();
+	state.speedState = kSpeedStateNormal;
+	player->AttachController(fighter, &state);
+
+	entity->SetNodeFlags(kNodeNonpersistent);
+	entity->SetController(fighter);
+
+	const Point3D& position = property->GetSavedPosition();
+	Zone *zone = world->FindZone(position, false);
+	if (!zone) zone = root;
+	entity->SetNodePosition(zone->GetInverseWorldTransform() * position);
+	zone->AppendNewSubnode(entity);
+
+	world->SetCameraTarget(entity);
+	HeadsUpDisplay::New();
+
+	delete property;
+	return (kEngineOkay);
+}
+
+EngineResult ArenaApplication::HostGame(const char *name, uint32 flags)
+{
+	delete theMainMenuWindow;
+	ExitGame(false);
+
+	EngineResult result = TheWorldMgr->LoadWorld(name);
+	if (result != kEngineOkay) return (result);
+
+	gameFlags = flags;
+
+	NetworkMgr *network = TheNetworkMgr;
+	if (network)
+	{
+		network->SetProtocol(kHostProtocol);
+		network->SetPortNumber(kHostPort);
+		network->SetBroadcastPortNumber(kHostPort);
+	}
+
+	result = TheMessageMgr->BeginMultiplayerGame(true);
+	if ((result == kEngineOkay) && (flags & kGameObserverHost))
+	{
+		ArenaPlayer *player = GetLocalArenaPlayer();
+		if (player) player->SetPlayerFlags(kPlayerObserver);
+	}
+
+	return (result);
+}
+
+EngineResult ArenaApplication::ClientLoadWorld(const char *name, uint32 flags)
+{
+	if (flags & kGameObserverHost)
+	{
+		ArenaPlayer *host = ArenaPlayer::Get(TheMessageMgr->GetPlayer(kPlayerServer));
+		if (host) host->SetPlayerFlags(host->GetPlayerFlags() | kPlayerObserver);
+	}
+
+	gameFlags = 0;
+	return (TheWorldMgr->LoadWorld(name));
+}
+
+void ArenaApplication::ExitGame(bool unloadWorld)
+{
+	if (TheMessageMgr) TheMessageMgr->EndGame();
+	gameFlags = 0;
+	if ((unloadWorld) && (TheWorldMgr)) TheWorldMgr->UnloadWorld();
+
+	if (theUsePromptInterface) theUsePromptInterface->Clear();
+	if (theTargetNameInterface) theTargetNameInterface->Clear();
+	delete theHeadsUpDisplay;
+}
+
+EngineResult ArenaApplication::SpawnPlayer(ArenaPlayer *player)
+{
+	ArenaWorld *world = GetArenaWorld();
+	if ((!world) || (!player) || (world->GetSpawnLocatorCount() == 0)) return (kEngineOkay);
+	if ((player->GetPlayerController()) || (player->GetSpawnPending())) return (kEngineOkay);
+
+	const Marker *locator = world->GetSpawnLocator(Math::Random(world->GetSpawnLocatorCount()));
+	int32 controllerIndex = world->NewControllerIndex();
+	if ((!locator) || (controllerIndex == 0)) return (kEngineOkay);
+
+	Vector3D x = locator->GetWorldTransform()[0];
+	float azimuth = std::atan2(x.y, x.x);
+
+	const Vector3D up(0.0F, 0.0F, 1.0F);
+	const Vector3D none(0.0F, 0.0F, 0.0F);
+	TheMessageMgr->SendMessageAll(CreateSoldierMessage(controllerIndex, locator->GetWorldPosition(), azimuth, 0.0F, up, none, none, kSpawnCharacterFlags, 0, kWeaponBlaster, player->GetPlayerKey()));
+
+	player->SetSpawnPending(true);
+	player->SetProtectionTimer(kSpawnProtectionTime);
+	TheMessageMgr->SendMessageAll(ControllerMessage(kProtectionOnMessage, controllerIndex));
+	return (kEngineOkay);
+}
+
+void ArenaApplication::ApplicationTask()
+{
+	if ((!TheMessageMgr) || (!TheMessageMgr->Server())) return;
+
+	int32 dt = (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
+	for (Player *enginePlayer = TheMessageMgr->GetFirstPlayer(); enginePlayer; enginePlayer = enginePlayer->Next())
+	{
+		ArenaPlayer *player = ArenaPlayer::Get(enginePlayer);
+		if (!player) continue;
+
+		uint32 flags = player->GetPlayerFlags();
+
+		// A score message at most every 150 ms, and only when the score changed.
+		int32 time = player->GetScoreTimer() - dt;
+		if (time < 0) time = 0;
+		if ((time == 0) && (flags & kPlayerScoreChanged))
+		{
+			time = kScoreInterval;
+			flags &= ~kPlayerScoreChanged;
+			player->SetPlayerFlags(flags);
+			player->SendMessage(ScoreMessage(player->GetScore()));
+		}
+
+		player->SetScoreTimer(time);
+
+		if (flags & kPlayerScoreboardOpen)
+		{
+			time = player->GetScoreboardTimer() - dt;
+			if (time < 1)
+			{
+				time = kScoreboardInterval;
+				SendScoreboard(player);
+			}
+
+			player->SetScoreboardTimer(time);
+		}
+
+		if (player->GetRespawnTimer() >= 0) player->SetRespawnTimer(player->GetRespawnTimer() - dt);
+
+		if (player->GetProtectionTimer() >= 0)
+		{
+			time = player->GetProtectionTimer() - dt;
+			player->SetProtectionTimer(time);
+
+			const FighterController *fighter = player->GetPlayerController();
+			if ((time < 0) && (fighter)) TheMessageMgr->SendMessageAll(ControllerMessage(kProtectionOffMessage, fighter->GetControllerIndex()));
+		}
+	}
+}
+
+void ArenaApplication::SaveCommand(Command *, const char *text)
+{
+	char name[kMaxSaveNameLength + 1];
+	Engine::ReadString(text, name, kMaxSaveNameLength);
+	if ((name[0] != 0) && (TheArenaApplication)) TheArenaApplication->SaveGame(name);
+}
+
+void ArenaApplication::RestoreCommand(Command *, const char *text)
+{
+	char name[kMaxSaveNameLength + 1];
+	Engine::ReadString(text, name, kMaxSaveNameLength);
+	if ((name[0] != 0) && (TheArenaApplication)) TheArenaApplication->RestoreGame(name);
+}
+
+void ArenaApplication::BenchCommand(Command *, const char *)
+{
+	World *world = (TheWorldMgr) ? TheWorldMgr->GetWorld() : nullptr;
+	if (!world) return;
+
+	ArenaWorld *arenaWorld = dynamic_cast<ArenaWorld *>(world);
+	const Marker *marker = (arenaWorld) ? arenaWorld->GetBenchmarkLocator() : nullptr;
+
+	// The engine owns the camera once the benchmark begins.
+	BenchmarkCamera *camera = new (std::nothrow) BenchmarkCamera(GetFocalLength(), 1.0F);
+	if (camera) camera->BeginBenchmark(world, marker);
+}

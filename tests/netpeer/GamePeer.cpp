@@ -1,0 +1,301 @@
+// One machine of a two-process game test: the whole engine with the game's application, on the loopback address.
+// The host hosts the arena and spawns; the joiner connects, spawns, walks and leaves after it was killed. Each
+// prints what it sees as lines on stdout, which the test reads, and ends by itself within its time limit.
+//
+//   varnu_gamepeer host
+//   varnu_gamepeer join <port>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "C4EngineSession.h"
+#include "C4Input.h"
+#include "C4Messages.h"
+#include "C4Network.h"
+#include "C4Time.h"
+#include "C4World.h"
+
+#include "ArenaApplication.h"
+#include "ArenaMessages.h"
+#include "ArenaPlayer.h"
+#include "ArenaRequestMessages.h"
+#include "FighterController.h"
+
+using namespace C4;
+
+namespace
+{
+	constexpr int32 kPeerTimeoutMs = 2000;
+	constexpr auto kFrameSleep = std::chrono::milliseconds(2);
+	constexpr auto kRunLimit = std::chrono::seconds(25);
+	constexpr int32 kWalkFrames = 40;
+	constexpr float kMovedDistance = 0.5F;      // units from where a soldier was first seen
+
+	void Say(const std::string& line)
+	{
+		std::printf("%s\n", line.c_str());
+		std::fflush(stdout);
+	}
+
+	std::string Position(const Point3D& p)
+	{
+		char text[64];
+		std::snprintf(text, sizeof(text), "%.2f %.2f %.2f", p.x, p.y, p.z);
+		return (text);
+	}
+
+	// Every line the engine and the game report, passed on with a prefix.
+	class ReportPrinter : public ReportObserver
+	{
+		public:
+
+			void ReportLine(const char *text, uint32) override { Say(std::string("report ") + text); }
+	};
+
+	// Watches the soldiers of every player: when one appears, moves and goes.
+	class SoldierWatch
+	{
+		public:
+
+			void Update()
+			{
+				std::map<PlayerKey, bool> present;
+				for (Player *enginePlayer = TheMessageMgr->GetFirstPlayer(); enginePlayer; enginePlayer = enginePlayer->Next())
+				{
+					ArenaPlayer *player = ArenaPlayer::Get(enginePlayer);
+					FighterController *fighter = (player) ? player->GetPlayerController() : nullptr;
+					const Node *node = (fighter) ? fighter->GetTargetNode() : nullptr;
+					if (!node) continue;
+
+					PlayerKey key = player->GetPlayerKey();
+					present[key] = true;
+					Soldier& soldier = soldiers[key];
+					if (!soldier.seen)
+					{
+						soldier = Soldier();
+						soldier.seen = true;
+						soldier.start = node->GetWorldPosition();
+						Say("soldier " + std::to_string(key) + " at " + Position(soldier.start));
+					}
+					else if ((!soldier.moved) && (Magnitude(node->GetWorldPosition() - soldier.start) > kMovedDistance))
+					{
+						soldier.moved = true;
+						Say("soldier " + std::to_string(key) + " moved to " + Position(node->GetWorldPosition()));
+					}
+				}
+
+				for (auto& entry : soldiers)
+				{
+					if ((entry.second.seen) && (!present[entry.first]))
+					{
+						entry.second.seen = false;
+						Say("soldier " + std::to_string(entry.first) + " gone");
+					}
+				}
+			}
+
+			bool Seen(PlayerKey key) const { auto s = soldiers.find(key); return ((s != soldiers.end()) && (s->second.seen)); }
+			bool Moved(PlayerKey key) const { auto s = soldiers.find(key); return ((s != soldiers.end()) && (s->second.moved)); }
+
+		private:
+
+			struct Soldier
+			{
+				bool seen = false;
+				bool moved = false;
+				Point3D start;
+			};
+
+			std::map<PlayerKey, Soldier> soldiers;
+	};
+
+	// What one machine does, frame by frame, as what it waits for happens.
+	class PeerScript : public EngineSession::FrameHooks
+	{
+		public:
+
+			explicit PeerScript(bool isHost) : host(isHost) {}
+
+			bool Done() const { return (done); }
+
+			void InputTask() override
+			{
+				watch.Update();
+
+				ArenaPlayer *local = ArenaPlayer::Get(TheMessageMgr->GetLocalPlayer());
+				if ((!local) || (!TheMessageMgr->Synchronized()) || (!TheWorldMgr->GetWorld())) return;
+
+				PlayerKey own = local->GetPlayerKey();
+				if (!announced)
+				{
+					announced = true;
+					Say("playing " + std::string(TheWorldMgr->GetWorld()->GetWorldName()) + " as " + std::to_string(own));
+				}
+
+				if (local->GetPlayerController()) spawned = true;
+				if ((spawned) && (!local->GetPlayerController())) killed = true;
+
+				// The fire key asks for a soldier while there is none, until the first one has died.
+				if ((!spawned) && (!local->GetPlayerController()))
+				{
+					if (!firing) TheInputMgr->BeginAction('fire');
+					else TheInputMgr->EndAction('fire');
+					firing = !firing;
+					return;
+				}
+
+				if (firing)
+				{
+					TheInputMgr->EndAction('fire');
+					firing = false;
+				}
+
+				// Walk once the other machine's soldier is here, so that it sees this one move.
+				PlayerKey other = (host) ? FindOther(own) : kPlayerServer;
+				if ((walkFrames < kWalkFrames) && (local->GetPlayerController()) && (watch.Seen(other)))
+				{
+					if (walkFrames == 0) TheInputMgr->BeginAction('frwd');
+					if (++walkFrames == kWalkFrames) TheInputMgr->EndAction('frwd');
+				}
+
+				if (host) HostTask(local, other);
+				else JoinerTask(local);
+			}
+
+		private:
+
+			bool host;
+			bool done = false;
+			bool announced = false;
+			bool firing = false;
+			bool spawned = false;
+			bool killed = false;
+			bool reported = false;
+			bool joinerLeft = false;
+			int32 walkFrames = 0;
+			Link<FighterController> joinerFighter;
+			SoldierWatch watch;
+
+			static PlayerKey FindOther(PlayerKey own)
+			{
+				for (Player *player = TheMessageMgr->GetFirstPlayer(); player; player = player->Next())
+				{
+					if (player->GetPlayerKey() != own) return (player->GetPlayerKey());
+				}
+
+				return (kPlayerNone);
+			}
+
+			// On the server: once both soldiers have walked and the host's protection is over, the host's record is
+			// killed with the joiner as the killer; then the joiner leaves, and its soldier must go with it.
+			void HostTask(ArenaPlayer *local, PlayerKey other)
+			{
+				ArenaPlayer *joiner = ArenaPlayer::Get(TheMessageMgr->GetPlayer(other));
+				if ((joiner) && (joiner->GetPlayerController())) joinerFighter = joiner->GetPlayerController();
+
+				if ((joiner) && (!reported) && (walkFrames == kWalkFrames) && (watch.Moved(other)) && (local->GetProtectionTimer() < 0) && (local->GetPlayerController()))
+				{
+					reported = true;
+					bool accepted = local->Damage(local->GetHealth() + (50 << 16), other);
+					Say(std::string("damage ") + ((accepted) ? "accepted" : "refused") + " host score " + std::to_string(local->GetScore()) + " joiner score " + std::to_string(joiner->GetScore()));
+				}
+
+				if ((reported) && (!joiner) && (!joinerLeft))
+				{
+					joinerLeft = true;
+					Say((joinerFighter.GetTarget()) ? "joiner left and its soldier stays" : "joiner left and its soldier is gone");
+					done = true;
+				}
+			}
+
+			// On the joiner: once the host is dead and the joiner's own score has come, leave the game.
+			void JoinerTask(ArenaPlayer *local)
+			{
+				if ((!reported) && (local->GetScore() > 0) && (watch.Moved(kPlayerServer)))
+				{
+					reported = true;
+					Say("own score " + std::to_string(local->GetScore()));
+				}
+
+				if ((reported) && (!done))
+				{
+					Say("leaving");
+					TheMessageMgr->EndGame();
+					done = true;
+				}
+			}
+	};
+
+	int Run(int argc, char **argv)
+	{
+		if (argc < 2) return (2);
+		bool host = (std::strcmp(argv[1], "host") == 0);
+		uint16 port = (argc >= 3) ? static_cast<uint16>(std::atoi(argv[2])) : 0;
+		if ((!host) && (port == 0)) return (2);
+
+		EngineSettings settings;
+		settings.quiet = true;
+		EngineSession session(settings);
+		ReportPrinter printer;
+		TheEngine->AddReportObserver(&printer);
+		TheEngine->InitVariable("playerName", (host) ? "hostplayer" : "joiner")->SetValue((host) ? "hostplayer" : "joiner");
+
+		// Side by side with other runs on this computer: the system picks the ports.
+		TheNetworkMgr->SetPortOverride(0);
+		TheNetworkMgr->SetPeerTimeout(kPeerTimeoutMs);
+
+		int result = 1;
+		{
+			ArenaApplication application;
+
+			if (host)
+			{
+				EngineResult hosted = application.HostGame("world/Arena", 0);
+				if (hosted != kEngineOkay)
+				{
+					Say("cannot host");
+					return (1);
+				}
+
+				Say("port " + std::to_string(TheNetworkMgr->GetLocalAddress().port));
+			}
+			else
+			{
+				TheNetworkMgr->SetProtocol(ArenaApplication::kHostProtocol);
+				if ((TheMessageMgr->BeginMultiplayerGame(false) != kEngineOkay) || (TheMessageMgr->Connect(NetworkAddress(kLoopbackAddress, port)) != kEngineOkay))
+				{
+					Say("cannot join");
+					return (1);
+				}
+			}
+
+			PeerScript script(host);
+			auto start = std::chrono::steady_clock::now();
+			int32 afterDone = 30;
+			while ((std::chrono::steady_clock::now() - start < kRunLimit) && (afterDone > 0))
+			{
+				session.RunFrame(&script);
+				if (script.Done()) afterDone--;
+				std::this_thread::sleep_for(kFrameSleep);
+			}
+
+			result = (script.Done()) ? 0 : 1;
+			application.ExitGame(true);
+		}
+
+		printer.Detach();
+		Say((result == 0) ? "done" : "out of time");
+		return (result);
+	}
+}
+
+int main(int argc, char **argv)
+{
+	return (Run(argc, argv));
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "C4Geometry.h"
+#include "C4World.h"
+#include "C4Zone.h"
+#include "TestSupport.h"
+
+namespace TestSupport
+{
+	// A running engine with a world built in code: a root zone that a test fills and moves frame by frame.
+	class CodeWorldTest : public EngineTest
+	{
+		protected:
+
+			class CodeWorld : public C4::World
+			{
+				public:
+
+					CodeWorld() : World("code") { SetRootNode(new C4::Zone); }
+			};
+
+			CodeWorld *world = nullptr;
+
+			void SetUp() override
+			{
+				EngineTest::SetUp();
+				world = new CodeWorld;
+				ASSERT_EQ(world->Preprocess(), C4::kEngineOkay);
+			}
+
+			void TearDown() override
+			{
+				delete world;
+				world = nullptr;
+				EngineTest::TearDown();
+			}
+
+			C4::Zone *GetRoot() const { return (world->GetRootNode()); }
+
+			// Puts a node into the running world at a position in the root zone.
+			template <class T> T *AddNode(T *node, const C4::Point3D& position = C4::Point3D(0.0F, 0.0F, 0.0F))
+			{
+				node->SetNodePosition(position);
+				GetRoot()->AppendNewSubnode(node);
+				return (node);
+			}
+
+			C4::Geometry *AddBox(const C4::Vector3D& minimum, const C4::Vector3D& maximum, const C4::Point3D& position = C4::Point3D(0.0F, 0.0F, 0.0F))
+			{
+				return (AddNode(new C4::Geometry(minimum, maximum), position));
+			}
+
+			void Frames(int count)
+			{
+				for (int i = 0; i < count; i++) world->Move();
+			}
+	};
+}
