@@ -5,7 +5,6 @@
 namespace C4
 {
 	class Zone;
-	struct ModelDescription;
 
 	// The engine's world and model files: JSON documents under the data folder, described in data/README.md.
 
@@ -15,9 +14,6 @@ namespace C4
 
 	// Builds a root zone from the text of a world file; the name only labels the reported lines.
 	EngineResult ReadWorldText(const char *name, const char *text, Zone **rootZone);
-
-	// Reads the model resource "name" (file name + ".json"). Returns 0 or an error code having reported the reason.
-	EngineResult ReadModelResource(const char *name, ModelDescription *model);
 
 	constexpr EngineResult kModelMalformed = 'MBAD';
 }

@@ -7,6 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 module=varnu
 if [[ $# -gt 0 && $1 != -* ]]; then module=$1; shift; fi
+case "$module" in
+	varnu|ruvello|kelvane) ;;
+	*) echo "usage: bash scripts/run.sh [varnu|ruvello|kelvane] [host options]" >&2; exit 1 ;;
+esac
 
 bash "$root/scripts/setup.sh"
 mkdir -p "$root/build"
@@ -15,7 +19,7 @@ host="$root/build/bin/c4host"
 
 case "$module" in
 	varnu)
-		# Saved games go to a folder of their own that the run leaves behind it clean.
+		# Saved games go to a folder of their own, removed when the run ends.
 		user=$(mktemp -d)
 		trap 'rm -rf "$user"' EXIT
 		"$host" --module Varnu --world world/Arena --frames 700 --seed 1 --user "$user" \
@@ -26,9 +30,5 @@ case "$module" in
 		;;
 	kelvane)
 		exec "$host" --module Kelvane --world world/Kelvane --frames 600 --seed 1 --summary "$@"
-		;;
-	*)
-		echo "usage: bash scripts/run.sh [varnu|ruvello|kelvane] [host options]" >&2
-		exit 1
 		;;
 esac

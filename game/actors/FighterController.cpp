@@ -570,6 +570,7 @@ void FighterController::ApplyTeleport(const FighterTeleportMessage *message)
 void FighterController::ApplyLaunch(const CharacterStateMessage *message)
 {
 	const Point3D& position = message->GetPosition();
+	launchSent = false;
 	SetCharacterFlags(GetCharacterFlags() & ~(kCharacterGround | kCharacterGeometryContact));
 	SetCharacterState(position, message->GetVelocity());
 	PlaceEntity(position);
@@ -1062,19 +1063,20 @@ bool FighterController::TravelPortal(const CollisionData& data)
 	return (true);
 }
 
-bool FighterController::TravelJumpPad(const CollisionData& data)
+bool FighterController::TravelJumpPad(const Node *geometry, const Point3D& position)
 {
-	const Node *geometry = data.geometryNode;
-	if (!geometry) return (false);
+	// Until the launch arrives the fighter is still on the pad; one launch is enough.
+	if ((!geometry) || (launchSent)) return (false);
 
 	const JumpPadProperty *pad = static_cast<const JumpPadProperty *>(geometry->GetProperty(kPropertyJumpPad));
 	const Node *target = geometry->GetConnectedNode(kConnectorJumpTarget);
 	if ((!pad) || (!target)) return (false);
 
 	Vector3D velocity;
-	if (!pad->GetLaunchVelocity(data.position, target->GetWorldPosition(), &velocity)) return (false);
+	if (!pad->GetLaunchVelocity(position, target->GetWorldPosition(), &velocity)) return (false);
 
-	TheMessageMgr->SendMessageAll(CharacterStateMessage(kFighterMessageLaunch, GetControllerIndex(), data.position, velocity));
+	TheMessageMgr->SendMessageAll(CharacterStateMessage(kFighterMessageLaunch, GetControllerIndex(), position, velocity));
+	launchSent = true;
 	return (true);
 }
 
@@ -1113,13 +1115,16 @@ void FighterController::Travel()
 
 	if (free)
 	{
+		// Ground that is stood on is touched through the ground probe, not a collision: a pad walked onto or stepped
+		// down to is found there.
+		if (server) TravelJumpPad(GetGroundNode(), GetFinalPosition());
 		PlaceEntity(GetFinalPosition());
 	}
 	else
 	{
 		// Teleporters and jump pads are the server's to decide; everywhere else they are a wall or the ground until
 		// the server's message arrives.
-		bool handled = ((server) && (state == kCollisionGeometry) && ((TravelPortal(data)) || (TravelJumpPad(data))));
+		bool handled = ((server) && (state == kCollisionGeometry) && ((TravelPortal(data)) || (TravelJumpPad(data.geometryNode, data.position))));
 		if (!handled) HandleCollision(data);
 	}
 

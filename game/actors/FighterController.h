@@ -233,6 +233,7 @@ class FighterController : public ActorController, public C4::SnapshotSender
 		float targetDistance;
 		C4::int32 deathTimer = 0;
 		bool removalSent = false;
+		bool launchSent = false;         // on the server: a launch is on its way back
 
 		C4::Link<C4::Node> beamNode;
 		C4::Link<C4::Node> clickNode;
@@ -274,7 +275,9 @@ class FighterController : public ActorController, public C4::SnapshotSender
 		void UpdateViewNode();
 		void PlaceEntity(const C4::Point3D& position);
 		bool TravelPortal(const C4::CollisionData& data);
-		bool TravelJumpPad(const C4::CollisionData& data);
+
+		// On the server: sends the launch when the geometry touched at the position is a jump pad with a target.
+		bool TravelJumpPad(const C4::Node *geometry, const C4::Point3D& position);
 };
 
 // Hides or shows a character model's geometry for one kind of camera (1 while seen from its own eyes): every

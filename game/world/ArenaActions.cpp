@@ -189,6 +189,14 @@ void GameAction::Begin()
 			if ((world) && (!multiplayer)) world->ToggleCamera();
 			break;
 		}
+
+		case kActionFlashlight:
+		{
+			// Only this machine sees the light.
+			FighterController *fighter = GetLocalFighter();
+			if (fighter) fighter->ToggleFlashLight();
+			break;
+		}
 	}
 }
 

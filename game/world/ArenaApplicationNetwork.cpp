@@ -7,6 +7,8 @@
 #include <cmath>
 #include <new>
 
+#include "C4ControllerMessage.h"
+#include "C4Entity.h"
 #include "C4Network.h"
 #include "C4Sound.h"
 #include "C4Text.h"
@@ -15,10 +17,12 @@
 #include "ArenaPlayer.h"
 #include "ArenaRequestMessages.h"
 #include "ArenaWorld.h"
+#include "CreateFighterMessage.h"
 #include "CreateObjectMessage.h"
 #include "FadingMessageInterface.h"
 #include "FighterController.h"
 #include "HeadsUpDisplay.h"
+#include "SoldierController.h"
 
 using namespace C4;
 
@@ -32,6 +36,11 @@ namespace
 
 	// Movement bits a request may carry: forward, backward, left, right, jump, down.
 	constexpr uint32 kMovementBitMask = 0x3F;
+
+	constexpr Type kEntitySoldier = 'sold';
+
+	// The local soldier's own capsule lets its view probe through.
+	constexpr uint32 kLocalSoldierExclusion = 0x2000;
 
 	// A line of the message log built from parts in place.
 	template <int32 capacity> class LogLine
@@ -80,6 +89,17 @@ namespace
 	bool ServerStateMessage(MessageType type)
 	{
 		return ((type == kMessageBeamStart) || (type == kMessageBeamStop) || (type == kMessageScoreboard));
+	}
+
+	// Angles and points from a player's machine are used only when they are numbers.
+	bool Finite(float a, float b)
+	{
+		return ((std::isfinite(a)) && (std::isfinite(b)));
+	}
+
+	bool Finite(const Point3D& p)
+	{
+		return ((std::isfinite(p.x)) && (std::isfinite(p.y)) && (std::isfinite(p.z)));
 	}
 
 	void PlaySound(const char *name, int32 delayMs)
@@ -313,6 +333,26 @@ void ArenaApplication::ReceiveMessage(Player *sender, const NetworkAddress&, con
 			break;
 		}
 
+		case kMessageBeamStart:
+		{
+			const BeamStartMessage *beam = static_cast<const BeamStartMessage *>(message);
+			ArenaPlayer *shooter = ArenaPlayer::Get(TheMessageMgr->GetPlayer(beam->GetPlayerKey()));
+			if (!shooter) break;
+
+			shooter->ReceiveAmmo(kWeaponProtonCannon, beam->GetAmmo());
+			FighterController *shooterFighter = shooter->GetPlayerController();
+			if (shooterFighter) shooterFighter->BeginFiring(true, 0.0F, 0.0F);
+			break;
+		}
+
+		case kMessageBeamStop:
+		{
+			ArenaPlayer *shooter = ArenaPlayer::Get(TheMessageMgr->GetPlayer(static_cast<const BeamStopMessage *>(message)->GetPlayerKey()));
+			FighterController *shooterFighter = (shooter) ? shooter->GetPlayerController() : nullptr;
+			if (shooterFighter) shooterFighter->EndFiring(0.0F, 0.0F);
+			break;
+		}
+
 		case kMessageKill:
 		{
 			const KillMessage *kill = static_cast<const KillMessage *>(message);
@@ -363,6 +403,100 @@ void ArenaApplication::ReceiveMessage(Player *sender, const NetworkAddress&, con
 			HandleScoreboardMessage(*static_cast<const ScoreboardMessage *>(message));
 			break;
 
+		case kMessageView:
+		{
+			const ViewMessage *view = static_cast<const ViewMessage *>(message);
+			if ((fighter) && (Finite(view->GetAzimuth(), view->GetAltitude()))) fighter->StartViewInterpolation(view->GetAzimuth(), view->GetAltitude());
+			break;
+		}
+
+		case kMessageBeginMovement:
+		case kMessageEndMovement:
+		{
+			const MovementMessage *movement = static_cast<const MovementMessage *>(message);
+			if ((!fighter) || (!Finite(movement->GetAzimuth(), movement->GetAltitude()))) break;
+
+			uint32 bits = static_cast<uint32>(movement->GetMovementBits()) & kMovementBitMask;
+			if (type == kMessageBeginMovement) fighter->BeginMotion(bits, movement->GetAzimuth(), movement->GetAltitude());
+			else fighter->EndMotion(bits, movement->GetAzimuth(), movement->GetAltitude());
+			break;
+		}
+
+		case kMessageBeginPrimaryFire:
+		case kMessageBeginSecondaryFire:
+		{
+			const FireMessage *fire = static_cast<const FireMessage *>(message);
+			if ((!fighter) || (!Finite(fire->GetAzimuth(), fire->GetAltitude()))) break;
+
+			// Firing ends the spawn protection, on every machine.
+			if (player->GetProtectionTimer() >= 0)
+			{
+				player->SetProtectionTimer(-1);
+				TheMessageMgr->SendMessageAll(ControllerMessage(kFighterMessageDisableProtection, fighter->GetControllerIndex()));
+			}
+
+			fighter->BeginFiring(type == kMessageBeginPrimaryFire, fire->GetAzimuth(), fire->GetAltitude());
+			break;
+		}
+
+		case kMessageEndFire:
+		{
+			const FireMessage *fire = static_cast<const FireMessage *>(message);
+			if ((!fighter) || (!Finite(fire->GetAzimuth(), fire->GetAltitude()))) break;
+
+			fighter->EndFiring(fire->GetAzimuth(), fire->GetAltitude());
+
+			// A weapon switch that came while firing is made now.
+			int32 pending = player->GetPendingWeapon();
+			if (pending != 0)
+			{
+				player->SetPendingWeapon(0);
+				TheMessageMgr->SendMessageAll(FighterWeaponMessage(fighter->GetControllerIndex(), pending));
+			}
+
+			break;
+		}
+
+		case kMessageBeginInteraction:
+		case kMessageEndInteraction:
+		{
+			const InteractionMessage *interaction = static_cast<const InteractionMessage *>(message);
+			if ((!fighter) || (!Finite(interaction->GetPoint()))) break;
+
+			// A use ends on what it began on, wherever the aim has gone since.
+			Node *node = fighter->GetFighterInteractor()->GetInteractionNode();
+			if (type == kMessageEndInteraction)
+			{
+				if (player->GetUsedNode()) node = player->GetUsedNode();
+				player->SetUsedNode(nullptr);
+			}
+
+			Controller *controller = (node) ? node->GetController() : nullptr;
+			if (!controller) break;
+
+			if (type == kMessageBeginInteraction) player->SetUsedNode(node);
+			controller->HandleInteractionEvent((type == kMessageBeginInteraction) ? kInteractionEventActivate : kInteractionEventDeactivate, &interaction->GetPoint(), fighter->GetTargetNode());
+			break;
+		}
+
+		case kMessageSwitchWeapon:
+		case kMessageAutoSwitchWeapon:
+		{
+			int32 weapon = static_cast<const WeaponSwitchMessage *>(message)->GetWeapon();
+			if ((!fighter) || (!player->HasWeapon(weapon))) break;
+
+			// An automatic switch waits until firing ends.
+			if ((type == kMessageAutoSwitchWeapon) && (fighter->GetFighterFlags() & kFighterFiring))
+			{
+				player->SetPendingWeapon(weapon);
+				break;
+			}
+
+			player->SetPendingWeapon(0);
+			TheMessageMgr->SendMessageAll(FighterWeaponMessage(fighter->GetControllerIndex(), weapon));
+			break;
+		}
+
 		case kMessageRequestSpawn:
 
 			if ((player) && (!(player->GetPlayerFlags() & kPlayerObserver)) && (player->GetRespawnTimer() < 0) && (!fighter))
@@ -386,12 +520,75 @@ void ArenaApplication::ReceiveMessage(Player *sender, const NetworkAddress&, con
 
 			if (player) player->SetPlayerFlags(player->GetPlayerFlags() & ~kPlayerScoreboardOpen);
 			break;
+
+		case kMessageChatTypingBegin:
+		case kMessageChatTypingEnd:
+
+			if (fighter) TheMessageMgr->SendMessageAll(FighterIconMessage((type == kMessageChatTypingBegin) ? kFighterMessageBeginIcon : kFighterMessageEndIcon, fighter->GetControllerIndex(), 0));
+			break;
 	}
 }
 
 void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 {
-	(void) message;
+	World *world = TheWorldMgr->GetWorld();
+	if ((!world) || (!world->GetRootNode())) return;
+
+	// Only soldiers are built here: the game has no entity types for the projectiles, so their create messages
+	// make nothing.
+	if (message.GetSubtype() != kCreateSoldier) return;
+	const CreateSoldierMessage& create = static_cast<const CreateSoldierMessage&>(message);
+
+	// The spawn that sent it is answered, whatever becomes of the soldier.
+	ArenaPlayer *player = ArenaPlayer::Get(TheMessageMgr->GetPlayer(create.GetPlayerKey()));
+	if (player) player->SetSpawnPending(false);
+
+	// One controller per index: a create message for an index in use is one too many.
+	int32 index = create.GetControllerIndex();
+	if (world->GetController(index)) return;
+
+	const Point3D& position = create.GetPosition();
+	SoldierController *soldier = new (std::nothrow) SoldierController(position);
+	Entity *entity = (soldier) ? Entity::Get(kEntitySoldier) : nullptr;
+	if (!entity)
+	{
+		delete soldier;
+		return;
+	}
+
+	soldier->SetBodyAzimuth(create.GetAzimuth());
+	soldier->SetViewAngles(create.GetAzimuth(), create.GetAltitude());
+	soldier->SetCharacterFlags(create.GetCharacterFlags());
+	soldier->SetContacts(create.GetGroundNormal(), create.GetFirstContactNormal(), create.GetSecondContactNormal());
+	soldier->SetMovementFlags(create.GetMovementFlags());
+
+	// A soldier whose key names no player is made without a record.
+	if (player)
+	{
+		entity->SetNodeFlags(kNodeNonpersistent);
+		player->AttachController(soldier, nullptr);
+		soldier->HandleWeaponChange(create.GetWeapon(), 0);
+
+		ArenaWorld *arenaWorld = GetArenaWorld();
+		if ((player == GetLocalArenaPlayer()) && (arenaWorld))
+		{
+			arenaWorld->SetCameraTarget(entity);
+			soldier->SetExclusionMask(soldier->GetExclusionMask() | kLocalSoldierExclusion);
+			HeadsUpDisplay::New();
+		}
+	}
+
+	soldier->SetControllerIndex(index);
+	entity->SetController(soldier);
+
+	Zone *zone = world->FindZone(position, false);
+	if (!zone) zone = world->GetRootNode();
+	Point3D localPosition = zone->GetInverseWorldTransform() * position;
+	entity->SetNodePosition(localPosition);
+	zone->AppendNewSubnode(entity);
+
+	// The initial state of a joining client arrives before its synchronization, and makes no arrival effects.
+	if (TheMessageMgr->Synchronized()) soldier->EnterWorld(zone, localPosition);
 }
 
 void ArenaApplication::HandleScoreboardMessage(const ScoreboardMessage& message)

@@ -26,14 +26,10 @@ using namespace C4;
 
 namespace
 {
-	// The fighter's controller messages that switch spawn protection on and off.
-	constexpr ControllerMessageType kProtectionOnMessage = 9;
-	constexpr ControllerMessageType kProtectionOffMessage = 10;
-
 	constexpr Type kEntitySoldier = 'sold';
 
-	// Engine character flags of a new soldier, and the ground under it.
-	constexpr uint32 kSpawnCharacterFlags = 0x1000A;
+	// A new soldier stands on the ground of its spawn point.
+	constexpr uint32 kSpawnCharacterFlags = kCharacterGround | FighterController::kSpawnCharacterFlags;
 
 	ArenaWorld *GetArenaWorld()
 	{
@@ -236,7 +232,7 @@ EngineResult ArenaApplication::SpawnPlayer(ArenaPlayer *player)
 
 	player->SetSpawnPending(true);
 	player->SetProtectionTimer(kSpawnProtectionTime);
-	TheMessageMgr->SendMessageAll(ControllerMessage(kProtectionOnMessage, controllerIndex));
+	TheMessageMgr->SendMessageAll(ControllerMessage(kFighterMessageEnableProtection, controllerIndex));
 	return (kEngineOkay);
 }
 
@@ -285,7 +281,7 @@ void ArenaApplication::ApplicationTask()
 			player->SetProtectionTimer(time);
 
 			const FighterController *fighter = player->GetPlayerController();
-			if ((time < 0) && (fighter)) TheMessageMgr->SendMessageAll(ControllerMessage(kProtectionOffMessage, fighter->GetControllerIndex()));
+			if ((time < 0) && (fighter)) TheMessageMgr->SendMessageAll(ControllerMessage(kFighterMessageDisableProtection, fighter->GetControllerIndex()));
 		}
 	}
 }

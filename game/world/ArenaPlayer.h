@@ -1,6 +1,7 @@
 #pragma once
 
 #include "C4Messages.h"
+#include "C4Node.h"
 #include "C4Timer.h"
 
 class FighterController;
@@ -110,6 +111,11 @@ class ArenaPlayer : public C4::Player
 		bool GetSpawnPending() const { return (spawnPending); }
 		void SetSpawnPending(bool pending) { spawnPending = pending; }
 
+		// On the server: the node whose use the player began, so that the end of the use reaches it even when the
+		// aim has left it since. Null while nothing is in use.
+		C4::Node *GetUsedNode() const { return (usedNode); }
+		void SetUsedNode(C4::Node *node) { usedNode = node; }
+
 		// A client stores what the server tells it about its own player; nothing is sent. Weapon indices outside 0..7
 		// change nothing.
 		void ReceiveScore(C4::int32 score) { playerState.score = score; }
@@ -163,6 +169,7 @@ class ArenaPlayer : public C4::Player
 		C4::int32 protectionTimer = -1;
 		C4::Timer *speedBoostTimer = nullptr;
 		bool spawnPending = false;
+		C4::Link<C4::Node> usedNode;
 
 		static bool ValidWeapon(C4::int32 weapon) { return ((weapon >= 0) && (weapon < kWeaponCount)); }
 };

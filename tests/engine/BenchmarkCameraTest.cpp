@@ -7,31 +7,21 @@
 #include "C4BenchmarkCamera.h"
 #include "C4Marker.h"
 #include "C4World.h"
-#include "TestSupport.h"
+#include "CodeWorldTest.h"
 
 using namespace C4;
 
 namespace
 {
-	class CodeWorld : public World
-	{
-		public:
-
-			CodeWorld() : World("code") { SetRootNode(new Zone); }
-	};
-
-	class BenchmarkCameraTest : public TestSupport::EngineTest
+	class BenchmarkCameraTest : public TestSupport::CodeWorldTest
 	{
 		protected:
 
-			CodeWorld *world = nullptr;
 			FrustumCamera *playerCamera = nullptr;
 
 			void SetUp() override
 			{
-				EngineTest::SetUp();
-				world = new CodeWorld;
-				ASSERT_EQ(world->Preprocess(), kEngineOkay);
+				CodeWorldTest::SetUp();
 				playerCamera = new FrustumCamera(1.0F, 1.0F);
 				world->SetCamera(playerCamera);
 			}
@@ -39,8 +29,9 @@ namespace
 			void TearDown() override
 			{
 				delete world;
+				world = nullptr;
 				delete playerCamera;
-				EngineTest::TearDown();
+				CodeWorldTest::TearDown();
 			}
 
 			// Moves the world a frame and gives the position of its camera then.

@@ -8,19 +8,12 @@
 #include "C4Projectile.h"
 #include "C4Time.h"
 #include "C4World.h"
-#include "TestSupport.h"
+#include "CodeWorldTest.h"
 
 using namespace C4;
 
 namespace
 {
-	class CodeWorld : public World
-	{
-		public:
-
-			CodeWorld() : World("code") { SetRootNode(new Zone); }
-	};
-
 	constexpr uint32 kWalkerFlags = kCharacterGravity | kCharacterGroundProbe;
 
 	// A character that is pushed by a fixed motion vector and answers contacts as a module's character does.
@@ -64,31 +57,9 @@ namespace
 			}
 	};
 
-	class CharacterPhysicsTest : public TestSupport::EngineTest
+	class CharacterPhysicsTest : public TestSupport::CodeWorldTest
 	{
 		protected:
-
-			CodeWorld *world = nullptr;
-
-			void SetUp() override
-			{
-				EngineTest::SetUp();
-				world = new CodeWorld;
-				ASSERT_EQ(world->Preprocess(), kEngineOkay);
-			}
-
-			void TearDown() override
-			{
-				delete world;
-				EngineTest::TearDown();
-			}
-
-			Geometry *AddBox(const Vector3D& minimum, const Vector3D& maximum)
-			{
-				Geometry *box = new Geometry(minimum, maximum);
-				world->GetRootNode()->AppendNewSubnode(box);
-				return (box);
-			}
 
 			// A floor whose top is z = 0.
 			void AddFloor()
@@ -103,11 +74,6 @@ namespace
 				node->SetController(character);
 				world->GetRootNode()->AppendNewSubnode(node);
 				return (character);
-			}
-
-			void Frames(int count)
-			{
-				for (int i = 0; i < count; i++) world->Move();
 			}
 
 			static Point3D NodePosition(const CharacterController *character)

@@ -4,45 +4,15 @@
 #include "C4Projectile.h"
 #include "C4Time.h"
 #include "C4World.h"
-#include "TestSupport.h"
+#include "CodeWorldTest.h"
 
 using namespace C4;
 
 namespace
 {
-	class CodeWorld : public World
-	{
-		public:
-
-			CodeWorld() : World("code") { SetRootNode(new Zone); }
-	};
-
-	class CollisionPassTest : public TestSupport::EngineTest
+	class CollisionPassTest : public TestSupport::CodeWorldTest
 	{
 		protected:
-
-			CodeWorld *world = nullptr;
-
-			void SetUp() override
-			{
-				EngineTest::SetUp();
-				world = new CodeWorld;
-				ASSERT_EQ(world->Preprocess(), kEngineOkay);
-			}
-
-			void TearDown() override
-			{
-				delete world;
-				EngineTest::TearDown();
-			}
-
-			Geometry *AddBox(const Vector3D& minimum, const Vector3D& maximum, const Point3D& position = Point3D(0.0F, 0.0F, 0.0F))
-			{
-				Geometry *box = new Geometry(minimum, maximum);
-				box->SetNodePosition(position);
-				world->GetRootNode()->AppendNewSubnode(box);
-				return (box);
-			}
 
 			// A projectile without gravity moving from position at velocity (units per ms).
 			ProjectileController *AddProjectile(const Point3D& position, const Vector3D& velocity, float radius = 0.1F, uint32 flags = 0)

@@ -9,21 +9,13 @@
 #include "C4Sound.h"
 #include "C4Time.h"
 #include "C4World.h"
-#include "TestSupport.h"
+#include "CodeWorldTest.h"
 
 using namespace C4;
 
 namespace
 {
 	std::vector<std::string> eventLog;
-
-	// A world whose root zone is made in code, not read from a file.
-	class CodeWorld : public World
-	{
-		public:
-
-			CodeWorld() : World("code") { SetRootNode(new Zone); }
-	};
 
 	// Logs its Move and Travel, and may delete a node or add one when it moves.
 	class LoggingController : public ProjectileController
@@ -89,24 +81,14 @@ namespace
 			}
 	};
 
-	class WorldPassTest : public TestSupport::EngineTest
+	class WorldPassTest : public TestSupport::CodeWorldTest
 	{
 		protected:
 
-			CodeWorld *world = nullptr;
-
 			void SetUp() override
 			{
-				EngineTest::SetUp();
 				eventLog.clear();
-				world = new CodeWorld;
-				ASSERT_EQ(world->Preprocess(), kEngineOkay);
-			}
-
-			void TearDown() override
-			{
-				delete world;
-				EngineTest::TearDown();
+				CodeWorldTest::SetUp();
 			}
 
 			LoggingController *AddController(const char *label)

@@ -6,19 +6,12 @@
 #include "C4Interactor.h"
 #include "C4World.h"
 #include "C4WorldFile.h"
-#include "TestSupport.h"
+#include "CodeWorldTest.h"
 
 using namespace C4;
 
 namespace
 {
-	class CodeWorld : public World
-	{
-		public:
-
-			CodeWorld() : World("code") { SetRootNode(new Zone); }
-	};
-
 	// A sphere collider that stands still where it is put.
 	class StandingSphere : public SphereCollider
 	{
@@ -47,24 +40,9 @@ namespace
 			}
 	};
 
-	class WorldQueryTest : public TestSupport::EngineTest
+	class WorldQueryTest : public TestSupport::CodeWorldTest
 	{
 		protected:
-
-			CodeWorld *world = nullptr;
-
-			void SetUp() override
-			{
-				EngineTest::SetUp();
-				world = new CodeWorld;
-				ASSERT_EQ(world->Preprocess(), kEngineOkay);
-			}
-
-			void TearDown() override
-			{
-				delete world;
-				EngineTest::TearDown();
-			}
 
 			Geometry *AddBox(const char *name, const Vector3D& minimum, const Vector3D& maximum, bool withController = false)
 			{

@@ -116,8 +116,11 @@ TEST_F(ArenaNetworkTest, ClientStoresItsStateAndTheServerKeepsItsOwn)
 	// In single-player play the local machine is the server: what it tells itself overwrites nothing.
 	TheMessageMgr->EndGame();
 	ASSERT_EQ(application->LoadWorld("world/Arena"), kEngineOkay);
+	RunFrames(1);
 	local = GetLocalPlayer();
+	ASSERT_NE(local->GetPlayerController(), nullptr);
 	int32 health = local->GetHealth();
+	EXPECT_EQ(health, kFullHealth);
 	TheMessageMgr->SendMessage(kPlayerServer, HealthMessage(5));
 	TheMessageMgr->SendMessage(kPlayerServer, ScoreMessage(77));
 	TheMessageMgr->SendMessage(kPlayerServer, SpeedStateMessage(2));

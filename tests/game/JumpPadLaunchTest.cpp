@@ -1,7 +1,11 @@
-// A soldier on a jump pad in the arena: thrown up by the pad's height and down onto the pad's target, and a pad
-// without height is only ground.
+// A soldier on a jump pad in the arena: thrown up by the pad's height and down onto the pad's target, whether it
+// meets the pad in a collision or stands on it, and a pad without height is only ground.
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "C4Character.h"
 #include "SoldierTestWorld.h"
@@ -96,4 +100,81 @@ TEST_F(JumpPadLaunchTest, PadWithoutHeightIsGround)
 	EXPECT_NEAR(soldier->GetFinalPosition().z, 0.2F, 0.01F);
 	EXPECT_NEAR(soldier->GetFinalPosition().x, -2.0F, 1.0e-3F);
 	EXPECT_LT(std::fabs(Velocity(soldier).z), 1.0e-6F);
+}
+
+TEST_F(JumpPadLaunchTest, PadReachedOnTheGroundLaunchesOnce)
+{
+	struct Row
+	{
+		const char *name;
+		Point3D start;
+		bool walks;
+	};
+
+	// The ground probe, not the collision pass, finds a pad walked onto from ground flush with it, or one stepped down
+	// to from close above.
+	const Row rows[] =
+	{
+		{"walks on from a walkway flush with the pad", Point3D(-6.0F, 0.0F, 0.2F), true},
+		{"drops half a unit onto it", Point3D(-2.0F, 0.0F, 0.7F), false}
+	};
+
+	for (const Row& row : rows)
+	{
+		RestartArena();
+		std::unique_ptr<MessageTest::Session> session(NewHostSession());
+		NetworkAddress client = MessageTest::Session::ClientAddress(1);
+		ASSERT_NE(session->Join(client, "client"), kPlayerNone) << row.name;
+
+		AddPad(1.5F);
+		AddBox(Point3D(-8.0F, -1.0F, 0.0F), Point3D(-3.0F, 1.0F, 0.2F));
+		SoldierController *soldier = AddSoldier(row.start);
+		ASSERT_NE(soldier, nullptr) << row.name;
+		if (row.walks) soldier->BeginMotion(kMovementForward, 0.0F, 0.0F);
+
+		// A frame of the host, optionally without taking in what it sent itself, counting the launches it sends.
+		const std::string launch = "controller " + std::to_string(soldier->GetControllerIndex()) + " " + std::to_string(kFighterMessageLaunch);
+		int launches = 0;
+		auto frame = [&](bool receive)
+		{
+			TheTimeMgr->TimeTask();
+			if (receive) session->messages->ReceiveMessages();
+
+			// The walker lets go of forward once it is thrown, so only the launch carries it.
+			if (Velocity(soldier).z > 0.001F) soldier->SetMovementFlags(0);
+
+			TheWorldMgr->Move();
+			session->messages->SendMessages();
+			std::vector<std::string> sent = ObjectMessages(*session, client);
+			launches += static_cast<int>(std::count(sent.begin(), sent.end(), launch));
+			session->transport.ClearSent();
+		};
+
+		int frames = 0;
+		while ((launches == 0) && (++frames < 120)) frame(true);
+		ASSERT_EQ(launches, 1) << row.name;
+		EXPECT_EQ(soldier->GetCollisionState(), kCollisionNone) << row.name;
+		EXPECT_TRUE(soldier->GetCharacterFlags() & kCharacterGround) << row.name;
+
+		// Until its own launch comes back the host still finds the pad under the soldier's feet.
+		for (int held = 0; held < 3; held++) frame(false);
+		EXPECT_EQ(launches, 1) << row.name;
+
+		frame(true);
+		ASSERT_GT(Velocity(soldier).z, 0.001F) << row.name;
+		EXPECT_FALSE(soldier->GetCharacterFlags() & kCharacterGround) << row.name;
+
+		int flightFrames = 0;
+		while ((flightFrames < 200) && ((flightFrames < 5) || (!(soldier->GetCharacterFlags() & kCharacterGround))))
+		{
+			frame(true);
+			flightFrames++;
+		}
+
+		const Point3D& landing = soldier->GetFinalPosition();
+		EXPECT_NEAR(landing.x, 4.0F, 0.1F) << row.name;
+		EXPECT_NEAR(landing.y, 1.0F, 0.1F) << row.name;
+		EXPECT_NEAR(landing.z, 0.0F, 0.01F) << row.name;
+		EXPECT_EQ(launches, 1) << row.name;
+	}
 }

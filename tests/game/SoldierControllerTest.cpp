@@ -91,27 +91,6 @@ namespace
 		return (count);
 	}
 
-	MessageTest::Session *NewHostSession()
-	{
-		MessageTest::Session *session = new MessageTest::Session;
-		session->messages->SetPlayerConstructor([](PlayerKey key, void *) -> Player * { return (new ArenaPlayer(key)); });
-		session->application.constructor = ConstructArenaMessage;
-		session->messages->BeginMultiplayerGame(true);
-		return (session);
-	}
-
-	// The create messages and controller messages of what was sent to an address, as short texts.
-	std::vector<std::string> ObjectMessages(MessageTest::Session& session, const NetworkAddress& address)
-	{
-		std::vector<std::string> result;
-		for (const std::string& text : session.SentText(address, ConstructArenaMessage))
-		{
-			if ((text == "type 19") || (text.rfind("controller", 0) == 0)) result.push_back(text);
-		}
-
-		return (result);
-	}
-
 	bool Contains(const MessageTest::Bytes& data, const MessageTest::Bytes& part)
 	{
 		return (std::search(data.begin(), data.end(), part.begin(), part.end()) != data.end());

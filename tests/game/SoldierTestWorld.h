@@ -1,15 +1,19 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "C4Entity.h"
 #include "C4Geometry.h"
 #include "C4Messages.h"
 #include "C4Time.h"
 #include "C4World.h"
+#include "MessageTestSession.h"
 #include "TestSupport.h"
 
 #include "ArenaApplication.h"
+#include "ArenaMessages.h"
 #include "ArenaPlayer.h"
 #include "ArenaWorld.h"
 #include "SoldierController.h"
@@ -88,5 +92,28 @@ namespace SoldierTest
 			}
 
 			static float FrameTime() { return (C4::TheTimeMgr->GetFloatDeltaTime()); }
+
+			// This machine as the host of a multiplayer game on an in-process transport, with the arena's players and
+			// messages; a client that joins it shows what crosses the wire.
+			static MessageTest::Session *NewHostSession()
+			{
+				MessageTest::Session *session = new MessageTest::Session;
+				session->messages->SetPlayerConstructor([](C4::PlayerKey key, void *) -> C4::Player * { return (new ArenaPlayer(key)); });
+				session->application.constructor = ConstructArenaMessage;
+				session->messages->BeginMultiplayerGame(true);
+				return (session);
+			}
+
+			// The create messages and controller messages of what was sent to an address, as short texts.
+			static std::vector<std::string> ObjectMessages(MessageTest::Session& session, const C4::NetworkAddress& address)
+			{
+				std::vector<std::string> result;
+				for (const std::string& text : session.SentText(address, ConstructArenaMessage))
+				{
+					if ((text == "type 19") || (text.rfind("controller", 0) == 0)) result.push_back(text);
+				}
+
+				return (result);
+			}
 	};
 }

@@ -4,29 +4,21 @@
 #include "BallController.h"
 #include "C4Entity.h"
 #include "C4World.h"
-#include "TestSupport.h"
+#include "CodeWorldTest.h"
 
 // Ruvello's application built from its objects (not through dlopen), with a world assembled in code.
 class RuvelloTest : public TestSupport::EngineTest
 {
 	protected:
 
-		// A world whose root zone is made here rather than read from a file.
-		class CodeWorld : public C4::World
-		{
-			public:
-
-				CodeWorld() : World("code") { SetRootNode(new C4::Zone); }
-		};
-
 		Ruvello::BallApplication *application = nullptr;
-		CodeWorld *world = nullptr;
+		TestSupport::CodeWorld *world = nullptr;
 
 		void SetUp() override
 		{
 			StartEngine(16, 1, TestSupport::GetTestDataFolder());
 			application = new Ruvello::BallApplication;
-			world = new CodeWorld;
+			world = new TestSupport::CodeWorld;
 			ASSERT_EQ(world->Preprocess(), C4::kEngineOkay);
 		}
 

@@ -7,17 +7,18 @@
 
 namespace TestSupport
 {
+	// A world whose root zone is made in code rather than read from a file.
+	class CodeWorld : public C4::World
+	{
+		public:
+
+			CodeWorld() : World("code") { SetRootNode(new C4::Zone); }
+	};
+
 	// A running engine with a world built in code: a root zone that a test fills and moves frame by frame.
 	class CodeWorldTest : public EngineTest
 	{
 		protected:
-
-			class CodeWorld : public C4::World
-			{
-				public:
-
-					CodeWorld() : World("code") { SetRootNode(new C4::Zone); }
-			};
 
 			CodeWorld *world = nullptr;
 
