@@ -247,7 +247,6 @@ class FighterController : public ActorController, public C4::SnapshotSender
 		C4::Link<C4::FrameAnimator> frameAnimator;
 
 		FighterInteractor fighterInteractor;
-		bool snapshotRegistered = false;
 
 		void Reset();
 
