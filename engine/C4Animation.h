@@ -116,6 +116,9 @@ namespace C4
 			int32 GetNodeStart() const { return (nodeStart); }
 			int32 GetNodeCount() const { return (nodeCount); }
 			int32 GetTransformCount() const { return (static_cast<int32>(transformTable.size())); }
+
+			// The nodes of the run that the table holds: the node count, cut to the table's size.
+			int32 GetTableNodeCount() const { return ((nodeCount < GetTransformCount()) ? nodeCount : GetTransformCount()); }
 			AnimatorTransform *GetTransformTable() { return (transformTable.data()); }
 			const AnimatorTransform *GetTransformTable() const { return (transformTable.data()); }
 

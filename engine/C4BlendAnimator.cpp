@@ -20,8 +20,7 @@ namespace C4
 	{
 		AnimatorTransform *table = GetTransformTable();
 		int32 start = GetNodeStart();
-		int32 count = GetNodeCount();
-		if (count > GetTransformCount()) count = GetTransformCount();
+		int32 count = GetTableNodeCount();
 
 		for (int32 i = 0; i < count; i++)
 		{
@@ -38,8 +37,7 @@ namespace C4
 
 			const AnimatorTransform *output = animator->GetTransformTable();
 			int32 subStart = animator->GetNodeStart();
-			int32 subCount = animator->GetNodeCount();
-			if (subCount > animator->GetTransformCount()) subCount = animator->GetTransformCount();
+			int32 subCount = animator->GetTableNodeCount();
 
 			int32 first = (subStart > start) ? subStart : start;
 			int32 last = (subStart + subCount < start + count) ? subStart + subCount : start + count;

@@ -93,4 +93,24 @@ namespace C4
 			// Points data at the next size bytes and moves past them; false (and failed) when they are not there.
 			bool Take(uint32 size, const uint8 **data);
 	};
+
+	// A field that travels in a narrower type than it is held in: data >> Narrow<uint16>(playerCount) reads
+	// two bytes into the wider field, zero when the read fails.
+	template <typename WireType, typename FieldType> struct NarrowField
+	{
+		FieldType& field;
+	};
+
+	template <typename WireType, typename FieldType> inline NarrowField<WireType, FieldType> Narrow(FieldType& field)
+	{
+		return (NarrowField<WireType, FieldType>{field});
+	}
+
+	template <typename WireType, typename FieldType> inline Decompressor& operator >>(Decompressor& data, NarrowField<WireType, FieldType> narrow)
+	{
+		WireType value;
+		data >> value;
+		narrow.field = value;
+		return (data);
+	}
 }

@@ -71,8 +71,7 @@ namespace C4
 		// The table lists parents before their subnodes, so each node's world transform is built on its parent's new one.
 		const AnimatorTransform *table = rootAnimator->GetTransformTable();
 		int32 start = rootAnimator->GetNodeStart();
-		int32 count = rootAnimator->GetNodeCount();
-		if (count > rootAnimator->GetTransformCount()) count = rootAnimator->GetTransformCount();
+		int32 count = rootAnimator->GetTableNodeCount();
 		for (int32 i = 0; i < count; i++)
 		{
 			Node *node = GetModelNode(start + i);

@@ -12,8 +12,7 @@ namespace C4
 	{
 		AnimatorTransform *table = GetTransformTable();
 		int32 start = GetNodeStart();
-		int32 count = GetNodeCount();
-		if (count > GetTransformCount()) count = GetTransformCount();
+		int32 count = GetTableNodeCount();
 
 		for (Animator *animator = GetFirstSubanimator(); animator; animator = animator->GetNextSubanimator())
 		{
@@ -21,8 +20,7 @@ namespace C4
 
 			const AnimatorTransform *output = animator->GetTransformTable();
 			int32 subStart = animator->GetNodeStart();
-			int32 subCount = animator->GetNodeCount();
-			if (subCount > animator->GetTransformCount()) subCount = animator->GetTransformCount();
+			int32 subCount = animator->GetTableNodeCount();
 
 			// Only the part of the subanimator's run that lies in this animator's run is taken.
 			int32 first = (subStart > start) ? subStart : start;

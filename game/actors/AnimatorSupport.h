@@ -8,10 +8,7 @@ class AnimatorTable
 {
 	public:
 
-		explicit AnimatorTable(const C4::Animator *animator) : table(animator->GetTransformTable()), start(animator->GetNodeStart())
-		{
-			count = (animator->GetNodeCount() < animator->GetTransformCount()) ? animator->GetNodeCount() : animator->GetTransformCount();
-		}
+		explicit AnimatorTable(const C4::Animator *animator) : table(animator->GetTransformTable()), start(animator->GetNodeStart()), count(animator->GetTableNodeCount()) {}
 
 		bool Covers(C4::int32 index) const { return ((index >= start) && (index < start + count)); }
 		const C4::AnimatorTransform& operator [](C4::int32 index) const { return (table[index - start]); }

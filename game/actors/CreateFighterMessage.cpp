@@ -35,16 +35,11 @@ bool CreateFighterMessage::Decompress(Decompressor& data)
 {
 	if (!CreateObjectMessage::Decompress(data)) return (false);
 
-	uint8 movement, w;
-	int16 key;
 	data >> azimuth >> altitude >> groundNormal >> firstContactNormal >> secondContactNormal >> characterFlags;
-	data >> movement >> w >> key;
-	movementFlags = movement;
-	weapon = w;
-	playerKey = key;
+	data >> Narrow<uint8>(movementFlags) >> Narrow<uint8>(weapon) >> Narrow<int16>(playerKey);
 
 	if (data.Failed()) return (false);
-	return ((FiniteValue(GetPosition())) && (FiniteValue(azimuth)) && (FiniteValue(altitude)) && (FiniteValue(groundNormal)) && (FiniteValue(firstContactNormal)) && (FiniteValue(secondContactNormal)));
+	return (FiniteValues(GetPosition(), azimuth, altitude, groundNormal, firstContactNormal, secondContactNormal));
 }
 
 CreateSoldierMessage::CreateSoldierMessage() : CreateFighterMessage(kCreateSoldier)

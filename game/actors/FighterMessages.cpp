@@ -19,9 +19,7 @@ void FighterEngageMessage::Compress(Compressor& data) const
 
 bool FighterEngageMessage::Decompress(Decompressor& data)
 {
-	uint16 target;
-	data >> target >> engagePoint;
-	targetIndex = target;
+	data >> Narrow<uint16>(targetIndex) >> engagePoint;
 	return ((!data.Failed()) && (FiniteValue(engagePoint)));
 }
 
@@ -42,9 +40,7 @@ void FighterDisengageMessage::Compress(Compressor& data) const
 
 bool FighterDisengageMessage::Decompress(Decompressor& data)
 {
-	uint16 target;
-	data >> target;
-	targetIndex = target;
+	data >> Narrow<uint16>(targetIndex);
 	return (!data.Failed());
 }
 
@@ -68,10 +64,8 @@ bool FighterMotionMessage::Decompress(Decompressor& data)
 {
 	if (!CharacterStateMessage::Decompress(data)) return (false);
 
-	uint8 motion;
-	data >> azimuth >> altitude >> motion;
-	motionBits = motion;
-	return ((!data.Failed()) && (FiniteValue(azimuth)) && (FiniteValue(altitude)));
+	data >> azimuth >> altitude >> Narrow<uint8>(motionBits);
+	return ((!data.Failed()) && (FiniteValues(azimuth, altitude)));
 }
 
 FighterIconMessage::FighterIconMessage(ControllerMessageType type, int32 index, int32 icon) : ControllerMessage(type, index), iconIndex(icon)
@@ -87,9 +81,7 @@ void FighterIconMessage::Compress(Compressor& data) const
 
 bool FighterIconMessage::Decompress(Decompressor& data)
 {
-	uint8 icon;
-	data >> icon;
-	iconIndex = icon;
+	data >> Narrow<uint8>(iconIndex);
 	return ((!data.Failed()) && (iconIndex < kFighterIconCount));
 }
 
@@ -114,7 +106,7 @@ bool FighterTeleportMessage::Decompress(Decompressor& data)
 	if (!CharacterStateMessage::Decompress(data)) return (false);
 
 	data >> azimuth >> altitude >> effectPoint;
-	return ((!data.Failed()) && (FiniteValue(azimuth)) && (FiniteValue(altitude)) && (FiniteValue(effectPoint)));
+	return ((!data.Failed()) && (FiniteValues(azimuth, altitude, effectPoint)));
 }
 
 FighterSnapshotMessage::FighterSnapshotMessage(int32 index) : ControllerMessage(kFighterMessageSnapshot, index), azimuth(0.0F), altitude(0.0F)
@@ -135,7 +127,7 @@ void FighterSnapshotMessage::Compress(Compressor& data) const
 bool FighterSnapshotMessage::Decompress(Decompressor& data)
 {
 	data >> position >> velocity >> azimuth >> altitude;
-	return ((!data.Failed()) && (FiniteValue(position)) && (FiniteValue(velocity)) && (FiniteValue(azimuth)) && (FiniteValue(altitude)));
+	return ((!data.Failed()) && (FiniteValues(position, velocity, azimuth, altitude)));
 }
 
 FighterWeaponMessage::FighterWeaponMessage(int32 index, int32 w) : ControllerMessage(kFighterMessageWeapon, index), weapon(w)
@@ -151,8 +143,6 @@ void FighterWeaponMessage::Compress(Compressor& data) const
 
 bool FighterWeaponMessage::Decompress(Decompressor& data)
 {
-	uint8 w;
-	data >> w;
-	weapon = w;
+	data >> Narrow<uint8>(weapon);
 	return ((!data.Failed()) && (weapon < kFighterWeaponCount));
 }

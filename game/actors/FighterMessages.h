@@ -37,6 +37,11 @@ inline bool FiniteValue(const C4::Vector3D& v)
 	return ((std::isfinite(v.x)) && (std::isfinite(v.y)) && (std::isfinite(v.z)));
 }
 
+template <typename... ValueTypes> inline bool FiniteValues(const ValueTypes&... values)
+{
+	return ((FiniteValue(values) && ...));
+}
+
 // Number of chat icons a fighter can show over its head; a received index outside the table is refused.
 constexpr C4::int32 kFighterIconCount = 1;
 

@@ -28,10 +28,7 @@ void ServerInfoMessage::Compress(Compressor& data) const
 
 bool ServerInfoMessage::Decompress(Decompressor& data)
 {
-	uint16 players, maxPlayers;
-	data >> players >> maxPlayers;
-	playerCount = players;
-	maxPlayerCount = maxPlayers;
+	data >> Narrow<uint16>(playerCount) >> Narrow<uint16>(maxPlayerCount);
 	if ((data.Failed()) || (playerCount > maxPlayerCount)) return (false);
 
 	return ((data.ReadString(gameName, kMaxGameNameLength)) && (data.ReadString(worldName, kMaxWorldNameLength)));
@@ -77,9 +74,7 @@ void HealthMessage::Compress(Compressor& data) const
 
 bool HealthMessage::Decompress(Decompressor& data)
 {
-	uint16 value;
-	data >> value;
-	health = value;
+	data >> Narrow<uint16>(health);
 	return (!data.Failed());
 }
 
@@ -90,9 +85,7 @@ void SpeedStateMessage::Compress(Compressor& data) const
 
 bool SpeedStateMessage::Decompress(Decompressor& data)
 {
-	uint16 value;
-	data >> value;
-	speedState = value;
+	data >> Narrow<uint16>(speedState);
 	return (!data.Failed());
 }
 
@@ -103,14 +96,10 @@ void WeaponAmmoMessage::Compress(Compressor& data) const
 
 bool WeaponAmmoMessage::Decompress(Decompressor& data)
 {
-	uint8 index;
-	data >> index;
-	weapon = index;
+	data >> Narrow<uint8>(weapon);
 	if ((data.Failed()) || (weapon >= kWeaponSlotCount)) return (false);
 
-	int16 value;
-	data >> value;
-	ammo = value;
+	data >> Narrow<int16>(ammo);
 	return (!data.Failed());
 }
 
@@ -121,10 +110,7 @@ void BeamStartMessage::Compress(Compressor& data) const
 
 bool BeamStartMessage::Decompress(Decompressor& data)
 {
-	int16 key, value;
-	data >> key >> value;
-	playerKey = key;
-	ammo = value;
+	data >> Narrow<int16>(playerKey) >> Narrow<int16>(ammo);
 	return (!data.Failed());
 }
 
@@ -135,9 +121,7 @@ void BeamStopMessage::Compress(Compressor& data) const
 
 bool BeamStopMessage::Decompress(Decompressor& data)
 {
-	int16 key;
-	data >> key;
-	playerKey = key;
+	data >> Narrow<int16>(playerKey);
 	return (!data.Failed());
 }
 
@@ -148,10 +132,7 @@ void KillMessage::Compress(Compressor& data) const
 
 bool KillMessage::Decompress(Decompressor& data)
 {
-	int16 victim, killer;
-	data >> victim >> killer;
-	victimKey = victim;
-	killerKey = killer;
+	data >> Narrow<int16>(victimKey) >> Narrow<int16>(killerKey);
 	return (!data.Failed());
 }
 
@@ -175,17 +156,12 @@ void ScoreboardMessage::Compress(Compressor& data) const
 
 bool ScoreboardMessage::Decompress(Decompressor& data)
 {
-	uint16 count;
-	data >> count;
-	entryCount = count;
+	data >> Narrow<uint16>(entryCount);
 	if ((data.Failed()) || (entryCount > kMaxScoreboardEntryCount)) return (false);
 
 	for (int32 i = 0; i < entryCount; i++)
 	{
-		int16 key, ping;
-		data >> key >> ping >> entry[i].score;
-		entry[i].playerKey = key;
-		entry[i].ping = ping;
+		data >> Narrow<int16>(entry[i].playerKey) >> Narrow<int16>(entry[i].ping) >> entry[i].score;
 	}
 
 	return (!data.Failed());

@@ -2,12 +2,12 @@
 
 using namespace C4;
 
-void ViewMessage::Compress(Compressor& data) const
+void ViewAngleMessage::Compress(Compressor& data) const
 {
 	data << azimuth << altitude;
 }
 
-bool ViewMessage::Decompress(Decompressor& data)
+bool ViewAngleMessage::Decompress(Decompressor& data)
 {
 	data >> azimuth >> altitude;
 	return (!data.Failed());
@@ -15,26 +15,14 @@ bool ViewMessage::Decompress(Decompressor& data)
 
 void MovementMessage::Compress(Compressor& data) const
 {
-	data << static_cast<uint8>(movementBits) << azimuth << altitude;
+	data << static_cast<uint8>(movementBits);
+	ViewAngleMessage::Compress(data);
 }
 
 bool MovementMessage::Decompress(Decompressor& data)
 {
-	uint8 bits;
-	data >> bits >> azimuth >> altitude;
-	movementBits = bits;
-	return (!data.Failed());
-}
-
-void FireMessage::Compress(Compressor& data) const
-{
-	data << azimuth << altitude;
-}
-
-bool FireMessage::Decompress(Decompressor& data)
-{
-	data >> azimuth >> altitude;
-	return (!data.Failed());
+	data >> Narrow<uint8>(movementBits);
+	return (ViewAngleMessage::Decompress(data));
 }
 
 void InteractionMessage::Compress(Compressor& data) const
@@ -55,8 +43,6 @@ void WeaponSwitchMessage::Compress(Compressor& data) const
 
 bool WeaponSwitchMessage::Decompress(Decompressor& data)
 {
-	uint8 index;
-	data >> index;
-	weapon = index;
+	data >> Narrow<uint8>(weapon);
 	return ((!data.Failed()) && (weapon < kWeaponSlotCount));
 }

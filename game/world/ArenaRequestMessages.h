@@ -6,13 +6,10 @@
 
 // What a player's machine asks of the server; the server carries it out on the sender's character.
 
-// The player's view angles, sent unreliably while they change.
-class ViewMessage : public C4::Message
+// The view angles a request carries, which the server takes over before it acts on the request.
+class ViewAngleMessage : public C4::Message
 {
 	public:
-
-		ViewMessage() : C4::Message(kMessageView), azimuth(0.0F), altitude(0.0F) {}
-		ViewMessage(float viewAzimuth, float viewAltitude) : C4::Message(kMessageView, C4::kMessageUnreliable), azimuth(viewAzimuth), altitude(viewAltitude) {}
 
 		float GetAzimuth() const { return (azimuth); }
 		float GetAltitude() const { return (altitude); }
@@ -20,23 +17,34 @@ class ViewMessage : public C4::Message
 		void Compress(C4::Compressor& data) const override;
 		bool Decompress(C4::Decompressor& data) override;
 
+	protected:
+
+		ViewAngleMessage(C4::MessageType type, C4::uint32 flags, float viewAzimuth, float viewAltitude) : C4::Message(type, flags), azimuth(viewAzimuth), altitude(viewAltitude) {}
+
 	private:
 
 		float azimuth;
 		float altitude;
 };
 
-// A movement key pressed (30) or released (31), with the view angles at that moment.
-class MovementMessage : public C4::Message
+// The player's view angles, sent unreliably while they change.
+class ViewMessage : public ViewAngleMessage
 {
 	public:
 
-		explicit MovementMessage(C4::MessageType type) : C4::Message(type), movementBits(0), azimuth(0.0F), altitude(0.0F) {}
-		MovementMessage(C4::MessageType type, C4::int32 bits, float viewAzimuth, float viewAltitude) : C4::Message(type), movementBits(bits), azimuth(viewAzimuth), altitude(viewAltitude) {}
+		ViewMessage() : ViewAngleMessage(kMessageView, 0, 0.0F, 0.0F) {}
+		ViewMessage(float viewAzimuth, float viewAltitude) : ViewAngleMessage(kMessageView, C4::kMessageUnreliable, viewAzimuth, viewAltitude) {}
+};
+
+// A movement key pressed (30) or released (31), with the view angles at that moment.
+class MovementMessage : public ViewAngleMessage
+{
+	public:
+
+		explicit MovementMessage(C4::MessageType type) : ViewAngleMessage(type, 0, 0.0F, 0.0F), movementBits(0) {}
+		MovementMessage(C4::MessageType type, C4::int32 bits, float viewAzimuth, float viewAltitude) : ViewAngleMessage(type, 0, viewAzimuth, viewAltitude), movementBits(bits) {}
 
 		C4::int32 GetMovementBits() const { return (movementBits); }
-		float GetAzimuth() const { return (azimuth); }
-		float GetAltitude() const { return (altitude); }
 
 		void Compress(C4::Compressor& data) const override;
 		bool Decompress(C4::Decompressor& data) override;
@@ -44,28 +52,15 @@ class MovementMessage : public C4::Message
 	private:
 
 		C4::int32 movementBits;
-		float azimuth;
-		float altitude;
 };
 
 // Primary fire begins (32), secondary fire begins (33) or firing ends (34), in the given direction.
-class FireMessage : public C4::Message
+class FireMessage : public ViewAngleMessage
 {
 	public:
 
-		explicit FireMessage(C4::MessageType type) : C4::Message(type), azimuth(0.0F), altitude(0.0F) {}
-		FireMessage(C4::MessageType type, float viewAzimuth, float viewAltitude) : C4::Message(type), azimuth(viewAzimuth), altitude(viewAltitude) {}
-
-		float GetAzimuth() const { return (azimuth); }
-		float GetAltitude() const { return (altitude); }
-
-		void Compress(C4::Compressor& data) const override;
-		bool Decompress(C4::Decompressor& data) override;
-
-	private:
-
-		float azimuth;
-		float altitude;
+		explicit FireMessage(C4::MessageType type) : ViewAngleMessage(type, 0, 0.0F, 0.0F) {}
+		FireMessage(C4::MessageType type, float viewAzimuth, float viewAltitude) : ViewAngleMessage(type, 0, viewAzimuth, viewAltitude) {}
 };
 
 // Use of the interaction target begins (35) or ends (36) at a point.

@@ -21,9 +21,7 @@ void CreateObjectMessage::Compress(Compressor& data) const
 
 bool CreateObjectMessage::Decompress(Decompressor& data)
 {
-	uint16 index;
-	data >> index >> position;
-	controllerIndex = index;
+	data >> Narrow<uint16>(controllerIndex) >> position;
 	return (!data.Failed());
 }
 

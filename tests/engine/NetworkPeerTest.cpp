@@ -1,141 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include "PeerProcess.h"
 
 // Two engine processes on the loopback address: varnu_netpeer hosts, joins or asks for servers and prints what
 // happens. The host binds a port the system picks, so parallel runs never meet.
 
 namespace
 {
-	using Clock = std::chrono::steady_clock;
-
 	constexpr auto kStepLimit = std::chrono::seconds(8);
 
-	class PeerProcess
+	class PeerProcess : public TestSupport::PeerProcess
 	{
 		public:
 
-			std::vector<std::string> lines;
-
-			explicit PeerProcess(const std::vector<std::string>& arguments)
+			explicit PeerProcess(const std::vector<std::string>& arguments) : TestSupport::PeerProcess("varnu_netpeer", arguments, kStepLimit)
 			{
-				int fds[2];
-				if (pipe(fds) != 0) return;
-
-				processId = fork();
-				if (processId == 0)
-				{
-					dup2(fds[1], STDOUT_FILENO);
-					close(fds[0]);
-					close(fds[1]);
-
-					std::string path = std::string(VARNU_BIN_DIR) + "/varnu_netpeer";
-					std::vector<char *> argv;
-					argv.push_back(const_cast<char *>(path.c_str()));
-					for (const std::string& a : arguments) argv.push_back(const_cast<char *>(a.c_str()));
-					argv.push_back(nullptr);
-					execv(path.c_str(), argv.data());
-					_exit(127);
-				}
-
-				close(fds[1]);
-				readEnd = fds[0];
-			}
-
-			~PeerProcess()
-			{
-				Kill();
-				if (readEnd >= 0) close(readEnd);
-			}
-
-			PeerProcess(const PeerProcess&) = delete;
-			PeerProcess& operator =(const PeerProcess&) = delete;
-
-			// Reads until a line starting with the text arrives (true) or the time limit passes or the process ends.
-			bool WaitFor(const std::string& start, std::string *line = nullptr)
-			{
-				auto deadline = Clock::now() + kStepLimit;
-				for (;;)
-				{
-					for (; checked < lines.size(); checked++)
-					{
-						if (lines[checked].compare(0, start.size(), start) == 0)
-						{
-							if (line) *line = lines[checked];
-							checked++;
-							return (true);
-						}
-					}
-
-					if ((readEnd < 0) || (Clock::now() >= deadline)) return (false);
-					ReadSome(deadline);
-				}
-			}
-
-			// Reads everything until the process closes its output or the time limit passes.
-			void ReadToEnd()
-			{
-				auto deadline = Clock::now() + kStepLimit;
-				while ((readEnd >= 0) && (Clock::now() < deadline)) ReadSome(deadline);
-			}
-
-			bool Saw(const std::string& line) const
-			{
-				return (std::find(lines.begin(), lines.end(), line) != lines.end());
-			}
-
-			void Kill()
-			{
-				if (processId > 0)
-				{
-					kill(processId, SIGKILL);
-					waitpid(processId, nullptr, 0);
-					processId = -1;
-				}
-			}
-
-		private:
-
-			pid_t processId = -1;
-			int readEnd = -1;
-			std::string partial;
-			std::size_t checked = 0;
-
-			void ReadSome(Clock::time_point deadline)
-			{
-				int wait = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-				pollfd p = {readEnd, POLLIN, 0};
-				if (poll(&p, 1, std::max(wait, 0)) <= 0) return;
-
-				char buffer[512];
-				ssize_t count = read(readEnd, buffer, sizeof(buffer));
-				if (count <= 0)
-				{
-					close(readEnd);
-					readEnd = -1;
-					return;
-				}
-
-				for (ssize_t i = 0; i < count; i++)
-				{
-					if (buffer[i] == '\n')
-					{
-						lines.push_back(partial);
-						partial.clear();
-					}
-					else
-					{
-						partial.push_back(buffer[i]);
-					}
-				}
 			}
 	};
 
@@ -149,9 +32,7 @@ namespace
 
 	std::string Lines(const PeerProcess& p)
 	{
-		std::string text;
-		for (const std::string& line : p.lines) text += line + "\n";
-		return (text);
+		return (p.Text());
 	}
 }
 
