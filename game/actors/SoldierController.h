@@ -5,7 +5,8 @@
 
 enum : C4::Type
 {
-	kControllerSoldier = 'sold'
+	kControllerSoldier = 'sold',
+	kEntitySoldier = 'sold'          // the soldier's entity registration
 };
 
 // The player character as every machine shows it: a fighter that plays the soldier model's animation for each body

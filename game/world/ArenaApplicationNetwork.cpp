@@ -37,8 +37,6 @@ namespace
 	// Movement bits a request may carry: forward, backward, left, right, jump, down.
 	constexpr uint32 kMovementBitMask = 0x3F;
 
-	constexpr Type kEntitySoldier = 'sold';
-
 	// The local soldier's own capsule lets its view probe through.
 	constexpr uint32 kLocalSoldierExclusion = 0x2000;
 

@@ -21,13 +21,12 @@
 #include "HeadsUpDisplay.h"
 #include "MainMenuWindow.h"
 #include "SavedPlayerProperty.h"
+#include "SoldierController.h"
 
 using namespace C4;
 
 namespace
 {
-	constexpr Type kEntitySoldier = 'sold';
-
 	// A new soldier stands on the ground of its spawn point.
 	constexpr uint32 kSpawnCharacterFlags = kCharacterGround | FighterController::kSpawnCharacterFlags;
 

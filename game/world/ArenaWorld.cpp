@@ -10,15 +10,13 @@
 #include "ArenaPlayer.h"
 #include "FadingMessageInterface.h"
 #include "FighterController.h"
+#include "PortalController.h"
+#include "SoldierController.h"
 
 using namespace C4;
 
 namespace
 {
-	// The portal's controller type: looking into a portal is looking at nothing.
-	constexpr Type kControllerPortal = 'port';
-	constexpr Type kControllerSoldier = 'sold';
-
 	ArenaPlayer *GetLocalArenaPlayer()
 	{
 		return ((TheMessageMgr) ? ArenaPlayer::Get(TheMessageMgr->GetLocalPlayer()) : nullptr);
@@ -146,6 +144,8 @@ void ArenaWorld::Interact()
 			{
 				const Node *geometry = data.geometryNode;
 				const Controller *controller = (geometry) ? geometry->GetController() : nullptr;
+
+				// Looking into a portal is looking at nothing.
 				if ((!controller) || (controller->GetControllerType() != kControllerPortal)) distance = data.param * kTargetDistance;
 			}
 			else if (state == kCollisionCollider)
