@@ -52,17 +52,32 @@ namespace C4
 	{
 	}
 
+	void CollisionData::SetGeometryHit(const Geometry *geometry, float fraction, const Point3D& contact, const Vector3D& surfaceNormal)
+	{
+		param = fraction;
+		position = contact;
+		normal = surfaceNormal;
+		geometryNode = const_cast<Geometry *>(geometry);
+		collider = nullptr;
+		colliderMotion.Set(0.0F, 0.0F, 0.0F);
+	}
+
+	void CollisionData::SetColliderHit(Collider *other, float fraction, const Point3D& contact, const Vector3D& surfaceNormal, const Vector3D& otherMotion)
+	{
+		param = fraction;
+		position = contact;
+		normal = surfaceNormal;
+		geometryNode = nullptr;
+		collider = other;
+		colliderMotion = otherMotion;
+	}
+
 	bool Collider::RecordGeometryHit(const Geometry *geometry, float param, const Point3D& position, const Vector3D& normal)
 	{
 		if ((collisionState != kCollisionNone) && (param >= collisionData.param)) return (false);
 
 		collisionState = kCollisionGeometry;
-		collisionData.param = param;
-		collisionData.position = position;
-		collisionData.normal = normal;
-		collisionData.geometryNode = const_cast<Geometry *>(geometry);
-		collisionData.collider = nullptr;
-		collisionData.colliderMotion.Set(0.0F, 0.0F, 0.0F);
+		collisionData.SetGeometryHit(geometry, param, position, normal);
 		return (true);
 	}
 
@@ -71,12 +86,7 @@ namespace C4
 		if ((collisionState != kCollisionNone) && (param >= collisionData.param)) return (false);
 
 		collisionState = kCollisionCollider;
-		collisionData.param = param;
-		collisionData.position = position;
-		collisionData.normal = normal;
-		collisionData.geometryNode = nullptr;
-		collisionData.collider = other;
-		collisionData.colliderMotion = other->colliderMotion;
+		collisionData.SetColliderHit(other, param, position, normal, other->colliderMotion);
 		return (true);
 	}
 

@@ -43,6 +43,9 @@ namespace C4
 		Link<Node> geometryNode;         // the level geometry hit, for kCollisionGeometry
 		Collider *collider = nullptr;    // the other collider, for kCollisionCollider; cleared if it leaves the world
 		Vector3D colliderMotion;         // the other collider's motion of the same step
+
+		void SetGeometryHit(const Geometry *geometry, float fraction, const Point3D& contact, const Vector3D& surfaceNormal);
+		void SetColliderHit(Collider *other, float fraction, const Point3D& contact, const Vector3D& surfaceNormal, const Vector3D& otherMotion);
 	};
 
 	// A shape that the world sweeps every frame from its step start along its motion, against level geometry and the

@@ -29,12 +29,7 @@ namespace C4
 		{
 			state = kCollisionGeometry;
 			best = hit.fraction;
-			data->param = hit.fraction;
-			data->position = hit.position;
-			data->normal = hit.normal;
-			data->geometryNode = geometry;
-			data->collider = nullptr;
-			data->colliderMotion.Set(0.0F, 0.0F, 0.0F);
+			data->SetGeometryHit(geometry, hit.fraction, hit.position, hit.normal);
 		}
 
 		for (Collider *collider = colliderList.First(); collider; collider = WorldList<Collider>::Next(collider))
@@ -62,12 +57,7 @@ namespace C4
 			{
 				state = kCollisionCollider;
 				best = hit.fraction;
-				data->param = hit.fraction;
-				data->position = hit.position;
-				data->normal = hit.normal;
-				data->geometryNode = nullptr;
-				data->collider = collider;
-				data->colliderMotion = collider->GetColliderMotion();
+				data->SetColliderHit(collider, hit.fraction, hit.position, hit.normal, collider->GetColliderMotion());
 			}
 		}
 
