@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "C4Collision.h"
+#include "physics/C4Collision.h"
 
 using namespace C4;
 

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "C4EngineSession.h"
+#include "session/C4EngineSession.h"
 
 using namespace C4;
 

@@ -5,19 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "C4Application.h"
-#include "C4Controller.h"
-#include "C4ControllerMessage.h"
-#include "C4Engine.h"
-#include "C4EngineMessages.h"
-#include "C4Messages.h"
-#include "C4Network.h"
-#include "C4Node.h"
-#include "C4Time.h"
-#include "C4World.h"
-#include "C4Zone.h"
+#include "core/C4Application.h"
+#include "world/C4Controller.h"
+#include "network/C4ControllerMessage.h"
+#include "core/C4Engine.h"
+#include "network/C4EngineMessages.h"
+#include "network/C4Messages.h"
+#include "network/C4Network.h"
+#include "world/C4Node.h"
+#include "core/C4Time.h"
+#include "world/C4World.h"
+#include "world/C4Zone.h"
 
-#include "ArenaMessages.h"
+#include "world/ArenaMessages.h"
 
 using namespace C4;
 

@@ -11,12 +11,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "C4Application.h"
-#include "C4EngineSession.h"
-#include "C4HostConsole.h"
-#include "C4HostScript.h"
-#include "C4Time.h"
-#include "C4World.h"
+#include "core/C4Application.h"
+#include "session/C4EngineSession.h"
+#include "host/C4HostConsole.h"
+#include "host/C4HostScript.h"
+#include "core/C4Time.h"
+#include "world/C4World.h"
 
 using namespace C4;
 

@@ -1,9 +1,9 @@
-#include "C4HostConsole.h"
+#include "host/C4HostConsole.h"
 
 #include <poll.h>
 #include <unistd.h>
 
-#include "C4Engine.h"
+#include "core/C4Engine.h"
 
 namespace C4
 {

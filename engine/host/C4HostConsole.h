@@ -1,6 +1,6 @@
 #pragma once
 
-#include "C4Types.h"
+#include "core/C4Types.h"
 
 namespace C4
 {

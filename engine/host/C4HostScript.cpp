@@ -1,12 +1,12 @@
-#include "C4HostScript.h"
+#include "host/C4HostScript.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 
-#include "C4Engine.h"
-#include "C4Input.h"
+#include "core/C4Engine.h"
+#include "interface/C4Input.h"
 
 namespace C4
 {

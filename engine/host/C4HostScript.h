@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "C4Types.h"
+#include "core/C4Types.h"
 
 namespace C4
 {

@@ -1,4 +1,4 @@
-#include "ActorController.h"
+#include "actors/ActorController.h"
 
 using namespace C4;
 

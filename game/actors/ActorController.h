@@ -1,6 +1,6 @@
 #pragma once
 
-#include "C4Character.h"
+#include "physics/C4Character.h"
 
 // Character types: what projectiles read to tell a player character from a monster.
 enum : C4::Type

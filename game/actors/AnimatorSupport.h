@@ -1,6 +1,6 @@
 #pragma once
 
-#include "C4Animation.h"
+#include "animation/C4Animation.h"
 
 // The transforms of an animator's table addressed by node-table index, for the subanimators that read their super
 // animator's output.

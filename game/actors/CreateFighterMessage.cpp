@@ -1,6 +1,6 @@
-#include "CreateFighterMessage.h"
+#include "actors/CreateFighterMessage.h"
 
-#include "FighterMessages.h"
+#include "actors/FighterMessages.h"
 
 using namespace C4;
 

@@ -1,28 +1,28 @@
-#include "FighterController.h"
+#include "actors/FighterController.h"
 
 #include <cmath>
 #include <new>
 
-#include "C4Collision.h"
-#include "C4Engine.h"
-#include "C4Entity.h"
-#include "C4FlashController.h"
-#include "C4Geometry.h"
-#include "C4Input.h"
-#include "C4Packing.h"
-#include "C4Sound.h"
-#include "C4Time.h"
-#include "C4World.h"
-#include "C4Zone.h"
+#include "physics/C4Collision.h"
+#include "core/C4Engine.h"
+#include "world/C4Entity.h"
+#include "effects/C4FlashController.h"
+#include "world/C4Geometry.h"
+#include "interface/C4Input.h"
+#include "world/C4Packing.h"
+#include "effects/C4Sound.h"
+#include "core/C4Time.h"
+#include "world/C4World.h"
+#include "world/C4Zone.h"
 
-#include "ArenaMessages.h"
-#include "ArenaPlayer.h"
-#include "ArenaRequestMessages.h"
-#include "FadingMessageInterface.h"
-#include "HeadsUpDisplay.h"
-#include "JumpPadProperty.h"
-#include "MissileController.h"
-#include "PortalController.h"
+#include "world/ArenaMessages.h"
+#include "world/ArenaPlayer.h"
+#include "world/ArenaRequestMessages.h"
+#include "interface/FadingMessageInterface.h"
+#include "interface/HeadsUpDisplay.h"
+#include "scenery/JumpPadProperty.h"
+#include "weapons/MissileController.h"
+#include "scenery/PortalController.h"
 
 using namespace C4;
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "C4Effect.h"
-#include "C4Interactor.h"
-#include "C4Light.h"
-#include "C4MergeAnimator.h"
-#include "C4Messages.h"
+#include "effects/C4Effect.h"
+#include "world/C4Interactor.h"
+#include "effects/C4Light.h"
+#include "animation/C4MergeAnimator.h"
+#include "network/C4Messages.h"
 
-#include "ActorController.h"
-#include "FighterMessages.h"
+#include "actors/ActorController.h"
+#include "actors/FighterMessages.h"
 
 class ArenaPlayer;
 class FighterController;

@@ -1,4 +1,4 @@
-#include "FighterMessages.h"
+#include "actors/FighterMessages.h"
 
 using namespace C4;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "C4Character.h"
+#include "physics/C4Character.h"
 
 // The fighter's controller messages, numbered after the engine character's own. The server sends them to all
 // machines (the snapshot only to the clients), and every machine applies them when they arrive.

@@ -1,13 +1,13 @@
-#include "FootAnimator.h"
+#include "actors/FootAnimator.h"
 
 #include <cmath>
 
-#include "C4Collision.h"
-#include "C4Entity.h"
-#include "C4Marker.h"
-#include "C4World.h"
+#include "physics/C4Collision.h"
+#include "world/C4Entity.h"
+#include "world/C4Marker.h"
+#include "world/C4World.h"
 
-#include "AnimatorSupport.h"
+#include "actors/AnimatorSupport.h"
 
 using namespace C4;
 

@@ -1,6 +1,6 @@
-#include "ScaleAnimator.h"
+#include "actors/ScaleAnimator.h"
 
-#include "AnimatorSupport.h"
+#include "actors/AnimatorSupport.h"
 
 using namespace C4;
 

@@ -1,15 +1,15 @@
-#include "SoldierController.h"
+#include "actors/SoldierController.h"
 
 #include <cmath>
 #include <new>
 
-#include "C4Entity.h"
-#include "C4Interpolator.h"
-#include "C4Messages.h"
+#include "world/C4Entity.h"
+#include "animation/C4Interpolator.h"
+#include "network/C4Messages.h"
 
-#include "ArenaPlayer.h"
-#include "ArenaWorld.h"
-#include "CreateFighterMessage.h"
+#include "world/ArenaPlayer.h"
+#include "world/ArenaWorld.h"
+#include "actors/CreateFighterMessage.h"
 
 using namespace C4;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FighterController.h"
-#include "SpineAnimator.h"
+#include "actors/FighterController.h"
+#include "actors/SpineAnimator.h"
 
 enum : C4::Type
 {

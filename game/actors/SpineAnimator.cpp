@@ -1,8 +1,8 @@
-#include "SpineAnimator.h"
+#include "actors/SpineAnimator.h"
 
-#include "C4Entity.h"
+#include "world/C4Entity.h"
 
-#include "AnimatorSupport.h"
+#include "actors/AnimatorSupport.h"
 
 using namespace C4;
 

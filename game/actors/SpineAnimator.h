@@ -1,6 +1,6 @@
 #pragma once
 
-#include "C4Animation.h"
+#include "animation/C4Animation.h"
 
 enum : C4::Type
 {

@@ -1,4 +1,4 @@
-#include "ArenaInterface.h"
+#include "interface/ArenaInterface.h"
 
 ArenaInterface::ArenaInterface() = default;
 

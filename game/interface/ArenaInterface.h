@@ -1,7 +1,7 @@
 #pragma once
 
-#include "C4List.h"
-#include "C4Math.h"
+#include "core/C4List.h"
+#include "core/C4Math.h"
 
 // Base of the game's windowless overlays (heads-up display, centred messages). The application keeps every open
 // one in a list of its own so that its destructor can delete whatever is still open.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "C4List.h"
+#include "core/C4List.h"
 
 // Base of the game's windows. The application keeps every open one in a list of its own so that its destructor can
 // delete whatever is still open.

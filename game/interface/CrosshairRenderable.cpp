@@ -1,6 +1,6 @@
-#include "CrosshairRenderable.h"
+#include "interface/CrosshairRenderable.h"
 
-#include "ArenaApplication.h"
+#include "world/ArenaApplication.h"
 
 using namespace C4;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "C4Engine.h"
-#include "C4Graphics.h"
+#include "core/C4Engine.h"
+#include "interface/C4Graphics.h"
 
 // The crosshair: a quad in front of the camera showing one cell of the crosshair atlas, drawn from the
 // application's heads-up render list. It follows "crossType", "crossColor" and "crossSize" through three observers.

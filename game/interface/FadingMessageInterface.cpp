@@ -1,10 +1,10 @@
-#include "FadingMessageInterface.h"
+#include "interface/FadingMessageInterface.h"
 
 #include <new>
 
-#include "C4Display.h"
+#include "interface/C4Display.h"
 
-#include "ArenaApplication.h"
+#include "world/ArenaApplication.h"
 
 using namespace C4;
 

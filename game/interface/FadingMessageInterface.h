@@ -1,8 +1,8 @@
 #pragma once
 
-#include "C4Messages.h"
+#include "network/C4Messages.h"
 
-#include "ArenaInterface.h"
+#include "interface/ArenaInterface.h"
 
 // A short text centred below the middle of the display that fades in and out.
 class FadingMessageInterface : public ArenaInterface

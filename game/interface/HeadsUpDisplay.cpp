@@ -1,10 +1,10 @@
-#include "HeadsUpDisplay.h"
+#include "interface/HeadsUpDisplay.h"
 
 #include <new>
 
-#include "C4Display.h"
+#include "interface/C4Display.h"
 
-#include "ArenaApplication.h"
+#include "world/ArenaApplication.h"
 
 using namespace C4;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ArenaInterface.h"
+#include "interface/ArenaInterface.h"
 
 class HeadsUpDisplay;
 

@@ -1,8 +1,8 @@
-#include "MainMenuWindow.h"
+#include "interface/MainMenuWindow.h"
 
 #include <new>
 
-#include "ArenaApplication.h"
+#include "world/ArenaApplication.h"
 
 MainMenuWindow *theMainMenuWindow = nullptr;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ArenaWindow.h"
+#include "interface/ArenaWindow.h"
 
 class MainMenuWindow;
 

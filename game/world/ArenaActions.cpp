@@ -1,13 +1,13 @@
-#include "ArenaActions.h"
+#include "world/ArenaActions.h"
 
-#include "C4Messages.h"
-#include "C4World.h"
+#include "network/C4Messages.h"
+#include "world/C4World.h"
 
-#include "ArenaApplication.h"
-#include "ArenaPlayer.h"
-#include "ArenaRequestMessages.h"
-#include "ArenaWorld.h"
-#include "FighterController.h"
+#include "world/ArenaApplication.h"
+#include "world/ArenaPlayer.h"
+#include "world/ArenaRequestMessages.h"
+#include "world/ArenaWorld.h"
+#include "actors/FighterController.h"
 
 using namespace C4;
 

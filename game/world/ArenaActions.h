@@ -1,8 +1,8 @@
 #pragma once
 
-#include "C4Input.h"
-#include "C4Math.h"
-#include "C4Messages.h"
+#include "interface/C4Input.h"
+#include "core/C4Math.h"
+#include "network/C4Messages.h"
 
 // The game's input actions. They never change a character themselves: what a character does is asked of the
 // server with a game message (in single-player play the local machine is the server).

@@ -1,21 +1,21 @@
-#include "ArenaApplication.h"
+#include "world/ArenaApplication.h"
 
 #include <cmath>
 #include <cstddef>
 #include <new>
 
-#include "C4Sound.h"
+#include "effects/C4Sound.h"
 
-#include "ArenaMessages.h"
-#include "ArenaPlayer.h"
-#include "ArenaWorld.h"
-#include "FadingMessageInterface.h"
-#include "HeadsUpDisplay.h"
-#include "JumpPadProperty.h"
-#include "KillMethod.h"
-#include "MainMenuWindow.h"
-#include "SavedPlayerProperty.h"
-#include "SoldierController.h"
+#include "world/ArenaMessages.h"
+#include "world/ArenaPlayer.h"
+#include "world/ArenaWorld.h"
+#include "interface/FadingMessageInterface.h"
+#include "interface/HeadsUpDisplay.h"
+#include "scenery/JumpPadProperty.h"
+#include "scenery/KillMethod.h"
+#include "interface/MainMenuWindow.h"
+#include "world/SavedPlayerProperty.h"
+#include "actors/SoldierController.h"
 
 using namespace C4;
 

@@ -1,22 +1,22 @@
 #pragma once
 
-#include "C4Application.h"
-#include "C4Display.h"
-#include "C4Engine.h"
-#include "C4Graphics.h"
-#include "C4Input.h"
-#include "C4Method.h"
-#include "C4Messages.h"
-#include "C4Property.h"
-#include "C4Registration.h"
-#include "C4SoundGroup.h"
-#include "C4StringTable.h"
-#include "C4World.h"
+#include "core/C4Application.h"
+#include "interface/C4Display.h"
+#include "core/C4Engine.h"
+#include "interface/C4Graphics.h"
+#include "interface/C4Input.h"
+#include "world/C4Method.h"
+#include "network/C4Messages.h"
+#include "world/C4Property.h"
+#include "world/C4Registration.h"
+#include "effects/C4SoundGroup.h"
+#include "core/C4StringTable.h"
+#include "world/C4World.h"
 
-#include "ArenaActions.h"
-#include "ArenaInterface.h"
-#include "ArenaWindow.h"
-#include "CrosshairRenderable.h"
+#include "world/ArenaActions.h"
+#include "interface/ArenaInterface.h"
+#include "interface/ArenaWindow.h"
+#include "interface/CrosshairRenderable.h"
 
 class ArenaApplication;
 class ArenaPlayer;

@@ -2,27 +2,27 @@
 // The server decides: requests are carried out only there, and what only the server may say is believed only
 // when it comes from the server.
 
-#include "ArenaApplication.h"
+#include "world/ArenaApplication.h"
 
 #include <cmath>
 #include <new>
 
-#include "C4ControllerMessage.h"
-#include "C4Entity.h"
-#include "C4Network.h"
-#include "C4Sound.h"
-#include "C4Text.h"
+#include "network/C4ControllerMessage.h"
+#include "world/C4Entity.h"
+#include "network/C4Network.h"
+#include "effects/C4Sound.h"
+#include "core/C4Text.h"
 
-#include "ArenaMessages.h"
-#include "ArenaPlayer.h"
-#include "ArenaRequestMessages.h"
-#include "ArenaWorld.h"
-#include "CreateFighterMessage.h"
-#include "CreateObjectMessage.h"
-#include "FadingMessageInterface.h"
-#include "FighterController.h"
-#include "HeadsUpDisplay.h"
-#include "SoldierController.h"
+#include "world/ArenaMessages.h"
+#include "world/ArenaPlayer.h"
+#include "world/ArenaRequestMessages.h"
+#include "world/ArenaWorld.h"
+#include "actors/CreateFighterMessage.h"
+#include "world/CreateObjectMessage.h"
+#include "interface/FadingMessageInterface.h"
+#include "actors/FighterController.h"
+#include "interface/HeadsUpDisplay.h"
+#include "actors/SoldierController.h"
 
 using namespace C4;
 

@@ -1,11 +1,11 @@
-#include "ArenaCameras.h"
+#include "world/ArenaCameras.h"
 
 #include <cmath>
 
-#include "C4Collision.h"
+#include "physics/C4Collision.h"
 
-#include "ArenaApplication.h"
-#include "FighterController.h"
+#include "world/ArenaApplication.h"
+#include "actors/FighterController.h"
 
 using namespace C4;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "C4Camera.h"
+#include "cameras/C4Camera.h"
 
 class FighterController;
 

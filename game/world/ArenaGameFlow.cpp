@@ -1,27 +1,27 @@
 // The game flow of the application: starting, saving, restoring, hosting, joining and leaving games, spawning the
 // players' soldiers, the server's per-frame bookkeeping, and the console commands.
 
-#include "ArenaApplication.h"
+#include "world/ArenaApplication.h"
 
 #include <cmath>
 #include <new>
 
-#include "C4BenchmarkCamera.h"
-#include "C4ControllerMessage.h"
-#include "C4Entity.h"
-#include "C4Network.h"
-#include "C4Time.h"
+#include "cameras/C4BenchmarkCamera.h"
+#include "network/C4ControllerMessage.h"
+#include "world/C4Entity.h"
+#include "network/C4Network.h"
+#include "core/C4Time.h"
 
-#include "ArenaMessages.h"
-#include "ArenaPlayer.h"
-#include "ArenaWorld.h"
-#include "CreateFighterMessage.h"
-#include "FadingMessageInterface.h"
-#include "FighterController.h"
-#include "HeadsUpDisplay.h"
-#include "MainMenuWindow.h"
-#include "SavedPlayerProperty.h"
-#include "SoldierController.h"
+#include "world/ArenaMessages.h"
+#include "world/ArenaPlayer.h"
+#include "world/ArenaWorld.h"
+#include "actors/CreateFighterMessage.h"
+#include "interface/FadingMessageInterface.h"
+#include "actors/FighterController.h"
+#include "interface/HeadsUpDisplay.h"
+#include "interface/MainMenuWindow.h"
+#include "world/SavedPlayerProperty.h"
+#include "actors/SoldierController.h"
 
 using namespace C4;
 

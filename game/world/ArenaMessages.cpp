@@ -1,9 +1,9 @@
-#include "ArenaMessages.h"
+#include "world/ArenaMessages.h"
 
-#include "C4Text.h"
+#include "core/C4Text.h"
 
-#include "ArenaRequestMessages.h"
-#include "CreateObjectMessage.h"
+#include "world/ArenaRequestMessages.h"
+#include "world/CreateObjectMessage.h"
 
 using namespace C4;
 

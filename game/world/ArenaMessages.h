@@ -1,6 +1,6 @@
 #pragma once
 
-#include "C4Messages.h"
+#include "network/C4Messages.h"
 
 // The game's network messages. The engine writes each one's type byte; Compress writes the fields in wire order.
 // The requests a player's machine sends to the server are in ArenaRequestMessages.h, object creation in

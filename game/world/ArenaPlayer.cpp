@@ -1,13 +1,13 @@
-#include "ArenaPlayer.h"
+#include "world/ArenaPlayer.h"
 
 #include <climits>
 
-#include "C4ControllerMessage.h"
-#include "C4Engine.h"
-#include "C4Time.h"
+#include "network/C4ControllerMessage.h"
+#include "core/C4Engine.h"
+#include "core/C4Time.h"
 
-#include "ArenaMessages.h"
-#include "FighterController.h"
+#include "world/ArenaMessages.h"
+#include "actors/FighterController.h"
 
 using namespace C4;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "C4Messages.h"
-#include "C4Node.h"
-#include "C4Timer.h"
+#include "network/C4Messages.h"
+#include "world/C4Node.h"
+#include "core/C4Timer.h"
 
 class FighterController;
 

@@ -1,4 +1,4 @@
-#include "ArenaRequestMessages.h"
+#include "world/ArenaRequestMessages.h"
 
 using namespace C4;
 

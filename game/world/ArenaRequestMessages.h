@@ -1,8 +1,8 @@
 #pragma once
 
-#include "C4Messages.h"
+#include "network/C4Messages.h"
 
-#include "ArenaMessages.h"
+#include "world/ArenaMessages.h"
 
 // What a player's machine asks of the server; the server carries it out on the sender's character.
 

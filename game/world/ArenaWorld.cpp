@@ -1,17 +1,17 @@
-#include "ArenaWorld.h"
+#include "world/ArenaWorld.h"
 
 #include <cmath>
 
-#include "C4Engine.h"
-#include "C4Graphics.h"
-#include "C4Messages.h"
+#include "core/C4Engine.h"
+#include "interface/C4Graphics.h"
+#include "network/C4Messages.h"
 
-#include "ArenaApplication.h"
-#include "ArenaPlayer.h"
-#include "FadingMessageInterface.h"
-#include "FighterController.h"
-#include "PortalController.h"
-#include "SoldierController.h"
+#include "world/ArenaApplication.h"
+#include "world/ArenaPlayer.h"
+#include "interface/FadingMessageInterface.h"
+#include "actors/FighterController.h"
+#include "scenery/PortalController.h"
+#include "actors/SoldierController.h"
 
 using namespace C4;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "C4Marker.h"
-#include "C4World.h"
+#include "world/C4Marker.h"
+#include "world/C4World.h"
 
-#include "ArenaCameras.h"
+#include "world/ArenaCameras.h"
 
 // Locator types the game looks for in a world.
 enum : C4::Type

@@ -1,6 +1,6 @@
-#include "CreateObjectMessage.h"
+#include "world/CreateObjectMessage.h"
 
-#include "CreateFighterMessage.h"
+#include "actors/CreateFighterMessage.h"
 
 using namespace C4;
 

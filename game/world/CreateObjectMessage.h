@@ -1,8 +1,8 @@
 #pragma once
 
-#include "C4Messages.h"
+#include "network/C4Messages.h"
 
-#include "ArenaMessages.h"
+#include "world/ArenaMessages.h"
 
 // Create subtypes: which object a create message makes on every machine.
 enum : C4::int32

@@ -1,13 +1,13 @@
-#include "SavedPlayerProperty.h"
+#include "world/SavedPlayerProperty.h"
 
 #include <cmath>
 #include <new>
 
-#include "C4Controller.h"
-#include "C4Engine.h"
-#include "C4Packing.h"
+#include "world/C4Controller.h"
+#include "core/C4Engine.h"
+#include "world/C4Packing.h"
 
-#include "FighterController.h"
+#include "actors/FighterController.h"
 
 using namespace C4;
 

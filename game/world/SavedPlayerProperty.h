@@ -1,9 +1,9 @@
 #pragma once
 
-#include "C4Math.h"
-#include "C4Property.h"
+#include "core/C4Math.h"
+#include "world/C4Property.h"
 
-#include "ArenaPlayer.h"
+#include "world/ArenaPlayer.h"
 
 namespace C4
 {

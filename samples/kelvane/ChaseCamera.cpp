@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "C4Collision.h"
+#include "physics/C4Collision.h"
 
 #include "WalkerController.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "C4Camera.h"
-#include "C4Entity.h"
+#include "cameras/C4Camera.h"
+#include "world/C4Entity.h"
 
 namespace Kelvane
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "C4Input.h"
+#include "interface/C4Input.h"
 
 namespace Kelvane
 {

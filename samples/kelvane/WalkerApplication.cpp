@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "C4Engine.h"
-#include "C4Entity.h"
-#include "C4Messages.h"
+#include "core/C4Engine.h"
+#include "world/C4Entity.h"
+#include "network/C4Messages.h"
 
 #include "WalkAction.h"
 #include "WalkerWorld.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "C4Application.h"
-#include "C4Display.h"
-#include "C4Input.h"
-#include "C4List.h"
-#include "C4Registration.h"
-#include "C4World.h"
+#include "core/C4Application.h"
+#include "interface/C4Display.h"
+#include "interface/C4Input.h"
+#include "core/C4List.h"
+#include "world/C4Registration.h"
+#include "world/C4World.h"
 
 #include "WalkerController.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
-#include "C4Entity.h"
-#include "C4Input.h"
+#include "world/C4Entity.h"
+#include "interface/C4Input.h"
 
 using namespace C4;
 

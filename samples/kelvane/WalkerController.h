@@ -1,7 +1,7 @@
 #pragma once
 
-#include "C4Animation.h"
-#include "C4Character.h"
+#include "animation/C4Animation.h"
+#include "physics/C4Character.h"
 
 namespace Kelvane
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "C4Marker.h"
-#include "C4World.h"
+#include "world/C4Marker.h"
+#include "world/C4World.h"
 
 #include "ChaseCamera.h"
 

@@ -4,8 +4,8 @@
 
 #include "BallController.h"
 #include "BallWorld.h"
-#include "C4Messages.h"
-#include "C4World.h"
+#include "network/C4Messages.h"
+#include "world/C4World.h"
 #include "SparkParticleSystem.h"
 #include "SpectatorAction.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "C4Application.h"
-#include "C4Display.h"
-#include "C4Input.h"
-#include "C4List.h"
-#include "C4Registration.h"
+#include "core/C4Application.h"
+#include "interface/C4Display.h"
+#include "interface/C4Input.h"
+#include "core/C4List.h"
+#include "world/C4Registration.h"
 
 namespace C4
 {

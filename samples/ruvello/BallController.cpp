@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "C4Node.h"
-#include "C4Sound.h"
-#include "C4Time.h"
-#include "C4Zone.h"
+#include "world/C4Node.h"
+#include "effects/C4Sound.h"
+#include "core/C4Time.h"
+#include "world/C4Zone.h"
 #include "SparkParticleSystem.h"
 
 using namespace C4;

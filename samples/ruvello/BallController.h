@@ -1,6 +1,6 @@
 #pragma once
 
-#include "C4Projectile.h"
+#include "physics/C4Projectile.h"
 
 namespace Ruvello
 {

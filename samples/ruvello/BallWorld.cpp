@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "C4Marker.h"
+#include "world/C4Marker.h"
 
 using namespace C4;
 

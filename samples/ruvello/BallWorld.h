@@ -1,7 +1,7 @@
 #pragma once
 
-#include "C4Camera.h"
-#include "C4World.h"
+#include "cameras/C4Camera.h"
+#include "world/C4World.h"
 
 namespace Ruvello
 {

@@ -1,6 +1,6 @@
 #include "SparkParticleSystem.h"
 
-#include "C4Time.h"
+#include "core/C4Time.h"
 
 using namespace C4;
 

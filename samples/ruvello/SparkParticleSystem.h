@@ -1,6 +1,6 @@
 #pragma once
 
-#include "C4Particles.h"
+#include "effects/C4Particles.h"
 
 namespace Ruvello
 {

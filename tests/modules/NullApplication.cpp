@@ -1,6 +1,6 @@
 // A module whose ConstructApplication returns null, as when its allocation fails.
 
-#include "C4Application.h"
+#include "core/C4Application.h"
 
 extern "C" C4::Application *ConstructApplication()
 {

@@ -14,18 +14,18 @@
 #include <string>
 #include <thread>
 
-#include "C4EngineSession.h"
-#include "C4Input.h"
-#include "C4Messages.h"
-#include "C4Network.h"
-#include "C4Time.h"
-#include "C4World.h"
+#include "session/C4EngineSession.h"
+#include "interface/C4Input.h"
+#include "network/C4Messages.h"
+#include "network/C4Network.h"
+#include "core/C4Time.h"
+#include "world/C4World.h"
 
-#include "ArenaApplication.h"
-#include "ArenaMessages.h"
-#include "ArenaPlayer.h"
-#include "ArenaRequestMessages.h"
-#include "FighterController.h"
+#include "world/ArenaApplication.h"
+#include "world/ArenaMessages.h"
+#include "world/ArenaPlayer.h"
+#include "world/ArenaRequestMessages.h"
+#include "actors/FighterController.h"
 
 using namespace C4;
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <thread>
 
-#include "C4Application.h"
-#include "C4Engine.h"
-#include "C4Messages.h"
-#include "C4Network.h"
-#include "C4Text.h"
-#include "C4Time.h"
+#include "core/C4Application.h"
+#include "core/C4Engine.h"
+#include "network/C4Messages.h"
+#include "network/C4Network.h"
+#include "core/C4Text.h"
+#include "core/C4Time.h"
 
 using namespace C4;
 

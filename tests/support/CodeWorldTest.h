@@ -1,9 +1,9 @@
 #pragma once
 
-#include "C4Geometry.h"
-#include "C4World.h"
-#include "C4Zone.h"
-#include "TestSupport.h"
+#include "world/C4Geometry.h"
+#include "world/C4World.h"
+#include "world/C4Zone.h"
+#include "support/TestSupport.h"
 
 namespace TestSupport
 {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "C4Application.h"
-#include "C4Engine.h"
-#include "C4EngineMessages.h"
-#include "C4Messages.h"
-#include "C4Network.h"
-#include "C4Time.h"
+#include "core/C4Application.h"
+#include "core/C4Engine.h"
+#include "network/C4EngineMessages.h"
+#include "network/C4Messages.h"
+#include "network/C4Network.h"
+#include "core/C4Time.h"
 
 // One machine's message manager on an in-process transport, for tests of what crosses the network.
 // It makes the managers it needs and puts back whatever was current before.

@@ -1,10 +1,10 @@
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <cstdio>
 #include <sstream>
 #include <sys/wait.h>
 
-#include "C4Application.h"
+#include "core/C4Application.h"
 
 namespace TestSupport
 {

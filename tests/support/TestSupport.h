@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "C4Engine.h"
-#include "C4EngineSession.h"
+#include "core/C4Engine.h"
+#include "session/C4EngineSession.h"
 
 namespace TestSupport
 {

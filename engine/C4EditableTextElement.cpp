@@ -1,9 +1,0 @@
-#include "C4EditableTextElement.h"
-
-namespace C4
-{
-	bool EditableTextElement::FloatNumberKeyFilter(uint32 code)
-	{
-		return (((code >= '0') && (code <= '9')) || (code == '-') || (code == '.'));
-	}
-}

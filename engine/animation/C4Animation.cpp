@@ -1,0 +1,334 @@
+#include "animation/C4Animation.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "core/C4DocumentReader.h"
+#include "world/C4Entity.h"
+
+namespace C4
+{
+	namespace
+	{
+		using Json = DocumentReader::Json;
+
+		// Turns at a steady rate from a to b, the shorter way round (q and −q are the same rotation).
+		Quaternion BlendRotation(const Quaternion& a, const Quaternion& b, float t)
+		{
+			float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+			float sign = (d < 0.0F) ? -1.0F : 1.0F;
+			d = std::fabs(d);
+
+			float u = 1.0F - t, v = t;
+			if (d < 0.9995F)
+			{
+				float angle = std::acos(d);
+				float s = 1.0F / std::sin(angle);
+				u = std::sin(u * angle) * s;
+				v = std::sin(v * angle) * s;
+			}
+
+			v *= sign;
+			Quaternion q(a.x * u + b.x * v, a.y * u + b.y * v, a.z * u + b.z * v, a.w * u + b.w * v);
+			return (q.Normalize());
+		}
+
+		bool ReadTrack(DocumentReader& reader, const Json& object, const std::string& path, float length, int32 *keyTotal, AnimationTrack *track)
+		{
+			if (!object.is_object()) return (reader.Fail(path, "expected an object"));
+			if (!reader.ReadName(object, "node", path, &track->nodeName, true, Model::kMaxNameLength)) return (false);
+
+			auto keys = object.find("keys");
+			if ((keys == object.end()) || (!keys->is_array()) || (keys->empty())) return (reader.Fail(path + ".keys", "expected an array of at least one key"));
+
+			int32 index = 0;
+			for (const Json& keyObject : *keys)
+			{
+				std::string keyPath = path + ".keys[" + std::to_string(index) + "]";
+				if (!keyObject.is_object()) return (reader.Fail(keyPath, "expected an object"));
+				if (++*keyTotal > Animation::kMaxKeyCount) return (reader.Fail(keyPath, "more than " + std::to_string(Animation::kMaxKeyCount) + " keys"));
+
+				AnimationKey key;
+				Vector3D position(0.0F, 0.0F, 0.0F);
+				if ((!reader.ReadNumber(keyObject, "time", keyPath, &key.time, true, 0.0F, length)) || (!reader.ReadRotation(keyObject, "rotation", keyPath, &key.rotation)) || (!reader.ReadVector(keyObject, "position", keyPath, &position, false)))
+				{
+					return (false);
+				}
+
+				key.position = Point3D(position);
+				bool hasRotation = keyObject.contains("rotation");
+				bool hasPosition = keyObject.contains("position");
+				if (index == 0)
+				{
+					track->hasRotation = hasRotation;
+					track->hasPosition = hasPosition;
+				}
+				else
+				{
+					if ((hasRotation != track->hasRotation) || (hasPosition != track->hasPosition)) return (reader.Fail(keyPath, "every key of a track has the same parts"));
+					if (!(key.time > track->keys.back().time)) return (reader.Fail(keyPath + ".time", "key times must increase"));
+				}
+
+				track->keys.push_back(key);
+				index++;
+			}
+
+			return (true);
+		}
+	}
+
+	void Animation::SampleTrack(const AnimationTrack& track, float time, Quaternion *rotation, Point3D *position)
+	{
+		const std::vector<AnimationKey>& keys = track.keys;
+		if (keys.empty()) return;
+
+		// The first key after the time, by halving; the keys are in increasing time.
+		int32 low = 0, high = static_cast<int32>(keys.size());
+		while (low < high)
+		{
+			int32 middle = (low + high) / 2;
+			if (keys[middle].time <= time) low = middle + 1;
+			else high = middle;
+		}
+
+		const AnimationKey *a, *b;
+		float t = 0.0F;
+		if (low == 0)
+		{
+			a = b = &keys.front();
+		}
+		else if (low == static_cast<int32>(keys.size()))
+		{
+			a = b = &keys.back();
+		}
+		else
+		{
+			a = &keys[low - 1];
+			b = &keys[low];
+			t = (time - a->time) / (b->time - a->time);
+		}
+
+		if (track.hasRotation) *rotation = (a == b) ? a->rotation : BlendRotation(a->rotation, b->rotation, t);
+		if (track.hasPosition) *position = (a == b) ? a->position : a->position + (b->position - a->position) * t;
+	}
+
+	EngineResult Animation::Parse(const char *name, const char *text, Animation *animation)
+	{
+		DocumentReader reader(name);
+		Json document;
+		Animation result;
+
+		if ((reader.Parse(text, "varnu-animation", &document)) && (reader.ReadNumber(document, "length", "animation", &result.animationLength, true, 0.0F, kMaxLength)))
+		{
+			auto tracks = document.find("tracks");
+			if (tracks != document.end())
+			{
+				if (!tracks->is_array()) reader.Fail("animation.tracks", "expected an array");
+				else if (static_cast<int32>(tracks->size()) > kMaxTrackCount) reader.Fail("animation.tracks", "more than " + std::to_string(kMaxTrackCount) + " tracks");
+				else
+				{
+					int32 keyTotal = 0;
+					int32 index = 0;
+					result.trackTable.reserve(tracks->size());
+					for (const Json& object : *tracks)
+					{
+						AnimationTrack track;
+						if (!ReadTrack(reader, object, "animation.tracks[" + std::to_string(index++) + "]", result.animationLength, &keyTotal, &track)) break;
+						result.trackTable.push_back(std::move(track));
+					}
+				}
+			}
+		}
+
+		if (reader.Failed())
+		{
+			reader.ReportError("Animation");
+			return (kAnimationMalformed);
+		}
+
+		*animation = std::move(result);
+		return (kEngineOkay);
+	}
+
+	EngineResult Animation::Load(const char *name, Animation *animation)
+	{
+		return (DocumentReader::LoadDocument(name, animation, &Parse));
+	}
+
+	Animator::Animator(Type type, Entity *entity, Node *target) : animatorType(type), targetEntity(entity), targetNode(target), weightInterpolator(1.0F, 1.0F, kInterpolatorStop)
+	{
+	}
+
+	Animator::~Animator()
+	{
+		subanimatorList.Purge();
+		if (superAnimator) superAnimator->subanimatorList.Remove(this);
+	}
+
+	int32 Animator::GetTargetIndex() const
+	{
+		return (((targetEntity) && (targetNode)) ? targetEntity->GetModelNodeIndex(targetNode) : -1);
+	}
+
+	void Animator::AppendSubanimator(Animator *animator)
+	{
+		if ((!animator) || (animator == this)) return;
+
+		if (animator->superAnimator) animator->superAnimator->subanimatorList.Remove(animator);
+		subanimatorList.Append(animator);
+		animator->superAnimator = this;
+	}
+
+	void Animator::RemoveSubanimator(Animator *animator)
+	{
+		if ((!animator) || (animator->superAnimator != this)) return;
+
+		subanimatorList.Remove(animator);
+		animator->superAnimator = nullptr;
+	}
+
+	void Animator::AllocateStorage(int32 start, int32 count, int32 transformCount)
+	{
+		int32 tableSize = (targetEntity) ? targetEntity->GetModelNodeCount() : 0;
+		if (start < 0) start = 0;
+		if (start > tableSize) start = tableSize;
+		if (count < 0) count = 0;
+		if (count > tableSize - start) count = tableSize - start;
+		if (transformCount < 0) transformCount = 0;
+
+		nodeStart = start;
+		nodeCount = count;
+		transformTable.assign(transformCount, AnimatorTransform());
+
+		// Start from the rest pose, so nodes that nothing animates stay as the model has them.
+		for (int32 i = 0; (i < count) && (i < transformCount); i++)
+		{
+			const ModelNode& node = targetEntity->GetModelTree().GetNode(start + i);
+			transformTable[i].rotation = node.rotation;
+			transformTable[i].position = node.position;
+		}
+	}
+
+	void Animator::Preprocess()
+	{
+		Configure();
+
+		for (Animator *animator = subanimatorList.First(); animator; animator = animator->Next())
+		{
+			animator->Preprocess();
+		}
+	}
+
+	void Animator::Configure()
+	{
+		int32 tableSize = (targetEntity) ? targetEntity->GetModelNodeCount() : 0;
+		if (!targetNode)
+		{
+			AllocateStorage(0, tableSize, tableSize);
+			return;
+		}
+
+		int32 start = GetTargetIndex();
+		if (start < 0)
+		{
+			AllocateStorage(0, 0, 0);
+			return;
+		}
+
+		// A node's subtree follows it in the table up to the next node that is not below it.
+		const Model& model = targetEntity->GetModelTree();
+		int32 end = start + 1;
+		while (end < tableSize)
+		{
+			int32 parent = model.GetNode(end).parentIndex;
+			while ((parent > start) && (parent >= 0)) parent = model.GetNode(parent).parentIndex;
+			if (parent != start) break;
+			end++;
+		}
+
+		AllocateStorage(start, end - start, end - start);
+	}
+
+	void Animator::Move()
+	{
+	}
+
+	FrameAnimator::FrameAnimator(Entity *entity) : Animator(kAnimatorFrame, entity)
+	{
+	}
+
+	FrameAnimator::~FrameAnimator() = default;
+
+	EngineResult FrameAnimator::SetAnimation(const char *name)
+	{
+		Entity *entity = GetTargetEntity();
+		if (!entity) return (kAnimationNoEntity);
+
+		const LoadedAnimation *loaded = nullptr;
+		for (const std::unique_ptr<LoadedAnimation>& cached : animationCache)
+		{
+			if ((name) && (cached->animationName == name))
+			{
+				loaded = cached.get();
+				break;
+			}
+		}
+
+		if (!loaded)
+		{
+			std::unique_ptr<LoadedAnimation> animation(new (std::nothrow) LoadedAnimation);
+			if (!animation) return (kAnimationMalformed);
+
+			EngineResult result = Animation::Load(name, &animation->animation);
+			if (result != kEngineOkay) return (result);
+
+			animation->animationName = name;
+			int32 trackCount = animation->animation.GetTrackCount();
+			animation->trackNodeIndex.resize(trackCount);
+			for (int32 k = 0; k < trackCount; k++)
+			{
+				animation->trackNodeIndex[k] = entity->GetModelTree().FindNode(animation->animation.GetTrack(k).nodeName.c_str());
+			}
+
+			loaded = animation.get();
+			animationCache.push_back(std::move(animation));
+		}
+
+		currentAnimation = loaded;
+		frameInterpolator.SetRange(0.0F, loaded->animation.GetAnimationLength());
+		frameInterpolator.Set(0.0F, 1.0F, kInterpolatorStop);
+		return (kEngineOkay);
+	}
+
+	void FrameAnimator::Configure()
+	{
+		int32 tableSize = (GetTargetEntity()) ? GetTargetEntity()->GetModelNodeCount() : 0;
+		AllocateStorage(0, tableSize, tableSize);
+	}
+
+	void FrameAnimator::Move()
+	{
+		frameInterpolator.UpdateValue();
+		if (!currentAnimation) return;
+
+		const Entity *entity = GetTargetEntity();
+		AnimatorTransform *table = GetTransformTable();
+		int32 count = GetNodeCount();
+		for (int32 i = 0; i < count; i++)
+		{
+			const ModelNode& node = entity->GetModelTree().GetNode(i);
+			table[i].rotation = node.rotation;
+			table[i].position = node.position;
+		}
+
+		float time = frameInterpolator.GetValue();
+		const Animation& animation = currentAnimation->animation;
+		int32 trackCount = animation.GetTrackCount();
+		for (int32 k = 0; k < trackCount; k++)
+		{
+			int32 index = currentAnimation->trackNodeIndex[k];
+			if ((index >= 0) && (index < count)) Animation::SampleTrack(animation.GetTrack(k), time, &table[index].rotation, &table[index].position);
+		}
+	}
+}

@@ -1,0 +1,335 @@
+#include "core/C4Engine.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/C4Text.h"
+
+namespace C4
+{
+	Engine *TheEngine = nullptr;
+
+	namespace
+	{
+		bool ValidVariableName(const char *name)
+		{
+			int32 length = Text::GetTextLength(name);
+			if ((length == 0) || (length > Variable::kMaxNameLength)) return (false);
+
+			for (int32 i = 0; i < length; i++)
+			{
+				char c = name[i];
+				if (!(((c >= 'a') && (c <= 'z')) || ((c >= 'A') && (c <= 'Z')) || ((c >= '0') && (c <= '9')) || (c == '_'))) return (false);
+			}
+
+			return (true);
+		}
+
+		// Parses one line of the form: name "value". Backslash escapes '"' and '\' inside the value.
+		bool ParseVariableLine(const std::string& line, std::string *name, std::string *value)
+		{
+			std::size_t i = 0, n = line.size();
+			while ((i < n) && ((line[i] == ' ') || (line[i] == '\t'))) i++;
+			std::size_t start = i;
+			while ((i < n) && (line[i] != ' ') && (line[i] != '\t')) i++;
+			*name = line.substr(start, i - start);
+			if (!ValidVariableName(name->c_str())) return (false);
+
+			while ((i < n) && ((line[i] == ' ') || (line[i] == '\t'))) i++;
+			if ((i >= n) || (line[i] != '"')) return (false);
+			i++;
+
+			value->clear();
+			for (;; i++)
+			{
+				if (i >= n) return (false);
+				char c = line[i];
+				if (c == '"') break;
+				if (c == '\\')
+				{
+					if (++i >= n) return (false);
+					c = line[i];
+				}
+
+				value->push_back(c);
+				if (static_cast<int32>(value->size()) > Variable::kMaxValueLength) return (false);
+			}
+
+			for (i++; i < n; i++)
+			{
+				if ((line[i] != ' ') && (line[i] != '\t') && (line[i] != '\r')) return (false);
+			}
+
+			return (true);
+		}
+
+		EngineResult WriteUserFile(const std::string& path, const std::string& contents)
+		{
+			if (path.empty()) return (kEngineBadName);
+
+			std::error_code error;
+			std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+
+			// Write beside the target and rename, so a failed write never leaves half a configuration.
+			std::string temporary = path + ".tmp";
+			{
+				std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+				if (!file) return (kEngineFileError);
+				file << contents;
+				if (!file.flush()) return (kEngineFileError);
+			}
+
+			std::filesystem::rename(temporary, path, error);
+			return (error ? kEngineFileError : kEngineOkay);
+		}
+	}
+
+	Variable::Variable(const char *name, const char *value, uint32 flags) : variableName(name), variableFlags(flags)
+	{
+		std::string text(value ? value : "");
+		if (static_cast<int32>(text.size()) > kMaxValueLength) text.resize(kMaxValueLength);
+		variableValue = text;
+	}
+
+	int32 Variable::GetIntegerValue() const
+	{
+		return (Text::StringToInteger(variableValue.c_str()));
+	}
+
+	float Variable::GetFloatValue() const
+	{
+		return (Text::StringToFloat(variableValue.c_str()));
+	}
+
+	void Variable::SetValue(const char *value)
+	{
+		std::string text(value ? value : "");
+		if (static_cast<int32>(text.size()) > kMaxValueLength) text.resize(kMaxValueLength);
+		variableValue = text;
+
+		// An observer may remove itself while it runs.
+		VariableObserver *observer = observerList.First();
+		while (observer)
+		{
+			VariableObserver *next = observer->Next();
+			observer->Notify(this);
+			observer = next;
+		}
+	}
+
+	void Variable::SetIntegerValue(int32 value)
+	{
+		char text[16];
+		std::snprintf(text, sizeof(text), "%d", value);
+		SetValue(text);
+	}
+
+	void Variable::SetFloatValue(float value)
+	{
+		char text[32];
+		std::snprintf(text, sizeof(text), "%g", value);
+		SetValue(text);
+	}
+
+	Engine::Engine()
+	{
+		TheEngine = this;
+	}
+
+	Engine::~Engine()
+	{
+		commandList.RemoveAll();
+		reportObserverList.RemoveAll();
+		variableList.Purge();
+		if (TheEngine == this) TheEngine = nullptr;
+	}
+
+	void Engine::Report(const char *text, uint32 flags)
+	{
+		if ((flags & kReportTrace) && (!traceEnabled)) return;
+
+		if (!quietConsole)
+		{
+			std::fputs(text, stdout);
+			std::fputc('\n', stdout);
+			std::fflush(stdout);
+		}
+
+		for (ReportObserver *observer = reportObserverList.First(); observer; observer = observer->Next())
+		{
+			observer->ReportLine(text, flags);
+		}
+	}
+
+	void Engine::Reportf(uint32 flags, const char *format, ...)
+	{
+		if ((flags & kReportTrace) && (!traceEnabled)) return;
+
+		char text[1024];
+		va_list args;
+		va_start(args, format);
+		std::vsnprintf(text, sizeof(text), format, args);
+		va_end(args);
+		Report(text, flags);
+	}
+
+	Variable *Engine::InitVariable(const char *name, const char *value, uint32 flags, VariableObserver *observer)
+	{
+		if (!ValidVariableName(name)) return (nullptr);
+
+		Variable *variable = GetVariable(name);
+		if (variable)
+		{
+			variable->variableFlags = flags;
+		}
+		else
+		{
+			variable = new Variable(name, value, flags);
+			variableList.Append(variable);
+		}
+
+		if (observer)
+		{
+			variable->AddObserver(observer);
+			observer->Notify(variable);
+		}
+
+		return (variable);
+	}
+
+	Variable *Engine::GetVariable(const char *name) const
+	{
+		if (!name) return (nullptr);
+
+		for (Variable *variable = variableList.First(); variable; variable = variable->Next())
+		{
+			if (variable->variableName == name) return (variable);
+		}
+
+		return (nullptr);
+	}
+
+	Command *Engine::GetCommand(const char *name) const
+	{
+		for (Command *command = commandList.First(); command; command = command->Next())
+		{
+			if (Text::CompareText(command->GetName(), name)) return (command);
+		}
+
+		return (nullptr);
+	}
+
+	bool Engine::ExecuteCommand(const char *line)
+	{
+		if (!line) return (false);
+
+		while ((*line == ' ') || (*line == '\t')) line++;
+		const char *end = line;
+		while ((*end != 0) && (*end != ' ') && (*end != '\t')) end++;
+
+		std::string word(line, end);
+		const char *text = end;
+		while ((*text == ' ') || (*text == '\t')) text++;
+
+		Command *command = GetCommand(word.c_str());
+		if (!command)
+		{
+			if (!word.empty()) Reportf(kReportError, "Unknown command \"%s\"", word.c_str());
+			return (false);
+		}
+
+		command->Execute(text);
+		return (true);
+	}
+
+	int32 Engine::ReadString(const char *text, char *string, int32 max)
+	{
+		if (max < 0) max = 0;
+		string[0] = 0;
+		if (!text) return (0);
+
+		const char *p = text;
+		while ((*p == ' ') || (*p == '\t')) p++;
+
+		bool quoted = (*p == '"');
+		if (quoted) p++;
+
+		int32 length = 0;
+		while ((*p != 0) && ((quoted) ? (*p != '"') : ((*p != ' ') && (*p != '\t'))))
+		{
+			if (length < max) string[length++] = *p;
+			p++;
+		}
+
+		if ((quoted) && (*p == '"')) p++;
+		string[length] = 0;
+		return (static_cast<int32>(p - text));
+	}
+
+	std::string Engine::GetUserFilePath(const char *name, const char *extension) const
+	{
+		if ((userFolder.empty()) || (!Text::PlainResourceName(name, true))) return (std::string());
+		return (userFolder + "/" + name + extension);
+	}
+
+	EngineResult Engine::ReadVariables(const char *name)
+	{
+		std::string path = GetUserFilePath(name, ".cfg");
+		if (path.empty()) return (kEngineBadName);
+
+		std::ifstream file(path, std::ios::binary);
+		if (!file) return (kEngineFileError);
+
+		std::string line;
+		int32 lineNumber = 0;
+		while (std::getline(file, line))
+		{
+			lineNumber++;
+			if ((line.empty()) || (line[0] == '#') || (line == "\r")) continue;
+
+			std::string variableName, value;
+			if (!ParseVariableLine(line, &variableName, &value))
+			{
+				Reportf(kReportError, "%s.cfg line %d: malformed, skipped", name, lineNumber);
+				continue;
+			}
+
+			Variable *variable = GetVariable(variableName.c_str());
+			if (variable) variable->SetValue(value.c_str());
+			else variableList.Append(new Variable(variableName.c_str(), value.c_str(), kVariablePermanent));
+		}
+
+		return (kEngineOkay);
+	}
+
+	EngineResult Engine::WriteVariables(const char *name) const
+	{
+		std::ostringstream out;
+		for (const Variable *variable = variableList.First(); variable; variable = variable->Next())
+		{
+			if (!(variable->GetVariableFlags() & kVariablePermanent)) continue;
+
+			out << variable->GetName() << " \"";
+			for (char c : variable->variableValue)
+			{
+				if ((c == '"') || (c == '\\')) out << '\\';
+				if ((c == '\n') || (c == '\r')) c = ' ';
+				out << c;
+			}
+
+			out << "\"\n";
+		}
+
+		return (WriteUserFile(GetUserFilePath(name, ".cfg"), out.str()));
+	}
+
+	EngineResult Engine::WriteConfig(const char *name) const
+	{
+		// The headless engine has no key bindings of its own; the file records the format so it can grow.
+		return (WriteUserFile(GetUserFilePath(name, ".cfg"), "# engine configuration\n"));
+	}
+}

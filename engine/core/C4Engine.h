@@ -1,0 +1,182 @@
+#pragma once
+
+#include <string>
+
+#include "core/C4List.h"
+#include "core/C4Types.h"
+
+namespace C4
+{
+	class Variable;
+
+	enum : uint32
+	{
+		kVariablePermanent = 1 << 1     // written to the configuration by WriteVariables
+	};
+
+	// Watches one variable; it leaves the variable when destroyed, so an observer never outlives its owner's callbacks.
+	class VariableObserver : public ListElement<VariableObserver>
+	{
+		public:
+
+			using ObserverProc = void (Variable *variable, void *cookie);
+
+			VariableObserver(ObserverProc *proc, void *cookie = nullptr) : observerProc(proc), observerCookie(cookie) {}
+
+			void *GetCookie() const { return (observerCookie); }
+			void Notify(Variable *variable) { if (observerProc) (*observerProc)(variable, observerCookie); }
+
+		private:
+
+			ObserverProc *observerProc;
+			void *observerCookie;
+	};
+
+	// A named configuration value held as text.
+	class Variable : public ListElement<Variable>
+	{
+		friend class Engine;
+
+		public:
+
+			static constexpr int32 kMaxNameLength = 63;
+			static constexpr int32 kMaxValueLength = 255;
+
+			Variable(const char *name, const char *value, uint32 flags = 0);
+
+			const char *GetName() const { return (variableName.c_str()); }
+			const char *GetValue() const { return (variableValue.c_str()); }
+			int32 GetIntegerValue() const;
+			float GetFloatValue() const;
+			uint32 GetVariableFlags() const { return (variableFlags); }
+			void SetVariableFlags(uint32 flags) { variableFlags = flags; }
+
+			// Change the value (cut at kMaxValueLength characters) and notify every observer.
+			void SetValue(const char *value);
+			void SetIntegerValue(int32 value);
+			void SetFloatValue(float value);
+
+			// Attaches an observer without calling it; an observer already attached stays where it is.
+			void AddObserver(VariableObserver *observer) { if (!observerList.Member(observer)) observerList.Append(observer); }
+			void RemoveObserver(VariableObserver *observer) { observerList.Remove(observer); }
+			const List<VariableObserver>& GetObserverList() const { return (observerList); }
+
+		private:
+
+			std::string variableName;
+			std::string variableValue;
+			uint32 variableFlags;
+			List<VariableObserver> observerList;
+	};
+
+	// A console command: the procedure gets the text after the command word. It leaves the engine when destroyed.
+	class Command : public ListElement<Command>
+	{
+		public:
+
+			using CommandProc = void (Command *command, const char *text);
+
+			Command(const char *name, CommandProc *proc, void *cookie = nullptr) : commandName(name), commandProc(proc), commandCookie(cookie) {}
+
+			const char *GetName() const { return (commandName.c_str()); }
+			void *GetCookie() const { return (commandCookie); }
+			void Execute(const char *text) { if (commandProc) (*commandProc)(this, text); }
+
+		private:
+
+			std::string commandName;
+			CommandProc *commandProc;
+			void *commandCookie;
+	};
+
+	// Receives every report line; tests install one to read what the engine says.
+	class ReportObserver : public ListElement<ReportObserver>
+	{
+		public:
+
+			virtual ~ReportObserver() = default;
+			virtual void ReportLine(const char *text, uint32 flags) = 0;
+	};
+
+	enum : uint32
+	{
+		kReportError = 1 << 0,
+		kReportTrace = 1 << 1       // machine-readable trace lines, printed only while tracing is on
+	};
+
+	// The engine's own services: log, variables, commands, configuration files.
+	class Engine
+	{
+		public:
+
+			Engine();
+			~Engine();
+
+			// Writes a line to the console (stdout) and to every report observer.
+			void Report(const char *text, uint32 flags = 0);
+
+			// printf-style report; for events, never for per-frame paths.
+			void Reportf(uint32 flags, const char *format, ...) __attribute__((format(printf, 3, 4)));
+
+			void AddReportObserver(ReportObserver *observer) { reportObserverList.Append(observer); }
+			void SetTraceEnabled(bool enabled) { traceEnabled = enabled; }
+			bool TraceEnabled() const { return (traceEnabled); }
+			void SetQuietConsole(bool quiet) { quietConsole = quiet; }
+
+			// An existing variable keeps its value and takes the new flags and observer; a new one takes the default.
+			// The observer, when given, is attached and called once at once. Null only for a name that is empty or too long.
+			Variable *InitVariable(const char *name, const char *value, uint32 flags = 0, VariableObserver *observer = nullptr);
+
+			// Null when absent.
+			Variable *GetVariable(const char *name) const;
+			const List<Variable>& GetVariableList() const { return (variableList); }
+
+			void AddCommand(Command *command) { commandList.Append(command); }
+			Command *GetCommand(const char *name) const;
+			const List<Command>& GetCommandList() const { return (commandList); }
+
+			// Runs "word rest": the command named word with the text after it. False when no such command exists.
+			bool ExecuteCommand(const char *line);
+
+			// Reads the next word of a command's text into string, at most max characters (the rest of a longer word is
+			// passed over): spaces and tabs before it are skipped, and a word in double quotes may hold spaces. An empty
+			// string when no word is left. Returns the number of characters of text consumed.
+			static int32 ReadString(const char *text, char *string, int32 max);
+
+			// The folder that holds configuration and saved games; created on first write.
+			void SetUserFolder(const char *path) { userFolder = path; }
+			const std::string& GetUserFolder() const { return (userFolder); }
+
+			// The absolute path of a user file such as "Engine/variables" plus an extension; empty for a name that is not plain.
+			std::string GetUserFilePath(const char *name, const char *extension) const;
+
+			// Reads name = "value" lines from a user configuration file ("Engine/variables"). Malformed lines are
+			// reported and skipped. Returns 0, or an error code when the file cannot be read.
+			EngineResult ReadVariables(const char *name);
+
+			// Writes every permanent variable to a user configuration file. Returns 0 or an error code.
+			EngineResult WriteVariables(const char *name) const;
+
+			// Writes the engine configuration (input bindings and the like) to a user file. Returns 0 or an error code.
+			EngineResult WriteConfig(const char *name) const;
+
+			// Asks the main loop to stop after the current frame.
+			void Quit() { quitRequested = true; }
+			bool QuitRequested() const { return (quitRequested); }
+
+		private:
+
+			List<Variable> variableList;
+			List<Command> commandList;
+			List<ReportObserver> reportObserverList;
+			std::string userFolder;
+			bool traceEnabled = false;
+			bool quietConsole = false;
+			bool quitRequested = false;
+	};
+
+	extern Engine *TheEngine;
+
+	constexpr EngineResult kEngineFileError = 'FILE';
+	constexpr EngineResult kEngineBadName = 'NAME';
+}

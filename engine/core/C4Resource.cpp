@@ -1,0 +1,85 @@
+#include "core/C4Resource.h"
+
+#include <cstdio>
+
+#include "core/C4Engine.h"
+#include "core/C4Text.h"
+
+#ifndef VARNU_DEFAULT_DATA_DIR
+	#define VARNU_DEFAULT_DATA_DIR "data"
+#endif
+
+namespace C4
+{
+	ResourceMgr *TheResourceMgr = nullptr;
+
+	ResourceMgr::ResourceMgr(const char *folder)
+	{
+		SetDataFolder(folder);
+	}
+
+	ResourceMgr::~ResourceMgr() = default;
+
+	void ResourceMgr::SetDataFolder(const char *folder)
+	{
+		dataFolder = ((folder) && (folder[0] != 0)) ? folder : VARNU_DEFAULT_DATA_DIR;
+		while ((dataFolder.size() > 1) && (dataFolder.back() == '/')) dataFolder.pop_back();
+	}
+
+	bool ResourceMgr::ValidResourceName(const char *name)
+	{
+		return (Text::PlainResourceName(name, true));
+	}
+
+	EngineResult ResourceMgr::GetResourcePath(const char *name, const char *extension, std::string *path) const
+	{
+		if (!ValidResourceName(name)) return (kResourceBadName);
+
+		*path = dataFolder + "/" + name + (extension ? extension : "");
+		return (kResourceOkay);
+	}
+
+	EngineResult ResourceMgr::LoadResource(const char *name, const char *extension, std::string *contents) const
+	{
+		std::string path;
+		if (GetResourcePath(name, extension, &path) != kResourceOkay)
+		{
+			if (TheEngine) TheEngine->Reportf(kReportError, "Resource name \"%s\" refused: it must be a relative name inside the data folder, without \"..\"", name ? name : "");
+			return (kResourceBadName);
+		}
+
+		std::FILE *file = std::fopen(path.c_str(), "rb");
+		if (!file)
+		{
+			if (TheEngine) TheEngine->Reportf(kReportError, "Resource \"%s\" not found (%s)", name, path.c_str());
+			return (kResourceMissing);
+		}
+
+		contents->clear();
+		char buffer[65536];
+		EngineResult result = kResourceOkay;
+		for (;;)
+		{
+			std::size_t count = std::fread(buffer, 1, sizeof(buffer), file);
+			if (count == 0) break;
+			if (contents->size() + count > kMaxResourceSize)
+			{
+				if (TheEngine) TheEngine->Reportf(kReportError, "Resource \"%s\" is larger than %u bytes", name, kMaxResourceSize);
+				result = kResourceTooLarge;
+				break;
+			}
+
+			contents->append(buffer, count);
+		}
+
+		// A folder opens on some systems but reads nothing; treat a read error as a missing resource.
+		if ((result == kResourceOkay) && (std::ferror(file)))
+		{
+			if (TheEngine) TheEngine->Reportf(kReportError, "Resource \"%s\" could not be read (%s)", name, path.c_str());
+			result = kResourceMissing;
+		}
+
+		std::fclose(file);
+		return (result);
+	}
+}

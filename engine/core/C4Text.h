@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/C4Types.h"
+
+namespace C4
+{
+	namespace Text
+	{
+		// A leading optional sign and decimal digits; any other text reads 0. Saturates at the int32 range.
+		int32 StringToInteger(const char *text);
+
+		// A decimal number; any other text reads 0.
+		float StringToFloat(const char *text);
+
+		// The shortest text that reads back as the value: plain decimals with at least one place ("1.0", "2.5",
+		// "-0.125") for the sizes people type, an exponent beyond them ("1e+20"); at most max characters. Returns the
+		// length written.
+		int32 FloatToString(float value, char *text, int32 max);
+
+		// Six hexadecimal digits "RRGGBB" (or eight with alpha); false for anything else.
+		bool StringToColor(const char *text, uint32 *rgba);
+
+		// Copies at most max characters and terminates; returns the copied length.
+		int32 CopyText(const char *source, char *dest, int32 max);
+
+		int32 GetTextLength(const char *text);
+		bool CompareText(const char *a, const char *b);
+
+		// A resource or save name that cannot leave its folder: not empty, not absolute, nothing containing "..",
+		// no empty or "." segment, no backslash, colon or control character. '/' only when allowSubfolders is true.
+		bool PlainResourceName(const char *name, bool allowSubfolders);
+	}
+}

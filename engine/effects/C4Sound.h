@@ -1,0 +1,98 @@
+#pragma once
+
+#include <string>
+
+#include "world/C4Node.h"
+#include "effects/C4SoundGroup.h"
+
+namespace C4
+{
+	class World;
+
+	// The headless sound system: it plays nothing aloud but keeps count of what was played.
+	class SoundMgr
+	{
+		public:
+
+			SoundMgr();
+			~SoundMgr();
+
+			SoundMgr(const SoundMgr&) = delete;
+			SoundMgr& operator =(const SoundMgr&) = delete;
+
+			// Sounds started since the manager was created.
+			int32 GetPlayedSoundCount() const { return (playedSoundCount); }
+
+			// A source started playing a sound resource at a world position.
+			void SoundPlayed(const char *name, const Point3D& position);
+
+			// The groups of the game, in the order they were added; a group leaves the list when destroyed.
+			void AddSoundGroup(SoundGroup *group) { if (group) soundGroupList.Append(group); }
+			void RemoveSoundGroup(SoundGroup *group) { if (group) soundGroupList.Remove(group); }
+			const List<SoundGroup>& GetSoundGroupList() const { return (soundGroupList); }
+
+			// The group new sounds play in; null when none is set or the group is gone.
+			SoundGroup *GetSoundGroup() const { return (soundGroupLink); }
+			void SetSoundGroup(SoundGroup *group) { soundGroupLink = group; }
+
+			// Every Sound is kept here until it deletes itself; those left when the manager goes are deleted with it.
+			void AddSound(Sound *sound) { if (sound) soundList.Append(sound); }
+			int32 GetSoundCount() const { return (soundList.GetElementCount()); }
+
+		private:
+
+			int32 playedSoundCount = 0;
+			List<SoundGroup> soundGroupList;
+			Link<SoundGroup> soundGroupLink;
+			List<Sound> soundList;
+	};
+
+	extern SoundMgr *TheSoundMgr;
+
+	// A sound source that plays a sound resource in every direction within a range. It starts playing when it joins
+	// a world. A one-shot (non-persistent) source deletes its own node when its sound ends, so one-shot sounds do
+	// not pile up; a persistent one keeps playing until it is stopped or deleted.
+	class OmniSource : public Node, public ListElement<OmniSource>
+	{
+		friend class World;
+
+		public:
+
+			// The length of every sound, since the headless engine reads no sound files.
+			static constexpr int32 kSoundLength = 1000;      // ms
+
+			OmniSource(const char *soundName, float range, bool persistent = false);
+			~OmniSource() override;
+
+			const char *GetSoundName() const { return (soundName.c_str()); }
+			float GetSourceRange() const { return (sourceRange); }
+			bool Persistent() const { return (persistentFlag); }
+
+			// The source has started its sound at least once, and whether it is playing now.
+			bool Played() const { return (playedFlag); }
+			bool Playing() const { return (playingFlag); }
+
+			const Vector3D& GetSourceVelocity() const { return (sourceVelocity); }
+			void SetSourceVelocity(const Vector3D& velocity) { sourceVelocity = velocity; }
+
+			void Play();
+			void Stop();
+
+			void Preprocess() override;
+			void Neutralize() override;
+
+		private:
+
+			std::string soundName;
+			float sourceRange;
+			bool persistentFlag;
+			bool playedFlag = false;
+			bool playingFlag = false;
+			int32 remainingTime = 0;
+			Vector3D sourceVelocity;
+			World *sourceWorld = nullptr;
+
+			// Advances the sound by a frame; true when a one-shot sound has ended.
+			bool Update(int32 dt);
+	};
+}

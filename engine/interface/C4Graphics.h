@@ -1,0 +1,157 @@
+#pragma once
+
+#include <string>
+
+#include "core/C4List.h"
+#include "core/C4Math.h"
+
+namespace C4
+{
+	using RenderType = int32;
+
+	enum : RenderType
+	{
+		kRenderTriangles = 0,
+		kRenderQuads = 9
+	};
+
+	using AttributeType = Type;
+
+	enum : AttributeType
+	{
+		kAttributeDiffuse = 'DIFF',
+		kAttributeTextureMap = 'TXTR'
+	};
+
+	// A material property of a renderable (its colour, its texture).
+	class Attribute : public ListElement<Attribute>
+	{
+		public:
+
+			explicit Attribute(AttributeType type) : attributeType(type) {}
+			~Attribute() override;
+
+			Attribute(const Attribute&) = delete;
+			Attribute& operator =(const Attribute&) = delete;
+
+			AttributeType GetAttributeType() const { return (attributeType); }
+
+		private:
+
+			AttributeType attributeType;
+	};
+
+	// The diffuse colour of a renderable.
+	class DiffuseAttribute : public Attribute
+	{
+		public:
+
+			explicit DiffuseAttribute(const ColorRGBA& color = ColorRGBA(1.0F, 1.0F, 1.0F, 1.0F)) : Attribute(kAttributeDiffuse), diffuseColor(color) {}
+			~DiffuseAttribute() override;
+
+			const ColorRGBA& GetDiffuseColor() const { return (diffuseColor); }
+			void SetDiffuseColor(const ColorRGBA& color) { diffuseColor = color; }
+
+			// Changes red, green and blue and keeps alpha.
+			void SetDiffuseColor(const ColorRGB& color) { diffuseColor.Set(color.red, color.green, color.blue, diffuseColor.alpha); }
+
+		private:
+
+			ColorRGBA diffuseColor;
+	};
+
+	// A texture resource mapped onto a renderable.
+	class TextureMapAttribute : public Attribute
+	{
+		public:
+
+			explicit TextureMapAttribute(const char *textureName) : Attribute(kAttributeTextureMap), textureName((textureName) ? textureName : "") {}
+			~TextureMapAttribute() override;
+
+			const char *GetTextureName() const { return (textureName.c_str()); }
+
+		private:
+
+			std::string textureName;
+	};
+
+	// Geometry handed to the graphics manager: a primitive type, vertex arrays the owner keeps (the renderable holds
+	// only pointers to them) and a list of material attributes the owner keeps.
+	class Renderable : public ListElement<Renderable>
+	{
+		public:
+
+			static constexpr int32 kMaxVertexArrayCount = 16;
+
+			using VertexArrayIndex = int32;
+
+			enum : VertexArrayIndex
+			{
+				kArrayPosition = 0,
+				kArrayTexcoord = 8
+			};
+
+			Renderable(RenderType type, uint32 flags = 0) : renderType(type), renderableFlags(flags) {}
+			~Renderable() override;
+
+			Renderable(const Renderable&) = delete;
+			Renderable& operator =(const Renderable&) = delete;
+
+			RenderType GetRenderType() const { return (renderType); }
+			uint32 GetRenderableFlags() const { return (renderableFlags); }
+
+			int32 GetVertexCount() const { return (vertexCount); }
+			void SetVertexCount(int32 count) { vertexCount = count; }
+
+			// An index outside 0..kMaxVertexArrayCount − 1 sets nothing and reads null.
+			void SetVertexArray(VertexArrayIndex index, const void *data, int32 componentCount);
+			const void *GetVertexArray(VertexArrayIndex index) const;
+			int32 GetVertexComponentCount(VertexArrayIndex index) const;
+
+			List<Attribute> *GetMaterialAttributeList() const { return (attributeList); }
+			void SetMaterialAttributeList(List<Attribute> *list) { attributeList = list; }
+
+		private:
+
+			struct VertexArray
+			{
+				const void *data = nullptr;
+				int32 componentCount = 0;
+			};
+
+			RenderType renderType;
+			uint32 renderableFlags;
+			int32 vertexCount = 0;
+			VertexArray vertexArray[kMaxVertexArrayCount];
+			List<Attribute> *attributeList = nullptr;
+	};
+
+	// The headless renderer: it draws nothing, but records what it was asked to draw.
+	class GraphicsMgr
+	{
+		public:
+
+			GraphicsMgr();
+			~GraphicsMgr();
+
+			GraphicsMgr(const GraphicsMgr&) = delete;
+			GraphicsMgr& operator =(const GraphicsMgr&) = delete;
+
+			// Draws every renderable of the list in order, after the world (overlays such as a crosshair).
+			void DrawRenderList(const List<Renderable> *renderList);
+
+			// What was drawn since the manager was created: lists, renderables, and the last list drawn (which may
+			// since have been destroyed; compare it, do not follow it).
+			int32 GetRenderListCount() const { return (renderListCount); }
+			int32 GetRenderableCount() const { return (renderableCount); }
+			const List<Renderable> *GetLastRenderList() const { return (lastRenderList); }
+
+		private:
+
+			int32 renderListCount = 0;
+			int32 renderableCount = 0;
+			const List<Renderable> *lastRenderList = nullptr;
+	};
+
+	extern GraphicsMgr *TheGraphicsMgr;
+}

@@ -1,0 +1,113 @@
+#include "physics/C4Projectile.h"
+
+#include "network/C4Messages.h"
+#include "world/C4Node.h"
+#include "core/C4Time.h"
+#include "world/C4World.h"
+
+namespace C4
+{
+	ProjectileController::ProjectileController(Type type, float radius, uint32 flags) : Controller(type), SphereCollider(radius, kColliderProjectile), projectileFlags(flags), pathGiven(false)
+	{
+	}
+
+	ProjectileController::ProjectileController(Type type, float radius, uint32 flags, const Point3D& position, const Vector3D& velocity) : Controller(type), SphereCollider(radius, kColliderProjectile), projectileFlags(flags), pathGiven(true), initialPosition(position), initialVelocity(velocity)
+	{
+		SetColliderStep(position, Vector3D(0.0F, 0.0F, 0.0F));
+		contactPosition = position;
+		contactVelocity = velocity;
+	}
+
+	ProjectileController::~ProjectileController() = default;
+
+	void ProjectileController::RestartPath(const Point3D& position, const Vector3D& velocity)
+	{
+		initialPosition = position;
+		initialVelocity = velocity;
+		pathTime = 0.0F;
+		previousPathTime = 0.0F;
+		pathGiven = true;
+	}
+
+	Point3D ProjectileController::GetPathPosition(float time) const
+	{
+		if (projectileFlags & kProjectileNoMotion) return (initialPosition);
+
+		Point3D position = initialPosition + initialVelocity * time;
+		if (projectileFlags & kProjectileGravity) position.z += 0.5F * K::gravity * time * time;
+		return (position);
+	}
+
+	Vector3D ProjectileController::GetVelocity(float time) const
+	{
+		Vector3D velocity = initialVelocity;
+		if ((projectileFlags & (kProjectileNoMotion | kProjectileGravity)) == kProjectileGravity) velocity.z += K::gravity * time;
+		return (velocity);
+	}
+
+	Node *ProjectileController::GetColliderNode() const
+	{
+		return (GetTargetNode());
+	}
+
+	void ProjectileController::Preprocess()
+	{
+		Controller::Preprocess();
+
+		Node *node = GetTargetNode();
+		if ((!pathGiven) && (node))
+		{
+			initialPosition = node->GetWorldPosition();
+			initialVelocity.Set(0.0F, 0.0F, 0.0F);
+			pathGiven = true;
+		}
+
+		SetColliderStep(GetPathPosition(pathTime), Vector3D(0.0F, 0.0F, 0.0F));
+		contactPosition = GetColliderPosition();
+		contactVelocity = GetVelocity(pathTime);
+
+		const MessageMgr *messageMgr = TheMessageMgr;
+		inCollisionPass = ((!messageMgr) || (!messageMgr->Multiplayer()) || (messageMgr->Server()));
+		if (inCollisionPass) EnterCollisionPass(GetControllerWorld());
+		else ExitCollisionPass();
+	}
+
+	void ProjectileController::Neutralize()
+	{
+		ExitCollisionPass();
+		Controller::Neutralize();
+	}
+
+	void ProjectileController::Move()
+	{
+		previousPathTime = pathTime;
+		Point3D start = GetPathPosition(pathTime);
+
+		if (!(projectileFlags & kProjectileNoMotion))
+		{
+			pathTime += (TheTimeMgr) ? TheTimeMgr->GetFloatDeltaTime() : 0.0F;
+		}
+
+		SetColliderStep(start, GetPathPosition(pathTime) - start);
+
+		// Outside the collision pass nothing else will call Travel.
+		if (!inCollisionPass) Travel();
+	}
+
+	void ProjectileController::Travel()
+	{
+		float contactTime = pathTime;
+		if ((inCollisionPass) && (GetCollisionState() != kCollisionNone))
+		{
+			const CollisionData& data = GetCollisionData();
+			contactPosition = data.position;
+			contactTime = previousPathTime + (pathTime - previousPathTime) * data.param;
+		}
+		else
+		{
+			contactPosition = GetColliderPosition() + GetColliderMotion();
+		}
+
+		contactVelocity = GetVelocity(contactTime);
+	}
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "physics/C4Collider.h"
+#include "world/C4Controller.h"
+#include "core/C4Math.h"
+
+namespace C4
+{
+	enum : uint32
+	{
+		kProjectileNoMotion = 1 << 0,    // stays where it is
+		kProjectileGravity = 1 << 1      // the path falls: z − 4.9e-6 × t², t in ms
+	};
+
+	// A sphere that follows a ballistic path p(t) = p0 + v0·t (+ ½·g·t² on z with gravity), t in ms since the path
+	// started. Move advances the path by the frame time and sets the collider's step; after the world's collision
+	// pass Travel records where the step ended (at the contact when it collided) and the velocity there. The node is
+	// left where it is; subclasses move it and react to the contact.
+	class ProjectileController : public Controller, public SphereCollider
+	{
+		public:
+
+			// A projectile whose path starts at its node's world position at rest when it is preprocessed.
+			ProjectileController(Type type, float radius, uint32 flags);
+
+			// A projectile with a path of its own.
+			ProjectileController(Type type, float radius, uint32 flags, const Point3D& position, const Vector3D& velocity);
+
+			~ProjectileController() override;
+
+			uint32 GetProjectileFlags() const { return (projectileFlags); }
+			void SetProjectileFlags(uint32 flags) { projectileFlags = flags; }
+
+			// Starts the path again at a position with a velocity (units per ms) and path time 0.
+			void RestartPath(const Point3D& position, const Vector3D& velocity);
+
+			const Point3D& GetInitialPosition() const { return (initialPosition); }
+			const Vector3D& GetInitialVelocity() const { return (initialVelocity); }
+			float GetPathTime() const { return (pathTime); }
+
+			// Position and velocity on the path at a path time in ms.
+			Point3D GetPathPosition(float time) const;
+			Vector3D GetVelocity(float time) const;
+
+			// After Travel: where the step ended (the contact position when it collided) and the velocity there.
+			const Point3D& GetContactPosition() const { return (contactPosition); }
+			const Vector3D& GetContactVelocity() const { return (contactVelocity); }
+
+			Node *GetColliderNode() const override;
+
+			void Preprocess() override;
+			void Neutralize() override;
+			void Move() override;
+			void Travel() override;
+
+		private:
+
+			uint32 projectileFlags;
+			bool pathGiven;
+
+			Point3D initialPosition;
+			Vector3D initialVelocity;
+			float pathTime = 0.0F;
+			float previousPathTime = 0.0F;
+
+			Point3D contactPosition;
+			Vector3D contactVelocity;
+
+			// Only a client of a multiplayer game leaves its projectiles out of the collision pass.
+			bool inCollisionPass = false;
+	};
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "animation/C4Model.h"
+#include "world/C4Node.h"
+
+namespace C4
+{
+	class Animator;
+	class EntityRegistration;
+
+	// What a model resource tells an entity: its size and colour.
+	struct ModelDescription
+	{
+		float radius = 0.0F;
+		ColorRGB color = ColorRGB(1.0F, 1.0F, 1.0F);
+	};
+
+	// An instance of a registered entity type: a node built from the type's model, usually with a controller. The
+	// model's node tree becomes the entity's subnodes, and its node table (depth first, as the model lists it) is
+	// what animators index; the entity owns its root animator and applies its output to those nodes.
+	class Entity : public Node
+	{
+		public:
+
+			Entity(Type type, const char *modelName, const ModelDescription& model, uint32 flags = 0);
+			~Entity() override;
+
+			Type GetEntityType() const { return (entityType); }
+			Type GetNodeSubtype() const override { return (entityType); }
+			uint32 GetEntityFlags() const { return (entityFlags); }
+			void SetEntityFlags(uint32 flags) { entityFlags = flags; }
+			const char *GetModelName() const { return (modelName.c_str()); }
+			const ModelDescription& GetModel() const { return (modelDescription); }
+
+			// The model's node tree with its rest transforms, and the nodes built from it.
+			const Model& GetModelTree() const { return (modelTree); }
+			int32 GetModelNodeCount() const { return (static_cast<int32>(modelNodeTable.size())); }
+
+			// Null for an index outside the table or a model node that has been deleted.
+			Node *GetModelNode(int32 index) const;
+
+			// The node's index in the node table; −1 for a node that is not one of the model's.
+			int32 GetModelNodeIndex(const Node *node) const;
+
+			// The first model node with the name; null when there is none.
+			Node *FindNode(const char *name) const;
+
+			// The root of the entity's animator tree, which the entity owns. Setting one deletes the previous root and
+			// preprocesses the new tree; null leaves the entity without animation.
+			Animator *GetRootAnimator() const { return (rootAnimator); }
+			void SetRootAnimator(Animator *animator);
+
+			// Runs the root animator for this frame and gives its output to the model nodes. Nothing without one.
+			void Animate();
+
+			// Builds an entity of a registered type from its registration and model resource, with the registration's
+			// controller when that controller type is registered. Null, with a reported line, for an unregistered type
+			// or a model that cannot be read.
+			static Entity *Get(Type type);
+
+			// Builds an entity of no registered type (type 0, flags 0, no controller) from a model resource, for a
+			// model that code places itself (an object held in a hand). Null when the model cannot be read, which the
+			// model loader reports.
+			static Entity *New(const char *modelName);
+
+		private:
+
+			Type entityType;
+			uint32 entityFlags;
+			std::string modelName;
+			ModelDescription modelDescription;
+
+			Model modelTree;
+			std::vector<Link<Node>> modelNodeTable;
+			Animator *rootAnimator = nullptr;
+
+			static Entity *Build(Type type, const char *modelName, uint32 flags);
+
+			// Builds the model's nodes under the entity; false when a node cannot be made.
+			bool BuildModelNodes(const Model& model);
+	};
+}

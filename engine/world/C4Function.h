@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <string>
+
+#include "core/C4List.h"
+#include "core/C4Types.h"
+
+namespace C4
+{
+	class Controller;
+	class ControllerRegistration;
+	class ScriptState;
+
+	// A script call addressed to one controller type ('crot' of the rotor). The script calls Execute with the
+	// controller it addresses and waits until the function calls its completion procedure. Functions live in the
+	// script memory pool.
+	class Function
+	{
+		public:
+
+			using CompletionProc = void (Function *function, void *cookie);
+
+			Function(Type functionType, Type controllerType) : functionType(functionType), controllerType(controllerType) {}
+			Function(const Function& function) : functionType(function.functionType), controllerType(function.controllerType) {}
+			virtual ~Function();
+
+			Function& operator =(const Function&) = delete;
+
+			Type GetFunctionType() const { return (functionType); }
+			Type GetControllerType() const { return (controllerType); }
+
+			// A copy for another script; null when the function cannot be copied.
+			virtual Function *Replicate() const;
+
+			// Runs the call on the controller; the default completes at once.
+			virtual void Execute(Controller *controller, const ScriptState *state);
+
+			void SetCompletionProc(CompletionProc *proc, void *cookie = nullptr) { completionProc = proc; completionCookie = cookie; }
+			void CallCompletionProc() { if (completionProc) (*completionProc)(this, completionCookie); }
+
+			// From the script memory pool; the nothrow form returns null when it is exhausted.
+			static void *operator new(std::size_t size);
+			static void *operator new(std::size_t size, const std::nothrow_t&) noexcept;
+			static void operator delete(void *pointer);
+
+		private:
+
+			Type functionType;
+			Type controllerType;
+			CompletionProc *completionProc = nullptr;
+			void *completionCookie = nullptr;
+	};
+
+	// A script function of one controller type. It joins the function list of that type's controller registration
+	// while both exist: destroying either first leaves the other consistent.
+	class FunctionRegistration : public ListElement<FunctionRegistration>
+	{
+		public:
+
+			using ConstructProc = Function *();
+
+			FunctionRegistration(ControllerRegistration *registration, Type type, const char *label, ConstructProc *construct);
+			~FunctionRegistration() override;
+
+			Type GetFunctionType() const { return (functionType); }
+
+			// Null for a registration without a label.
+			const char *GetFunctionName() const { return ((hasLabel) ? functionName.c_str() : nullptr); }
+
+			// A new function of the type, or null when it cannot be built.
+			Function *Construct() const;
+
+		private:
+
+			Type functionType;
+			std::string functionName;
+			bool hasLabel;
+			ConstructProc *constructProc;
+	};
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "world/C4Node.h"
+
+namespace C4
+{
+	struct CollisionHit;
+
+	enum : Type
+	{
+		kGeometryBox = 'BOX ',
+		kGeometryPlane = 'PLAN'
+	};
+
+	// Geometry object flags: hints about a piece of geometry that the engine keeps with it.
+	enum : uint32
+	{
+		kGeometryObjectMoving = 1 << 19,     // moved by a controller (a rotor, a door), so nothing may be baked into it
+		kGeometryObjectModel = 1 << 20       // part of a model's visible shape: never collided with (set before it joins a world)
+	};
+
+	// Level geometry: the solid shapes colliders bounce off. A box spans boxMin..boxMax in the node's space; a plane
+	// passes through the node's origin with a normal in the node's space and is solid on the side away from it.
+	class Geometry : public Node, public ListElement<Geometry>
+	{
+		public:
+
+			// A box.
+			Geometry(const Vector3D& boxMin, const Vector3D& boxMax);
+
+			// A plane through the node origin.
+			explicit Geometry(const Vector3D& planeNormal);
+
+			~Geometry() override;
+
+			Type GetGeometryType() const { return (geometryType); }
+			Type GetNodeSubtype() const override { return (geometryType); }
+
+			const Vector3D& GetBoxMin() const { return (boxMin); }
+			const Vector3D& GetBoxMax() const { return (boxMax); }
+			const Vector3D& GetPlaneNormal() const { return (planeNormal); }
+
+			// The cameras that do not draw the geometry: a bit per camera kind (bit 0 a character's own eyes), 0 for
+			// none. The headless engine draws nothing, so it only keeps the mask.
+			uint32 GetGeometryExclusionMask() const { return (geometryExclusionMask); }
+			void SetGeometryExclusionMask(uint32 mask) { geometryExclusionMask = mask; }
+
+			uint32 GetGeometryObjectFlags() const { return (geometryObjectFlags); }
+			void SetGeometryObjectFlags(uint32 flags) { geometryObjectFlags = flags; }
+
+			// The earliest contact of a sphere moving p1 -> p2 (world space) with this geometry; false for none.
+			bool SweepSphere(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit) const;
+
+			void Preprocess() override;
+			void Neutralize() override;
+
+		private:
+
+			Type geometryType;
+			Vector3D boxMin;
+			Vector3D boxMax;
+			Vector3D planeNormal;
+			uint32 geometryExclusionMask = 0;
+			uint32 geometryObjectFlags = 0;
+			World *geometryWorld = nullptr;
+	};
+}

@@ -1,0 +1,258 @@
+#include "world/C4Node.h"
+
+#include "world/C4Controller.h"
+#include "world/C4World.h"
+#include "world/C4Zone.h"
+
+namespace C4
+{
+	Node::Node(Type type) : nodeType(type)
+	{
+	}
+
+	Node::~Node()
+	{
+		// The deepest nodes go first; each one leaves this node's list as it is destroyed.
+		while (Node *node = subnodeList.First())
+		{
+			delete node;
+		}
+
+		delete nodeController;
+		propertyList.Purge();
+
+		if (nodeWorld)
+		{
+			nodeWorld->NodeDeleted(this, countedType, countedSubtype);
+		}
+
+		if (superNode)
+		{
+			superNode->subnodeList.Remove(this);
+		}
+	}
+
+	void Node::AppendSubnode(Node *node)
+	{
+		if ((!node) || (node == this)) return;
+
+		if ((node->nodeWorld) && (node->nodeWorld != GetWorld())) node->Neutralize();
+		if (node->superNode) node->superNode->subnodeList.Remove(node);
+
+		subnodeList.Append(node);
+		node->superNode = this;
+		node->Invalidate();
+	}
+
+	void Node::PrependSubnode(Node *node)
+	{
+		if ((!node) || (node == this)) return;
+
+		if ((node->nodeWorld) && (node->nodeWorld != GetWorld())) node->Neutralize();
+		if (node->superNode) node->superNode->subnodeList.Remove(node);
+
+		subnodeList.Prepend(node);
+		node->superNode = this;
+		node->Invalidate();
+	}
+
+	void Node::AppendNewSubnode(Node *node)
+	{
+		if ((!node) || (node == this)) return;
+
+		AppendSubnode(node);
+		node->Preprocess();
+	}
+
+	void Node::RemoveSubnode(Node *node)
+	{
+		if ((!node) || (node->superNode != this)) return;
+
+		node->Neutralize();
+		subnodeList.Remove(node);
+		node->superNode = nullptr;
+		node->Invalidate();
+	}
+
+	void Node::Detach()
+	{
+		if (superNode) superNode->RemoveSubnode(this);
+	}
+
+	Node *Node::GetNextNode(const Node *root) const
+	{
+		if (subnodeList.First()) return (subnodeList.First());
+
+		const Node *node = this;
+		while ((node) && (node != root))
+		{
+			Node *next = node->GetNextSubnode();
+			if (next) return (next);
+			node = node->superNode;
+		}
+
+		return (nullptr);
+	}
+
+	Zone *Node::GetOwningZone() const
+	{
+		for (Node *node = superNode; node; node = node->superNode)
+		{
+			if (node->nodeType == kNodeZone) return (static_cast<Zone *>(node));
+		}
+
+		return (nullptr);
+	}
+
+	World *Node::GetWorld() const
+	{
+		for (const Node *node = this; node; node = node->superNode)
+		{
+			if (node->nodeWorld) return (node->nodeWorld);
+		}
+
+		return (nullptr);
+	}
+
+	void Node::SetNodeTransform(const Transform4D& transform)
+	{
+		nodeTransform = transform;
+		Invalidate();
+	}
+
+	void Node::SetNodeMatrix3D(const Matrix3D& matrix)
+	{
+		nodeTransform.SetMatrix3D(matrix);
+		Invalidate();
+	}
+
+	void Node::SetNodePosition(const Point3D& position)
+	{
+		nodeTransform.SetTranslation(position);
+		Invalidate();
+	}
+
+	void Node::Invalidate()
+	{
+		worldTransform = (superNode) ? superNode->worldTransform * nodeTransform : nodeTransform;
+		inverseWorldTransform = worldTransform.Inverse();
+
+		for (Node *node = subnodeList.First(); node; node = node->GetNextSubnode())
+		{
+			node->Invalidate();
+		}
+	}
+
+	void Node::SetController(Controller *controller)
+	{
+		if (controller == nodeController) return;
+
+		Controller *previous = nodeController;
+		nodeController = nullptr;
+		if (previous)
+		{
+			previous->targetNode = nullptr;
+			delete previous;
+		}
+
+		if (controller)
+		{
+			if (controller->targetNode) controller->targetNode->nodeController = nullptr;
+			controller->targetNode = this;
+			nodeController = controller;
+		}
+	}
+
+	Property *Node::GetProperty(Type type) const
+	{
+		for (Property *property = propertyList.First(); property; property = property->Next())
+		{
+			if (property->GetPropertyType() == type) return (property);
+			if (property->GetPropertyType() > type) break;
+		}
+
+		return (nullptr);
+	}
+
+	bool Node::AddProperty(Property *property)
+	{
+		if ((!property) || (property->GetOwningList())) return (false);
+
+		Type type = property->GetPropertyType();
+		Property *after = nullptr;
+		for (Property *p = propertyList.First(); p; p = p->Next())
+		{
+			if (p->GetPropertyType() == type) return (false);
+			if (p->GetPropertyType() > type) break;
+			after = p;
+		}
+
+		propertyList.InsertAfter(property, after);
+		return (true);
+	}
+
+	void Node::RemoveProperty(Property *property)
+	{
+		if (property) propertyList.Remove(property);
+	}
+
+	Node *Node::GetConnectedNode(Type key) const
+	{
+		for (const Connector& connector : connectorTable)
+		{
+			if (connector.key == key) return (connector.node.GetTarget());
+		}
+
+		return (nullptr);
+	}
+
+	void Node::SetConnectedNode(Type key, Node *node)
+	{
+		for (auto connector = connectorTable.begin(); connector != connectorTable.end(); ++connector)
+		{
+			if (connector->key == key)
+			{
+				if (node) connector->node = node;
+				else connectorTable.erase(connector);
+				return;
+			}
+		}
+
+		if (node) connectorTable.push_back({key, Link<Node>(node)});
+	}
+
+	void Node::Preprocess()
+	{
+		World *world = (superNode) ? superNode->GetWorld() : nodeWorld;
+		if ((world) && (nodeWorld != world))
+		{
+			nodeWorld = world;
+			countedType = nodeType;
+			countedSubtype = GetNodeSubtype();
+			world->NodeJoined(this);
+		}
+
+		Invalidate();
+
+		if (nodeController) nodeController->Preprocess();
+
+		// A subnode's Preprocess may add further subnodes; they are preprocessed in their turn.
+		for (Node *node = subnodeList.First(); node; node = node->GetNextSubnode())
+		{
+			node->Preprocess();
+		}
+	}
+
+	void Node::Neutralize()
+	{
+		for (Node *node = subnodeList.First(); node; node = node->GetNextSubnode())
+		{
+			node->Neutralize();
+		}
+
+		if (nodeController) nodeController->Neutralize();
+
+		// A root zone keeps its world; every other node forgets it.
+		if (superNode) nodeWorld = nullptr;
+	}
+}

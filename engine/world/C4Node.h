@@ -1,0 +1,175 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/C4List.h"
+#include "core/C4Math.h"
+#include "world/C4Property.h"
+
+namespace C4
+{
+	class Controller;
+	class World;
+	class Zone;
+
+	// Node types; a node's type never changes.
+	enum : Type
+	{
+		kNodeGeneric = 'NODE',
+		kNodeZone = 'ZONE',
+		kNodeMarker = 'MARK',
+		kNodeGeometry = 'GEOM',
+		kNodeEntity = 'ENTY',
+		kNodeCamera = 'CAMR',
+		kNodeSource = 'SRCE',
+		kNodeEffect = 'EFCT',
+		kNodeLight = 'LITE',
+		kNodeTrigger = 'TRIG'
+	};
+
+	enum : uint32
+	{
+		kNodeNonpersistent = 1 << 0,     // left out of world packing and saved games
+		kNodeDisabled = 1 << 1           // takes no part in collisions or rendering
+	};
+
+	struct BoundingSphere
+	{
+		Point3D center;
+		float radius = 0.0F;
+	};
+
+	// An element of a world's scene tree. Its transform is in its parent's space; the world transform and its inverse
+	// follow every change at once. A node owns its subnodes and its controller and deletes them with itself.
+	// Deleting a node is safe while the world is moving: the world's passes step past whatever is destroyed.
+	class Node : public LinkTarget, public ListElement<Node>
+	{
+		friend class Controller;
+		friend class World;
+
+		public:
+
+			explicit Node(Type type = kNodeGeneric);
+			virtual ~Node();
+
+			Node(const Node&) = delete;
+			Node& operator =(const Node&) = delete;
+
+			Type GetNodeType() const { return (nodeType); }
+
+			// A second code for log lines and statistics (entity type, particle-system type); 0 for a plain node.
+			virtual Type GetNodeSubtype() const { return (0); }
+
+			uint32 GetNodeFlags() const { return (nodeFlags); }
+			void SetNodeFlags(uint32 flags) { nodeFlags = flags; }
+			bool Enabled() const { return ((nodeFlags & kNodeDisabled) == 0); }
+
+			const char *GetNodeName() const { return (nodeName.c_str()); }
+			void SetNodeName(const char *name) { nodeName = (name) ? name : ""; }
+
+			// The tree.
+			Node *GetSuperNode() const { return (superNode); }
+			Node *GetFirstSubnode() const { return (subnodeList.First()); }
+			Node *GetLastSubnode() const { return (subnodeList.Last()); }
+			Node *GetNextSubnode() const { return (ListElement<Node>::Next()); }
+			Node *GetPreviousSubnode() const { return (ListElement<Node>::Previous()); }
+			int32 GetSubnodeCount() const { return (subnodeList.GetElementCount()); }
+
+			// Moves node under this one, at the end of the subnodes; a node that belonged to another world leaves it first.
+			void AppendSubnode(Node *node);
+			void PrependSubnode(Node *node);
+
+			// Appends and preprocesses: the usual way to add a node to a running world.
+			void AppendNewSubnode(Node *node);
+
+			// Takes node out of this node's subnodes (and out of the world); the caller owns it afterwards.
+			void RemoveSubnode(Node *node);
+
+			// Takes this node out of its parent.
+			void Detach();
+
+			// The next node of a depth-first walk of root's subtree (root itself not repeated); null at the end.
+			Node *GetNextNode(const Node *root) const;
+
+			// The nearest zone above this node; null for a node outside any zone.
+			Zone *GetOwningZone() const;
+
+			// The world the node was preprocessed in, or the world of its tree; null outside a world.
+			World *GetWorld() const;
+
+			// Transforms.
+			const Transform4D& GetNodeTransform() const { return (nodeTransform); }
+			const Point3D& GetNodePosition() const { return (nodeTransform.GetTranslation()); }
+			void SetNodeTransform(const Transform4D& transform);
+			void SetNodeMatrix3D(const Matrix3D& matrix);
+			void SetNodePosition(const Point3D& position);
+
+			const Transform4D& GetWorldTransform() const { return (worldTransform); }
+			const Transform4D& GetInverseWorldTransform() const { return (inverseWorldTransform); }
+			const Point3D& GetWorldPosition() const { return (worldTransform.GetTranslation()); }
+
+			// Recomputes the world transforms of the node and everything below it.
+			void Invalidate();
+
+			// The controller that drives the node, owned by it. Setting one replaces and deletes the previous.
+			Controller *GetController() const { return (nodeController); }
+			void SetController(Controller *controller);
+
+			// The properties the node carries and owns, at most one of each type, kept in increasing type order so a
+			// walk (GetFirstProperty, then Property::Next) is the same on every machine. Deleting a property takes it
+			// off its node.
+			Property *GetProperty(Type type) const;
+			Property *GetFirstProperty() const { return (propertyList.First()); }
+			int32 GetPropertyCount() const { return (propertyList.GetElementCount()); }
+
+			// Adds a property, which the node then owns. False, and the caller keeps it, for null, for a property
+			// another node carries, or when the node already has one of that type.
+			bool AddProperty(Property *property);
+
+			// Takes a property off the node; the caller owns it afterwards.
+			void RemoveProperty(Property *property);
+
+			// Links to other nodes under a key ('JUMP', 'CENT'); a link clears itself when its node is destroyed.
+			// Null for a key without a node. Setting null removes the key.
+			Node *GetConnectedNode(Type key) const;
+			void SetConnectedNode(Type key, Node *node);
+
+			// Joins the world the node's tree belongs to: the node, its controller, then its subnodes in order.
+			// Calling it again on a node already in the world does no harm.
+			virtual void Preprocess();
+
+			// Leaves the world's passes: subnodes first, then the controller, then the node.
+			virtual void Neutralize();
+
+		private:
+
+			Type nodeType;
+			uint32 nodeFlags = 0;
+			std::string nodeName;
+
+			Node *superNode = nullptr;
+			List<Node> subnodeList;
+
+			Transform4D nodeTransform;
+			Transform4D worldTransform;
+			Transform4D inverseWorldTransform;
+
+			Controller *nodeController = nullptr;
+
+			struct Connector
+			{
+				Type key;
+				Link<Node> node;
+			};
+
+			List<Property> propertyList;
+			std::vector<Connector> connectorTable;
+
+			// The world whose passes and statistics the node is in; recorded so destruction need not walk a tree
+			// whose upper parts may already be half destroyed.
+			World *nodeWorld = nullptr;
+			Type countedType = 0;
+			Type countedSubtype = 0;
+	};
+}

@@ -1,0 +1,295 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cameras/C4Camera.h"
+#include "physics/C4Collider.h"
+#include "world/C4Controller.h"
+#include "world/C4Geometry.h"
+#include "world/C4Interactor.h"
+#include "effects/C4Particles.h"
+#include "effects/C4Sound.h"
+#include "world/C4Trigger.h"
+#include "world/C4Zone.h"
+
+namespace C4
+{
+	struct CollisionHit;
+
+	// A list that the world walks each frame while its elements may come and go. An element removed during a walk is
+	// stepped past; one added during a walk waits until the walk ends, so it joins from the next pass on.
+	template <class T> class WorldList
+	{
+		public:
+
+			WorldList() = default;
+			WorldList(const WorldList&) = delete;
+			WorldList& operator =(const WorldList&) = delete;
+
+			T *First() const { return (activeList.First()); }
+			static T *Next(const T *element) { return (static_cast<const ListElement<T> *>(element)->Next()); }
+			int32 GetElementCount() const { return (activeList.GetElementCount() + pendingList.GetElementCount()); }
+
+			bool Member(const T *element) const
+			{
+				const List<T> *owner = static_cast<const ListElement<T> *>(element)->GetOwningList();
+				return ((owner == &activeList) || (owner == &pendingList));
+			}
+
+			void Add(T *element)
+			{
+				if (Member(element)) return;
+				if (walking) pendingList.Append(element);
+				else activeList.Append(element);
+			}
+
+			void Remove(T *element)
+			{
+				if (element == cursor) cursor = Next(element);
+				List<T> *owner = static_cast<ListElement<T> *>(element)->GetOwningList();
+				if ((owner == &activeList) || (owner == &pendingList)) owner->Remove(element);
+			}
+
+			// Calls function for every element present when the walk began and still present when its turn comes.
+			template <class F> void Walk(F function)
+			{
+				walking = true;
+				cursor = activeList.First();
+				while (cursor)
+				{
+					T *element = cursor;
+					cursor = Next(element);
+					function(element);
+				}
+
+				walking = false;
+				while (T *element = pendingList.First()) activeList.Append(element);
+			}
+
+			void RemoveAll()
+			{
+				activeList.RemoveAll();
+				pendingList.RemoveAll();
+				cursor = nullptr;
+			}
+
+		private:
+
+			List<T> activeList;
+			List<T> pendingList;
+			T *cursor = nullptr;
+			bool walking = false;
+	};
+
+	// Counts of what happened in the current world, for the trace and the end summary.
+	struct WorldStatistics
+	{
+		struct NodeCount
+		{
+			Type nodeType;
+			Type subtype;
+			int32 created;
+			int32 deleted;
+		};
+
+		std::vector<NodeCount> nodeCounts;      // one entry per node type and subtype, in order of first appearance
+		int32 geometryCollisions = 0;         // contacts begun with level geometry
+		int32 colliderCollisions = 0;         // contacts begun with other colliders
+		int32 moveCount = 0;
+
+		const NodeCount *FindNodeCount(Type nodeType, Type subtype) const;
+		void Clear();
+	};
+
+	// A loaded world: a root zone holding the scene, and the passes that move it every frame.
+	class World
+	{
+		friend class WorldMgr;
+
+		public:
+
+			explicit World(const char *name, uint32 flags = 0);
+			virtual ~World();
+
+			World(const World&) = delete;
+			World& operator =(const World&) = delete;
+
+			const char *GetWorldName() const { return (worldName.c_str()); }
+			uint32 GetWorldFlags() const { return (worldFlags); }
+
+			// The root zone; null until Preprocess has read the world, and for a world file without one.
+			Zone *GetRootNode() const { return (rootZone); }
+
+			// Reads the world resource named by the world's name and preprocesses every node. Returns 0 or the error
+			// (kWorldMissing, kWorldMalformed, kWorldBadName), having reported what went wrong.
+			virtual EngineResult Preprocess();
+
+			// One frame: every awake controller's Move, the collision pass, every collider's Travel, the camera's Move,
+			// then the particle systems and the one-shot sounds.
+			virtual void Move();
+
+			// After Move: tracks what every interactor's probe touches (see Interactor). Modules that override it
+			// set their probes first and then call this.
+			virtual void Interact();
+
+			// Around Render: the world is drawn between the two; a module draws its overlays in EndRendering.
+			virtual void BeginRendering();
+			virtual void EndRendering();
+
+			// Draws the world from its camera; headless, it only works out the particle bounds.
+			virtual void Render();
+
+			Camera *GetCamera() const { return (worldCamera); }
+			void SetCamera(Camera *camera);
+
+			// The earliest contact of a sphere moving p1 -> p2 with enabled level geometry; false for none.
+			bool DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit, Geometry **geometry = nullptr) const;
+
+			// The earliest contact of a sphere of radius (0 for a segment) moving p1 -> p2 with enabled level geometry and
+			// with the sphere and capsule colliders in the collision pass, other than excludedCollider, whose exclusion mask shares no
+			// bit with kind (a collider where the last pass left it). Returns kCollisionNone (data untouched),
+			// kCollisionGeometry or kCollisionCollider, with the fraction, the sphere's centre at contact, the normal and
+			// the geometry node or collider hit in data.
+			int32 QueryWorld(const Point3D& p1, const Point3D& p2, float radius, uint32 kind, CollisionData *data, const Collider *excludedCollider = nullptr) const;
+
+			// The innermost zone whose box holds the world position (see Zone::ContainsPoint), descending from the root
+			// zone through the first sub-zone that holds it; the root zone when no sub-zone does, null without one.
+			// Disabled zones are passed over unless includeDisabled is true.
+			Zone *FindZone(const Point3D& position, bool includeDisabled = false) const;
+
+			// Sweeps a sphere of radius from start to end (world space) through the world's enabled triggers on behalf of
+			// the initiator (a character's node): a trigger that the sweep touches and the initiator was not inside
+			// activates its target's controller, one it no longer touches deactivates it (see Trigger). Nothing for a
+			// null initiator.
+			void ActivateTriggers(const Point3D& start, const Point3D& end, float radius, Node *initiator);
+
+			// The interaction pass; an interactor leaves it when destroyed.
+			void AddInteractor(Interactor *interactor);
+			void RemoveInteractor(Interactor *interactor);
+			const WorldList<Interactor>& GetInteractorList() const { return (interactorList); }
+
+			// The engine's passes; nodes and controllers add and remove themselves.
+			void AddController(Controller *controller);
+			void RemoveController(Controller *controller);
+			void AddCollider(Collider *collider);
+			void RemoveCollider(Collider *collider);
+			void AddGeometry(Geometry *geometry);
+			void RemoveGeometry(Geometry *geometry);
+			void AddParticleSystem(ParticleSystem *system);
+			void RemoveParticleSystem(ParticleSystem *system);
+			void AddSource(OmniSource *source);
+			void RemoveSource(OmniSource *source);
+			void AddTrigger(Trigger *trigger);
+			void RemoveTrigger(Trigger *trigger);
+			void CameraDestroyed(Camera *camera);
+
+			const WorldList<Controller>& GetControllerList() const { return (controllerList); }
+
+			// A controller index no controller of this world has had yet (1 to 65535, 16 bits on the wire), so the
+			// same object is named alike on every machine; 0 when the indices have run out.
+			int32 NewControllerIndex();
+
+			// The controller in the world's passes with the index; null when there is none.
+			Controller *GetController(int32 index) const;
+			const WorldList<Collider>& GetColliderList() const { return (colliderList); }
+			const List<Geometry>& GetGeometryList() const { return (geometryList); }
+			const WorldList<ParticleSystem>& GetParticleSystemList() const { return (particleSystemList); }
+			const WorldList<OmniSource>& GetSourceList() const { return (sourceList); }
+			const WorldList<Trigger>& GetTriggerList() const { return (triggerList); }
+
+			const WorldStatistics& GetStatistics() const { return (worldStatistics); }
+
+			// A node joined the world or was destroyed in it: statistics and trace lines.
+			void NodeJoined(const Node *node);
+			void NodeDeleted(const Node *node, Type nodeType, Type subtype);
+
+		protected:
+
+			// Installs the root zone; the world owns it from then on.
+			void SetRootNode(Zone *zone);
+
+		private:
+
+			std::string worldName;
+			uint32 worldFlags;
+			bool destroying = false;
+			int32 nextControllerIndex = 1;
+
+			WorldList<Controller> controllerList;
+			WorldList<Collider> colliderList;
+			List<Geometry> geometryList;
+			WorldList<ParticleSystem> particleSystemList;
+			WorldList<OmniSource> sourceList;
+			WorldList<Trigger> triggerList;
+			WorldList<Interactor> interactorList;
+
+			Zone *rootZone = nullptr;
+			Camera *worldCamera = nullptr;
+
+			WorldStatistics worldStatistics;
+
+			void DetectCollisions();
+			WorldStatistics::NodeCount *GetNodeCount(Type nodeType, Type subtype);
+	};
+
+	constexpr EngineResult kWorldNotLoaded = 'WNON';     // a module's LoadWorld found no world to work on
+	constexpr EngineResult kSaveMissing = 'SMIS';        // no saved game by that name
+	constexpr EngineResult kSaveMalformed = 'SBAD';      // the saved game is truncated or corrupt
+	constexpr EngineResult kSaveForeign = 'SFOR';        // the file is not a saved game of this engine
+
+	// Owns the current world and builds new ones through the module's world constructor.
+	class WorldMgr
+	{
+		public:
+
+			using WorldConstructorProc = World *(const char *name, void *cookie);
+
+			WorldMgr();
+			~WorldMgr();
+
+			WorldMgr(const WorldMgr&) = delete;
+			WorldMgr& operator =(const WorldMgr&) = delete;
+
+			// The procedure that builds every world; without one the engine builds plain worlds.
+			void SetWorldConstructor(WorldConstructorProc *proc, void *cookie = nullptr) { worldConstructor = proc; worldConstructorCookie = cookie; }
+			WorldConstructorProc *GetWorldConstructor() const { return (worldConstructor); }
+			void *GetWorldConstructorCookie() const { return (worldConstructorCookie); }
+
+			// Unloads the current world, builds the new one and preprocesses it. On failure the new world is deleted,
+			// no world is loaded and the error is returned: kWorldBadName, kWorldMissing, kWorldMalformed, or
+			// kWorldNoConstructor when the world constructor returns null.
+			EngineResult LoadWorld(const char *name);
+			void UnloadWorld();
+
+			World *GetWorld() const { return (currentWorld); }
+
+			// Saves the current world in the user file "Save/<name>.sav": every persistent node (a node with node flag 1
+			// is left out with its subtree) with its controller and its persistent properties, the root zone's included.
+			// The name is a plain name without separators. Returns 0, kEngineBadName, kWorldNotLoaded or kEngineFileError.
+			EngineResult SaveDeltaWorld(const char *name) const;
+
+			// Builds the saved world as a new world through the world constructor and the registrations, and only then
+			// replaces the current world with it. A save that is missing, truncated, corrupt or foreign is refused
+			// (kEngineBadName, kSaveMissing, kSaveMalformed, kSaveForeign, kWorldBadName) and the current world stays.
+			EngineResult RestoreDeltaWorld(const char *name);
+
+			// The test RestoreDeltaWorld makes, changing nothing: 0 when the save can be restored, else its error.
+			EngineResult CheckDeltaWorld(const char *name) const;
+
+			// The world phases of a frame; nothing happens without a world.
+			void Move();
+			void Render();
+
+		private:
+
+			// Reads a saved game into a new world that is not preprocessed and not current; 0 or the error.
+			EngineResult ReadDeltaWorld(const char *name, World **world) const;
+
+			World *currentWorld = nullptr;
+			WorldConstructorProc *worldConstructor = nullptr;
+			void *worldConstructorCookie = nullptr;
+	};
+
+	extern WorldMgr *TheWorldMgr;
+}

@@ -1,0 +1,589 @@
+#include "world/C4WorldFile.h"
+
+#include <cmath>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "world/C4Controller.h"
+#include "core/C4Engine.h"
+#include "world/C4Entity.h"
+#include "world/C4Geometry.h"
+#include "world/C4Marker.h"
+#include "physics/C4Projectile.h"
+#include "world/C4Property.h"
+#include "world/C4Registration.h"
+#include "core/C4Resource.h"
+#include "world/C4Setting.h"
+#include "effects/C4Sound.h"
+#include "world/C4World.h"
+#include "world/C4Zone.h"
+
+namespace C4
+{
+	namespace
+	{
+		using Json = nlohmann::json;
+
+		constexpr int32 kMaxNodeDepth = 32;
+		constexpr int32 kMaxSettingLength = 255;
+		constexpr int32 kMaxNodeCount = 65536;
+		constexpr float kMaxCoordinate = 1.0e6F;
+
+		// The engine's own controller type that world files may name: a sphere collider that rests where it is placed.
+		constexpr Type kControllerRestingSphere = 'proj';
+
+		// Reads one world file; the first error stops it and is kept for the report.
+		class WorldReader
+		{
+			public:
+
+				explicit WorldReader(const char *name) : resourceName(name) {}
+
+				bool Failed() const { return (!errorText.empty()); }
+				const std::string& GetError() const { return (errorText); }
+
+				Zone *ReadRootZone(const Json& zoneObject);
+
+			private:
+
+				// A connection waits until the whole tree is read, since its node may come later in the file.
+				struct Connection
+				{
+					Node *node;
+					Type key;
+					std::string targetName;
+					std::string path;
+				};
+
+				std::string resourceName;
+				std::string errorText;
+				int32 nodeCount = 0;
+				std::vector<Connection> connectionTable;
+
+				bool Fail(const std::string& path, const std::string& text)
+				{
+					if (errorText.empty()) errorText = path + ": " + text;
+					return (false);
+				}
+
+				void Warn(const std::string& path, const std::string& text) const
+				{
+					if (TheEngine) TheEngine->Reportf(0, "World \"%s\": %s: %s", resourceName.c_str(), path.c_str(), text.c_str());
+				}
+
+				bool ReadNumber(const Json& object, const char *key, const std::string& path, float *value, bool required);
+				bool ReadVector(const Json& object, const char *key, const std::string& path, Vector3D *value, bool required);
+				bool ReadTypeCode(const Json& object, const char *key, const std::string& path, Type *type);
+				bool TextToTypeCode(const std::string& text, const std::string& path, Type *type);
+				bool ReadTransform(const Json& object, const std::string& path, Transform4D *transform);
+				bool ReadCommon(const Json& object, const std::string& path, Node *node);
+				bool ReadSubnodes(const Json& object, const std::string& path, Node *node, int32 depth);
+				bool ReadController(const Json& object, const std::string& path, Node *node);
+				bool ReadZoneBox(const Json& object, const std::string& path, Zone *zone);
+				bool ReadProperties(const Json& object, const std::string& path, Node *node);
+				bool ReadConnections(const Json& object, const std::string& path, Node *node);
+				void ResolveConnections(Zone *root);
+				Node *ReadNode(const Json& object, const std::string& path, int32 depth, bool *skipped);
+		};
+
+		bool WorldReader::ReadNumber(const Json& object, const char *key, const std::string& path, float *value, bool required)
+		{
+			auto item = object.find(key);
+			if (item == object.end())
+			{
+				return ((required) ? Fail(path, std::string("'") + key + "' is missing") : true);
+			}
+
+			if (!item->is_number()) return (Fail(path + "." + key, "expected a number"));
+
+			double number = item->get<double>();
+			if ((!std::isfinite(number)) || (std::fabs(number) > kMaxCoordinate)) return (Fail(path + "." + key, "number out of range"));
+
+			*value = static_cast<float>(number);
+			return (true);
+		}
+
+		bool WorldReader::ReadVector(const Json& object, const char *key, const std::string& path, Vector3D *value, bool required)
+		{
+			auto item = object.find(key);
+			if (item == object.end())
+			{
+				return ((required) ? Fail(path, std::string("'") + key + "' is missing") : true);
+			}
+
+			if ((!item->is_array()) || (item->size() != 3)) return (Fail(path + "." + key, "expected an array of 3 numbers"));
+
+			for (int k = 0; k < 3; k++)
+			{
+				const Json& element = (*item)[k];
+				if (!element.is_number()) return (Fail(path + "." + key, "expected an array of 3 numbers"));
+
+				double number = element.get<double>();
+				if ((!std::isfinite(number)) || (std::fabs(number) > kMaxCoordinate)) return (Fail(path + "." + key, "number out of range"));
+				(*value)[k] = static_cast<float>(number);
+			}
+
+			return (true);
+		}
+
+		bool WorldReader::ReadTypeCode(const Json& object, const char *key, const std::string& path, Type *type)
+		{
+			auto item = object.find(key);
+			if ((item == object.end()) || (!item->is_string())) return (Fail(path, std::string("'") + key + "' must be a type code of 1 to 4 characters"));
+
+			return (TextToTypeCode(item->get_ref<const std::string&>(), path + "." + key, type));
+		}
+
+		bool WorldReader::TextToTypeCode(const std::string& text, const std::string& path, Type *type)
+		{
+			if ((text.empty()) || (text.size() > 4)) return (Fail(path, "a type code has 1 to 4 characters"));
+
+			Type code = 0;
+			for (int k = 0; k < 4; k++)
+			{
+				char c = (k < static_cast<int>(text.size())) ? text[k] : ' ';
+				if ((c < 32) || (c > 126)) return (Fail(path, "a type code has printable characters only"));
+				code = (code << 8) | static_cast<uint8>(c);
+			}
+
+			*type = code;
+			return (true);
+		}
+
+		bool WorldReader::ReadTransform(const Json& object, const std::string& path, Transform4D *transform)
+		{
+			Vector3D position(0.0F, 0.0F, 0.0F);
+			if (!ReadVector(object, "position", path, &position, false)) return (false);
+
+			Matrix3D matrix;
+			auto rotation = object.find("rotation");
+			if (rotation != object.end())
+			{
+				std::string rotationPath = path + ".rotation";
+				if (!rotation->is_object()) return (Fail(rotationPath, "expected an object with 'axis' and 'angle'"));
+
+				Vector3D axis(0.0F, 0.0F, 1.0F);
+				float angle = 0.0F;
+				if ((!ReadVector(*rotation, "axis", rotationPath, &axis, false)) || (!ReadNumber(*rotation, "angle", rotationPath, &angle, true))) return (false);
+				if (SquaredMag(axis) < 1.0e-12F) return (Fail(rotationPath + ".axis", "the axis has no length"));
+
+				matrix.SetRotationAboutAxis(angle * K::radians, Normalize(axis));
+			}
+
+			*transform = Transform4D(matrix, Point3D(position));
+			return (true);
+		}
+
+		bool WorldReader::ReadCommon(const Json& object, const std::string& path, Node *node)
+		{
+			auto name = object.find("name");
+			if (name != object.end())
+			{
+				if (!name->is_string()) return (Fail(path + ".name", "expected a string"));
+				node->SetNodeName(name->get_ref<const std::string&>().c_str());
+			}
+
+			auto flags = object.find("flags");
+			if (flags != object.end())
+			{
+				if ((!flags->is_number_unsigned()) || (flags->get<uint64>() > 0xFFFFFFFFULL)) return (Fail(path + ".flags", "expected an unsigned 32-bit number"));
+				node->SetNodeFlags(static_cast<uint32>(flags->get<uint64>()));
+			}
+
+			Transform4D transform;
+			if (!ReadTransform(object, path, &transform)) return (false);
+			node->SetNodeTransform(transform);
+			return (true);
+		}
+
+		bool WorldReader::ReadZoneBox(const Json& object, const std::string& path, Zone *zone)
+		{
+			bool hasMin = (object.find("min") != object.end());
+			bool hasMax = (object.find("max") != object.end());
+			if ((!hasMin) && (!hasMax)) return (true);
+
+			Vector3D minimum, maximum;
+			if ((!ReadVector(object, "min", path, &minimum, true)) || (!ReadVector(object, "max", path, &maximum, true))) return (false);
+			if ((minimum.x >= maximum.x) || (minimum.y >= maximum.y) || (minimum.z >= maximum.z)) return (Fail(path, "'min' must be below 'max' on every axis"));
+
+			zone->SetZoneBox(minimum, maximum);
+			return (true);
+		}
+
+		bool WorldReader::ReadController(const Json& object, const std::string& path, Node *node)
+		{
+			auto item = object.find("controller");
+			if (item == object.end()) return (true);
+
+			std::string controllerPath = path + ".controller";
+			if (!item->is_object()) return (Fail(controllerPath, "expected an object with a 'type'"));
+
+			Type type = 0;
+			if (!ReadTypeCode(*item, "type", controllerPath, &type)) return (false);
+
+			Controller *controller = nullptr;
+			if (type == kControllerRestingSphere)
+			{
+				float radius = 0.5F;
+				if (!ReadNumber(*item, "radius", controllerPath, &radius, false)) return (false);
+				if ((radius <= 0.0F) || (radius > 1.0e4F)) return (Fail(controllerPath + ".radius", "the radius must be above 0 and at most 10000"));
+				controller = new (std::nothrow) ProjectileController(kControllerRestingSphere, radius, kProjectileNoMotion);
+			}
+			else
+			{
+				char text[5];
+				const ControllerRegistration *registration = ControllerRegistration::Find(type);
+				if (!registration)
+				{
+					Warn(controllerPath, std::string("controller type '") + TypeToText(type, text) + "' is not registered; the node has no controller");
+					return (true);
+				}
+
+				if (!registration->ValidNode(node))
+				{
+					Warn(controllerPath, std::string("controller type '") + TypeToText(type, text) + "' does not accept this node; the node has no controller");
+					return (true);
+				}
+
+				controller = registration->Construct();
+			}
+
+			if (controller) node->SetController(controller);
+			return (true);
+		}
+
+		bool WorldReader::ReadProperties(const Json& object, const std::string& path, Node *node)
+		{
+			auto item = object.find("properties");
+			if (item == object.end()) return (true);
+
+			std::string listPath = path + ".properties";
+			if (!item->is_array()) return (Fail(listPath, "expected an array"));
+
+			int32 index = 0;
+			for (const Json& element : *item)
+			{
+				char text[5];
+				std::string propertyPath = listPath + "[" + std::to_string(index++) + "]";
+				if (!element.is_object()) return (Fail(propertyPath, "expected an object with a 'type'"));
+
+				Type type = 0;
+				if (!ReadTypeCode(element, "type", propertyPath, &type)) return (false);
+
+				// The settings are checked before anything is built, so a fault leaves nothing half made.
+				auto settings = element.find("settings");
+				if (settings != element.end())
+				{
+					if (!settings->is_object()) return (Fail(propertyPath + ".settings", "expected an object of texts"));
+					for (auto setting = settings->begin(); setting != settings->end(); ++setting)
+					{
+						std::string settingPath = propertyPath + ".settings." + setting.key();
+						Type identifier = 0;
+						if (!TextToTypeCode(setting.key(), settingPath, &identifier)) return (false);
+						if ((!setting->is_string()) || (setting->get_ref<const std::string&>().size() > kMaxSettingLength)) return (Fail(settingPath, "expected a text of at most 255 characters"));
+					}
+				}
+
+				const PropertyRegistration *registration = PropertyRegistration::Find(type);
+				if (!registration)
+				{
+					Warn(propertyPath, std::string("property type '") + TypeToText(type, text) + "' is not registered; left out");
+					continue;
+				}
+
+				if (!registration->ValidNode(node))
+				{
+					Warn(propertyPath, std::string("property type '") + TypeToText(type, text) + "' does not accept this node; left out");
+					continue;
+				}
+
+				std::unique_ptr<Property> property(registration->Construct());
+				if (!property) return (Fail(propertyPath, "out of memory"));
+
+				if (settings != element.end())
+				{
+					for (auto setting = settings->begin(); setting != settings->end(); ++setting)
+					{
+						Type identifier = 0;
+						TextToTypeCode(setting.key(), propertyPath, &identifier);
+						TextSetting textSetting(identifier, nullptr, setting->get_ref<const std::string&>().c_str(), kMaxSettingLength);
+						property->SetSetting(&textSetting);
+					}
+				}
+
+				if (!node->AddProperty(property.get()))
+				{
+					Warn(propertyPath, std::string("the node already has a property of type '") + TypeToText(type, text) + "'; left out");
+					continue;
+				}
+
+				property.release();
+			}
+
+			return (true);
+		}
+
+		bool WorldReader::ReadConnections(const Json& object, const std::string& path, Node *node)
+		{
+			auto item = object.find("connections");
+			if (item == object.end()) return (true);
+
+			std::string mapPath = path + ".connections";
+			if (!item->is_object()) return (Fail(mapPath, "expected an object of node names"));
+
+			for (auto connection = item->begin(); connection != item->end(); ++connection)
+			{
+				std::string connectionPath = mapPath + "." + connection.key();
+				Type key = 0;
+				if (!TextToTypeCode(connection.key(), connectionPath, &key)) return (false);
+				if ((!connection->is_string()) || (connection->get_ref<const std::string&>().empty())) return (Fail(connectionPath, "expected the name of a node"));
+
+				connectionTable.push_back({node, key, connection->get_ref<const std::string&>(), connectionPath});
+			}
+
+			return (true);
+		}
+
+		void WorldReader::ResolveConnections(Zone *root)
+		{
+			for (const Connection& connection : connectionTable)
+			{
+				Node *target = nullptr;
+				for (Node *node = root; node; node = node->GetNextNode(root))
+				{
+					if (connection.targetName == node->GetNodeName())
+					{
+						target = node;
+						break;
+					}
+				}
+
+				if (target) connection.node->SetConnectedNode(connection.key, target);
+				else Warn(connection.path, "no node is named \"" + connection.targetName + "\"; not connected");
+			}
+
+			connectionTable.clear();
+		}
+
+		bool WorldReader::ReadSubnodes(const Json& object, const std::string& path, Node *node, int32 depth)
+		{
+			auto nodes = object.find("nodes");
+			if (nodes == object.end()) return (true);
+			if (!nodes->is_array()) return (Fail(path + ".nodes", "expected an array"));
+			if (depth >= kMaxNodeDepth) return (Fail(path + ".nodes", "nodes nest too deeply"));
+
+			int32 index = 0;
+			for (const Json& element : *nodes)
+			{
+				std::string elementPath = path + ".nodes[" + std::to_string(index++) + "]";
+				bool skipped = false;
+				Node *subnode = ReadNode(element, elementPath, depth + 1, &skipped);
+				if (!subnode)
+				{
+					if (skipped) continue;
+					return (false);
+				}
+
+				node->AppendSubnode(subnode);
+			}
+
+			return (true);
+		}
+
+		Node *WorldReader::ReadNode(const Json& object, const std::string& path, int32 depth, bool *skipped)
+		{
+			if (!object.is_object()) { Fail(path, "expected an object"); return (nullptr); }
+			if (++nodeCount > kMaxNodeCount) { Fail(path, "too many nodes"); return (nullptr); }
+
+			auto kindItem = object.find("kind");
+			if ((kindItem == object.end()) || (!kindItem->is_string())) { Fail(path, "'kind' must be a string"); return (nullptr); }
+			const std::string& kind = kindItem->get_ref<const std::string&>();
+
+			std::unique_ptr<Node> node;
+			char text[5];
+
+			if (kind == "node")
+			{
+				node.reset(new (std::nothrow) Node);
+			}
+			else if (kind == "zone")
+			{
+				Zone *zone = new (std::nothrow) Zone;
+				node.reset(zone);
+				if ((zone) && (!ReadZoneBox(object, path, zone))) return (nullptr);
+			}
+			else if (kind == "geometry")
+			{
+				auto shape = object.find("shape");
+				if ((shape == object.end()) || (!shape->is_string())) { Fail(path, "'shape' must be \"box\" or \"plane\""); return (nullptr); }
+
+				if (*shape == "box")
+				{
+					Vector3D minimum, maximum;
+					if ((!ReadVector(object, "min", path, &minimum, true)) || (!ReadVector(object, "max", path, &maximum, true))) return (nullptr);
+					if ((minimum.x >= maximum.x) || (minimum.y >= maximum.y) || (minimum.z >= maximum.z)) { Fail(path, "'min' must be below 'max' on every axis"); return (nullptr); }
+					node.reset(new (std::nothrow) Geometry(minimum, maximum));
+				}
+				else if (*shape == "plane")
+				{
+					Vector3D normal(0.0F, 0.0F, 1.0F);
+					if (!ReadVector(object, "normal", path, &normal, false)) return (nullptr);
+					if (SquaredMag(normal) < 1.0e-12F) { Fail(path + ".normal", "the normal has no length"); return (nullptr); }
+					node.reset(new (std::nothrow) Geometry(normal));
+				}
+				else
+				{
+					Fail(path + ".shape", "expected \"box\" or \"plane\"");
+					return (nullptr);
+				}
+			}
+			else if ((kind == "locator") || (kind == "marker"))
+			{
+				Type type = 0;
+				if (!ReadTypeCode(object, "type", path, &type)) return (nullptr);
+				if (kind == "locator") node.reset(new (std::nothrow) LocatorMarker(type));
+				else node.reset(new (std::nothrow) Marker(type));
+			}
+			else if (kind == "entity")
+			{
+				Type type = 0;
+				if (!ReadTypeCode(object, "type", path, &type)) return (nullptr);
+				node.reset(Entity::Get(type));
+				if (!node)
+				{
+					Warn(path, std::string("entity type '") + TypeToText(type, text) + "' could not be built; skipped");
+					*skipped = true;
+					return (nullptr);
+				}
+			}
+			else if (kind == "particles")
+			{
+				Type type = 0;
+				if (!ReadTypeCode(object, "type", path, &type)) return (nullptr);
+				const ParticleSystemRegistration *registration = ParticleSystemRegistration::Find(type);
+				if (registration) node.reset(registration->Construct());
+				if (!node)
+				{
+					Warn(path, std::string("particle system type '") + TypeToText(type, text) + "' is not registered; skipped");
+					*skipped = true;
+					return (nullptr);
+				}
+			}
+			else if (kind == "sound")
+			{
+				auto sound = object.find("sound");
+				if ((sound == object.end()) || (!sound->is_string()) || (!ResourceMgr::ValidResourceName(sound->get_ref<const std::string&>().c_str())))
+				{
+					Fail(path + ".sound", "expected a resource name inside the data folder");
+					return (nullptr);
+				}
+
+				float range = 32.0F;
+				if (!ReadNumber(object, "range", path, &range, false)) return (nullptr);
+
+				bool persistent = true;
+				auto item = object.find("persistent");
+				if (item != object.end())
+				{
+					if (!item->is_boolean()) { Fail(path + ".persistent", "expected true or false"); return (nullptr); }
+					persistent = item->get<bool>();
+				}
+
+				node.reset(new (std::nothrow) OmniSource(sound->get_ref<const std::string&>().c_str(), range, persistent));
+			}
+			else
+			{
+				Fail(path + ".kind", "unknown kind \"" + kind + "\"");
+				return (nullptr);
+			}
+
+			if (!node) { Fail(path, "out of memory"); return (nullptr); }
+
+			if ((!ReadCommon(object, path, node.get())) || (!ReadController(object, path, node.get())) || (!ReadProperties(object, path, node.get())) || (!ReadConnections(object, path, node.get())) || (!ReadSubnodes(object, path, node.get(), depth))) return (nullptr);
+			return (node.release());
+		}
+
+		Zone *WorldReader::ReadRootZone(const Json& zoneObject)
+		{
+			if (!zoneObject.is_object()) { Fail("zone", "expected an object"); return (nullptr); }
+
+			std::unique_ptr<Zone> zone(new (std::nothrow) Zone);
+			if (!zone) { Fail("zone", "out of memory"); return (nullptr); }
+
+			if ((!ReadCommon(zoneObject, "zone", zone.get())) || (!ReadZoneBox(zoneObject, "zone", zone.get())) || (!ReadProperties(zoneObject, "zone", zone.get())) || (!ReadConnections(zoneObject, "zone", zone.get())) || (!ReadSubnodes(zoneObject, "zone", zone.get(), 0))) return (nullptr);
+
+			ResolveConnections(zone.get());
+			return (zone.release());
+		}
+
+		// Parses a document and checks its format line; reports and returns false on any fault.
+		bool ParseDocument(const char *name, const char *text, const char *format, Json *document)
+		{
+			try
+			{
+				*document = Json::parse(text);
+			}
+			catch (const Json::exception& exception)
+			{
+				if (TheEngine) TheEngine->Reportf(kReportError, "\"%s\" is malformed: %s", name, exception.what());
+				return (false);
+			}
+
+			if (!document->is_object())
+			{
+				if (TheEngine) TheEngine->Reportf(kReportError, "\"%s\" is malformed: the document is not an object", name);
+				return (false);
+			}
+
+			auto formatItem = document->find("format");
+			auto version = document->find("version");
+			if ((formatItem == document->end()) || (*formatItem != format) || (version == document->end()) || (*version != 1))
+			{
+				if (TheEngine) TheEngine->Reportf(kReportError, "\"%s\" is malformed: expected \"format\": \"%s\" and \"version\": 1", name, format);
+				return (false);
+			}
+
+			return (true);
+		}
+	}
+
+	EngineResult ReadWorldText(const char *name, const char *text, Zone **rootZone)
+	{
+		*rootZone = nullptr;
+
+		Json document;
+		if (!ParseDocument(name, text, "varnu-world", &document)) return (kWorldMalformed);
+
+		auto zoneItem = document.find("zone");
+		if (zoneItem == document.end()) return (kEngineOkay);
+
+		WorldReader reader(name);
+		Zone *zone = reader.ReadRootZone(*zoneItem);
+		if (!zone)
+		{
+			if (TheEngine) TheEngine->Reportf(kReportError, "World \"%s\" is malformed: %s", name, reader.GetError().c_str());
+			return (kWorldMalformed);
+		}
+
+		*rootZone = zone;
+		return (kEngineOkay);
+	}
+
+	EngineResult ReadWorldResource(const char *name, Zone **rootZone)
+	{
+		*rootZone = nullptr;
+		if (!TheResourceMgr) return (kWorldMissing);
+
+		std::string text;
+		EngineResult result = TheResourceMgr->LoadResource(name, ".json", &text);
+		if (result == kResourceBadName) return (kWorldBadName);
+		if (result == kResourceMissing) return (kWorldMissing);
+		if (result != kResourceOkay) return (kWorldMalformed);
+
+		return (ReadWorldText(name, text.c_str(), rootZone));
+	}
+}

@@ -1,0 +1,251 @@
+// Animation resources, the frame animator on an entity's model, and the entity's root animator.
+
+#include <cmath>
+#include <string>
+
+#include "animation/C4Animation.h"
+#include "world/C4Entity.h"
+#include "world/C4Registration.h"
+#include "core/C4Resource.h"
+#include "support/TestSupport.h"
+
+using namespace C4;
+
+namespace
+{
+	float RotationAngle(const Quaternion& q)
+	{
+		return (2.0F * std::atan2(std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z), std::fabs(q.w)));
+	}
+
+	class AnimationFrameTest : public TestSupport::EngineTest
+	{
+		protected:
+
+			EntityRegistration *registration = nullptr;
+
+			void SetUp() override
+			{
+				EngineTest::SetUp();
+				registration = new EntityRegistration('tsol', "model/Soldier/Soldier");
+			}
+
+			void TearDown() override
+			{
+				delete registration;
+				EngineTest::TearDown();
+			}
+	};
+}
+
+TEST_F(AnimationFrameTest, TracksBlendBetweenKeysAndHoldOutsideThem)
+{
+	const char *text = R"({"format": "varnu-animation", "version": 1, "length": 100, "tracks": [
+		{"node": "a", "keys": [
+			{"time": 20, "position": [0, 0, 0], "rotation": {"axis": [0, 0, 1], "angle": 0}},
+			{"time": 60, "position": [4, 0, 0], "rotation": {"axis": [0, 0, 1], "angle": 90}}]},
+		{"node": "b", "keys": [{"time": 0, "position": [1, 2, 3]}]}]})";
+
+	Animation animation;
+	ASSERT_EQ(Animation::Parse("anim", text, &animation), kEngineOkay);
+	EXPECT_FLOAT_EQ(animation.GetAnimationLength(), 100.0F);
+	ASSERT_EQ(animation.GetTrackCount(), 2);
+
+	const AnimationTrack& track = animation.GetTrack(0);
+	const float times[4] = {0.0F, 30.0F, 40.0F, 100.0F};
+	const float x[4] = {0.0F, 1.0F, 2.0F, 4.0F};
+	const float degrees[4] = {0.0F, 22.5F, 45.0F, 90.0F};
+	for (int i = 0; i < 4; i++)
+	{
+		Quaternion q;
+		Point3D p;
+		Animation::SampleTrack(track, times[i], &q, &p);
+		EXPECT_NEAR(p.x, x[i], 1.0e-5F) << times[i];
+		EXPECT_NEAR(RotationAngle(q) * K::degrees, degrees[i], 0.5F) << times[i];
+	}
+
+	// A track without rotations leaves the rotation it is given alone.
+	Quaternion q(0.0F, 0.0F, 1.0F, 0.0F);
+	Point3D p;
+	Animation::SampleTrack(animation.GetTrack(1), 50.0F, &q, &p);
+	EXPECT_EQ(p, Point3D(1.0F, 2.0F, 3.0F));
+	EXPECT_EQ(q.z, 1.0F);
+}
+
+TEST_F(AnimationFrameTest, MalformedAnimationsAreRefusedAndLeaveTheAnimationAlone)
+{
+	const std::string head = R"({"format": "varnu-animation", "version": 1, )";
+	const std::string cases[] =
+	{
+		"{",
+		R"({"format": "varnu-model", "version": 1, "length": 10})",
+		head + R"("tracks": []})",
+		head + R"("length": -1})",
+		head + R"("length": 1e9})",
+		head + R"("length": 10, "tracks": {}})",
+		head + R"("length": 10, "tracks": [{"keys": [{"time": 0}]}]})",
+		head + R"("length": 10, "tracks": [{"node": "a"}]})",
+		head + R"("length": 10, "tracks": [{"node": "a", "keys": []}]})",
+		head + R"("length": 10, "tracks": [{"node": "a", "keys": [{"time": 11}]}]})",
+		head + R"("length": 10, "tracks": [{"node": "a", "keys": [{"position": [0, 0, 0]}]}]})",
+		head + R"("length": 10, "tracks": [{"node": "a", "keys": [{"time": 5}, {"time": 5}]}]})",
+		head + R"("length": 10, "tracks": [{"node": "a", "keys": [{"time": 5}, {"time": 2}]}]})",
+		head + R"("length": 10, "tracks": [{"node": "a", "keys": [{"time": 1, "position": [0, 0, 0]}, {"time": 2}]}]})",
+		head + R"("length": 10, "tracks": [{"node": "a", "keys": [{"time": 1, "rotation": {"axis": [0, 0, 0], "angle": 3}}]}]})",
+		head + R"("length": 10, "tracks": [{"node": "a", "keys": [{"time": 1, "position": [0, "x", 0]}]}]})",
+		head + R"("length": 10, "tracks": [7]})"
+	};
+
+	for (const std::string& text : cases)
+	{
+		SCOPED_TRACE(text);
+		GetReports().Clear();
+
+		Animation animation;
+		ASSERT_EQ(Animation::Parse("model/Keep", (head + R"("length": 7})").c_str(), &animation), kEngineOkay);
+		EXPECT_EQ(Animation::Parse("model/Broken", text.c_str(), &animation), kAnimationMalformed);
+		EXPECT_TRUE(GetReports().Contains("Animation \"model/Broken\" is malformed"));
+		EXPECT_FLOAT_EQ(animation.GetAnimationLength(), 7.0F);
+		EXPECT_EQ(animation.GetTrackCount(), 0);
+	}
+
+	// More keys than an animation may have, over its tracks together.
+	std::string many = head + R"("length": 100000, "tracks": [)";
+	for (int track = 0; track < 2; track++)
+	{
+		many += std::string((track != 0) ? "," : "") + R"({"node": "a", "keys": [)";
+		for (int key = 0; key < Animation::kMaxKeyCount / 2 + 1; key++) many += std::string((key != 0) ? "," : "") + R"({"time": )" + std::to_string(key) + "}";
+		many += "]}";
+	}
+
+	Animation animation;
+	EXPECT_EQ(Animation::Parse("many", (many + "]}").c_str(), &animation), kAnimationMalformed);
+}
+
+TEST_F(AnimationFrameTest, EntityBuildsItsModelNodesInTableOrder)
+{
+	Entity *entity = Entity::Get('tsol');
+	ASSERT_NE(entity, nullptr);
+
+	const Model& model = entity->GetModelTree();
+	ASSERT_EQ(entity->GetModelNodeCount(), model.GetNodeCount());
+	ASSERT_GT(model.GetNodeCount(), 5);
+	for (int32 i = 0; i < model.GetNodeCount(); i++)
+	{
+		Node *node = entity->GetModelNode(i);
+		ASSERT_NE(node, nullptr);
+		EXPECT_EQ(node->GetNodeName(), model.GetNode(i).nodeName);
+		EXPECT_EQ(entity->GetModelNodeIndex(node), i);
+
+		int32 parent = model.GetNode(i).parentIndex;
+		EXPECT_EQ(node->GetSuperNode(), (parent < 0) ? static_cast<Node *>(entity) : entity->GetModelNode(parent));
+		EXPECT_EQ(node->GetNodePosition(), model.GetNode(i).position);
+	}
+
+	EXPECT_EQ(entity->GetFirstSubnode(), entity->GetModelNode(0));
+	EXPECT_EQ(entity->FindNode("Soldier Bip01 Spine"), entity->GetModelNode(model.FindNode("Soldier Bip01 Spine")));
+	EXPECT_EQ(entity->FindNode("no such node"), nullptr);
+	EXPECT_EQ(entity->GetModelNodeIndex(entity), -1);
+	EXPECT_FLOAT_EQ(entity->GetModel().radius, 1.0F);
+	delete entity;
+}
+
+TEST_F(AnimationFrameTest, FrameAnimatorPlaysTheRunOnTheModel)
+{
+	Entity *entity = Entity::Get('tsol');
+	ASSERT_NE(entity, nullptr);
+	FrameAnimator *animator = new FrameAnimator(entity);
+	entity->SetRootAnimator(animator);
+	EXPECT_EQ(animator->GetNodeCount(), entity->GetModelNodeCount());
+
+	ASSERT_EQ(animator->SetAnimation("model/Soldier/Run"), kEngineOkay);
+	Interpolator *interpolator = animator->GetFrameInterpolator();
+	EXPECT_FLOAT_EQ(interpolator->GetMinValue(), 0.0F);
+	EXPECT_FLOAT_EQ(interpolator->GetMaxValue(), 1440.0F);
+	EXPECT_FLOAT_EQ(interpolator->GetValue(), 0.0F);
+	EXPECT_EQ(interpolator->GetMode(), kInterpolatorStop);
+
+	// At 632 ms the left thigh has swung 30° about its y axis; nodes without a track keep the model's rest transform.
+	interpolator->SetRange(320.0F, 944.0F);
+	interpolator->Set(616.0F, 1.0F, kInterpolatorForward | kInterpolatorLoop);
+	entity->Animate();
+	EXPECT_FLOAT_EQ(interpolator->GetValue(), 632.0F);
+
+	Node *thigh = entity->FindNode("Soldier Bip01 L Thigh");
+	Node *head = entity->FindNode("Soldier Bip01 Head");
+	ASSERT_NE(thigh, nullptr);
+	ASSERT_NE(head, nullptr);
+	Vector3D leg = thigh->GetNodeTransform().GetMatrix3D() * Vector3D(0.0F, 0.0F, -1.0F);
+	EXPECT_NEAR(std::atan2(-leg.x, -leg.z) * K::degrees, 30.0F, 0.01F);
+	EXPECT_EQ(thigh->GetNodePosition(), entity->GetModelTree().GetNode(entity->GetModelNodeIndex(thigh)).position);
+	EXPECT_EQ(head->GetNodeTransform().GetMatrix3D()(0, 0), 1.0F);
+
+	// The world transforms below follow the animated ones.
+	Node *calf = entity->FindNode("Soldier Bip01 L Calf");
+	Point3D knee = thigh->GetWorldTransform() * calf->GetNodePosition();
+	EXPECT_NEAR(Magnitude(calf->GetWorldPosition() - knee), 0.0F, 1.0e-5F);
+
+	// A missing animation changes nothing; an animation asked for again is not read again.
+	GetReports().Clear();
+	EXPECT_EQ(animator->SetAnimation("model/Soldier/Fly"), kResourceMissing);
+	EXPECT_STREQ(animator->GetAnimationName(), "model/Soldier/Run");
+	EXPECT_FLOAT_EQ(interpolator->GetValue(), 632.0F);
+	ASSERT_EQ(animator->SetAnimation("model/Soldier/Stand"), kEngineOkay);
+	ASSERT_EQ(animator->SetAnimation("model/Soldier/Run"), kEngineOkay);
+	EXPECT_FALSE(GetReports().Contains("model/Soldier/Run"));
+
+	// A new root animator replaces (and deletes) the old; the entity deletes the last with itself.
+	Animator *plain = new Animator('none', entity);
+	entity->SetRootAnimator(plain);
+	EXPECT_EQ(entity->GetRootAnimator(), plain);
+	delete entity;
+}
+
+TEST_F(AnimationFrameTest, AnimatorsCoverTheirTargetsSubtree)
+{
+	Entity *entity = Entity::Get('tsol');
+	ASSERT_NE(entity, nullptr);
+
+	Node *spine = entity->FindNode("Soldier Bip01 Spine");
+	Animator *root = new Animator('root', entity);
+	Animator *upper = new Animator('uppr', entity, spine);
+	root->AppendSubanimator(upper);
+	entity->SetRootAnimator(root);
+
+	// The spine's subtree: everything up to the first node that is not below it (the left thigh).
+	int32 start = entity->GetModelNodeIndex(spine);
+	EXPECT_EQ(upper->GetSuperAnimator(), root);
+	EXPECT_EQ(upper->GetTargetIndex(), start);
+	EXPECT_EQ(upper->GetNodeStart(), start);
+	EXPECT_EQ(start + upper->GetNodeCount(), entity->GetModelNodeIndex(entity->FindNode("Soldier Bip01 L Thigh")));
+	EXPECT_EQ(root->GetNodeCount(), entity->GetModelNodeCount());
+
+	// Storage is cut to the node table; the rest pose fills it.
+	upper->AllocateStorage(entity->GetModelNodeCount() - 2, 10, 3);
+	EXPECT_EQ(upper->GetNodeCount(), 2);
+	EXPECT_EQ(upper->GetTransformCount(), 3);
+	EXPECT_EQ(upper->GetTransformTable()[1].position, entity->GetModelTree().GetNode(entity->GetModelNodeCount() - 1).position);
+
+	delete entity;
+}
+
+TEST_F(AnimationFrameTest, EntityWithoutModelNodesAnimatesNothing)
+{
+	EntityRegistration ball('tbal', "model/Ball");
+	Entity *entity = Entity::Get('tbal');
+	ASSERT_NE(entity, nullptr);
+	EXPECT_EQ(entity->GetModelNodeCount(), 0);
+
+	FrameAnimator *animator = new FrameAnimator(entity);
+	entity->SetRootAnimator(animator);
+	ASSERT_EQ(animator->SetAnimation("model/Soldier/Run"), kEngineOkay);
+	animator->GetFrameInterpolator()->SetMode(kInterpolatorForward);
+	entity->Animate();
+	EXPECT_EQ(entity->GetSubnodeCount(), 0);
+	delete entity;
+
+	// Without a root animator Animate does nothing.
+	Entity *bare = Entity::Get('tbal');
+	bare->Animate();
+	delete bare;
+}

@@ -1,0 +1,330 @@
+// The character controller: the closed-form path, ground contact, landing, sliding along walls and the collider
+// pass for capsules.
+
+#include <cmath>
+
+#include "physics/C4Character.h"
+#include "physics/C4Collision.h"
+#include "physics/C4Projectile.h"
+#include "core/C4Time.h"
+#include "world/C4World.h"
+#include "support/CodeWorldTest.h"
+
+using namespace C4;
+
+namespace
+{
+	constexpr uint32 kWalkerFlags = kCharacterGravity | kCharacterGroundProbe;
+
+	// A character that is pushed by a fixed motion vector and answers contacts as a module's character does.
+	class TestCharacter : public CharacterController
+	{
+		public:
+
+			Vector3D push;
+			int collisions = 0;
+			uint32 flagsAfterCollision = 0;
+
+			TestCharacter(const Point3D& position, uint32 flags = kWalkerFlags) : CharacterController('test', 0.33F, 1.8F, flags, position)
+			{
+				SetGroundDamping(0.015F);
+				SetSecondaryDamping(0.03F);
+			}
+
+			void Move() override
+			{
+				Premove();
+				if (!(GetCharacterFlags() & kCharacterGround)) SetMotionVector(push * 0.02F);
+				else SetMotionVector(push);
+				CharacterController::Move();
+			}
+
+			void Travel() override
+			{
+				CharacterController::Travel();
+
+				Node *node = GetTargetNode();
+				if (GetCollisionState() == kCollisionNone)
+				{
+					node->SetNodePosition(node->GetSuperNode()->GetInverseWorldTransform() * GetFinalPosition());
+				}
+				else
+				{
+					HandleCollision(GetCollisionData());
+					collisions++;
+					flagsAfterCollision = GetCharacterFlags();
+				}
+			}
+	};
+
+	class CharacterPhysicsTest : public TestSupport::CodeWorldTest
+	{
+		protected:
+
+			// A floor whose top is z = 0.
+			void AddFloor()
+			{
+				AddBox(Vector3D(-50.0F, -50.0F, -1.0F), Vector3D(50.0F, 50.0F, 0.0F));
+			}
+
+			TestCharacter *AddCharacter(const Point3D& position, uint32 flags = kWalkerFlags)
+			{
+				Node *node = new Node;
+				TestCharacter *character = new TestCharacter(position, flags);
+				node->SetController(character);
+				world->GetRootNode()->AppendNewSubnode(node);
+				return (character);
+			}
+
+			static Point3D NodePosition(const CharacterController *character)
+			{
+				return (character->GetTargetNode()->GetWorldPosition());
+			}
+	};
+}
+
+TEST_F(CharacterPhysicsTest, DroppedCharacterLandsAndStands)
+{
+	AddFloor();
+	TestCharacter *character = AddCharacter(Point3D(1.0F, 2.0F, 3.0F));
+
+	// The node starts where the character does.
+	EXPECT_EQ(NodePosition(character), Point3D(1.0F, 2.0F, 3.0F));
+	Frames(1);
+	EXPECT_FALSE(character->GetCharacterFlags() & kCharacterGround);
+
+	// A fall of three units takes √(6 / 9.8e-6) ≈ 782 ms; the floor stops it in the sweep of a frame.
+	Frames(60);
+	ASSERT_GE(character->collisions, 1);
+	EXPECT_TRUE(character->flagsAfterCollision & kCharacterGeometryContact);
+	EXPECT_TRUE(character->GetCharacterFlags() & kCharacterGround);
+	EXPECT_EQ(character->GetGroundNormal(), Vector3D(0.0F, 0.0F, 1.0F));
+	EXPECT_NEAR(NodePosition(character).z, 0.0F, 2.0e-4F);
+	EXPECT_NEAR(NodePosition(character).x, 1.0F, 1.0e-5F);
+
+	// Standing still: no sinking, no drift, no contacts every frame, and the contact flag has gone.
+	int collisions = character->collisions;
+	Frames(100);
+	EXPECT_EQ(character->collisions, collisions);
+	EXPECT_TRUE(character->GetCharacterFlags() & kCharacterGround);
+	EXPECT_FALSE(character->GetCharacterFlags() & kCharacterGeometryContact);
+	EXPECT_NEAR(NodePosition(character).z, 0.0F, 2.0e-4F);
+	EXPECT_LT(Magnitude(character->GetVelocity(character->GetStateTime())), 1.0e-6F);
+}
+
+TEST_F(CharacterPhysicsTest, RunningOnTheFloorFollowsTheDampedPathExactly)
+{
+	AddFloor();
+	TestCharacter *character = AddCharacter(Point3D(0.0F, 0.0F, 0.0F));
+	Frames(1);
+	ASSERT_TRUE(character->GetCharacterFlags() & kCharacterGround);
+
+	Point3D start = NodePosition(character);
+	character->push.Set(0.00015F, 0.0F, 0.0F);
+	Frames(125);
+
+	// dv/dt = a − k v: v(t) = (a/k)(1 − e^(−kt)), x(t) = (a/k)(t − (1 − e^(−kt))/k), over 125 frames of 16 ms.
+	const float a = 0.00015F, k = 0.015F, t = 2000.0F;
+	float expected = (a / k) * (t - (1.0F - std::exp(-k * t)) / k);
+	EXPECT_NEAR(NodePosition(character).x - start.x, expected, 1.0e-3F);
+	EXPECT_NEAR(NodePosition(character).z, 0.0F, 2.0e-4F);
+
+	// It settles near 0.01 units per ms.
+	Vector3D v = character->GetVelocity(character->GetStateTime());
+	EXPECT_NEAR(v.x, 0.01F, 1.0e-5F);
+	EXPECT_NEAR(v.z, 0.0F, 1.0e-6F);
+	EXPECT_EQ(character->collisions, 0);
+}
+
+TEST_F(CharacterPhysicsTest, DampingAndGravityFollowTheFlags)
+{
+	struct Case
+	{
+		const char *name;
+		uint32 flags;
+		float damping;          // horizontal, per ms
+		bool gravity;
+	};
+
+	const Case cases[] =
+	{
+		{"in the air: falls, no damping", kCharacterGravity, 0.0F, true},
+		{"in the air with the second damping", kCharacterGravity | kCharacterSecondaryDamping, 0.03F, true},
+		{"on the ground: ground damping, no fall", kCharacterGravity | kCharacterGround, 0.015F, false},
+		{"the second damping wins on the ground", kCharacterGravity | kCharacterGround | kCharacterSecondaryDamping, 0.03F, false},
+		{"without gravity nothing falls", 0, 0.0F, false}
+	};
+
+	const Vector3D v0(0.002F, -0.001F, 0.003F);
+	const Vector3D a(0.0001F, 0.0002F, 0.0F);
+	const float t = 700.0F;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+
+		TestCharacter character(Point3D(0.0F, 0.0F, 0.0F), c.flags);
+		character.SetCharacterState(Point3D(1.0F, 2.0F, 3.0F), v0);
+		character.SetMotionVector(a);
+
+		Vector3D v = character.GetVelocity(t);
+		Point3D p = character.GetPosition(t);
+		for (int axis = 0; axis < 2; axis++)
+		{
+			float k = c.damping;
+			float ev = (k > 0.0F) ? a[axis] / k + (v0[axis] - a[axis] / k) * std::exp(-k * t) : v0[axis] + a[axis] * t;
+			float ep = (k > 0.0F) ? a[axis] / k * t + (v0[axis] - a[axis] / k) * (1.0F - std::exp(-k * t)) / k : v0[axis] * t + 0.5F * a[axis] * t * t;
+			EXPECT_NEAR(v[axis], ev, 1.0e-6F) << "axis " << axis;
+			EXPECT_NEAR(p[axis] - ((axis == 0) ? 1.0F : 2.0F), ep, 1.0e-4F) << "axis " << axis;
+		}
+
+		// The vertical is never damped; gravity pulls only off the ground.
+		float g = (c.gravity) ? K::gravity : 0.0F;
+		EXPECT_NEAR(v.z, v0.z + g * t, 1.0e-6F);
+		EXPECT_NEAR(p.z, 3.0F + v0.z * t + 0.5F * g * t * t, 1.0e-4F);
+	}
+}
+
+TEST_F(CharacterPhysicsTest, ChangingTheMotionKeepsThePathContinuous)
+{
+	TestCharacter character(Point3D(0.0F, 0.0F, 0.0F), kCharacterGravity);
+	character.SetCharacterState(Point3D(0.0F, 0.0F, 10.0F), Vector3D(0.001F, 0.0F, 0.0F));
+
+	// Half a second along the path, then a new push: the character goes on from where it is, at its speed there.
+	TimeMgr *time = TheTimeMgr;
+	time->SetDeltaTime(500, 500.0F);
+	character.CharacterController::Move();
+	Point3D before = character.GetFinalPosition();
+	Vector3D velocity = character.GetVelocity(character.GetStateTime());
+
+	character.SetMotionVector(Vector3D(0.0001F, 0.0F, 0.0F));
+	EXPECT_FLOAT_EQ(character.GetStateTime(), 0.0F);
+	EXPECT_EQ(character.GetFinalPosition(), before);
+	EXPECT_EQ(character.GetInitialVelocity(), velocity);
+
+	// The same push again is no change and restarts nothing.
+	character.CharacterController::Move();
+	character.SetMotionVector(Vector3D(0.0001F, 0.0F, 0.0F));
+	EXPECT_FLOAT_EQ(character.GetStateTime(), 500.0F);
+}
+
+TEST_F(CharacterPhysicsTest, WalkingIntoAWallSlidesAlongIt)
+{
+	AddFloor();
+	AddBox(Vector3D(2.0F, -50.0F, 0.0F), Vector3D(3.0F, 50.0F, 4.0F));
+	TestCharacter *character = AddCharacter(Point3D(0.0F, 0.0F, 0.0F));
+	Frames(1);
+
+	// 45° into the wall: the part along it keeps pushing.
+	character->push.Set(0.00015F * 0.70710678F, 0.00015F * 0.70710678F, 0.0F);
+	Frames(250);
+
+	ASSERT_GE(character->collisions, 1);
+	Point3D p = NodePosition(character);
+	EXPECT_LE(p.x, 2.0F - 0.33F + 2.0e-4F);
+	EXPECT_GT(p.x, 2.0F - 0.33F - 1.0e-2F);
+	EXPECT_NEAR(p.z, 0.0F, 2.0e-4F);
+	EXPECT_EQ(character->GetContactCount(), 1);
+	EXPECT_NEAR(character->GetContactNormal(0).x, -1.0F, 1.0e-4F);
+
+	// Along the wall it reaches the speed of the push's part along it, 0.01 × sin 45°.
+	EXPECT_GT(p.y, 20.0F);
+	Vector3D v = character->GetVelocity(character->GetStateTime());
+	EXPECT_NEAR(v.y, 0.0070710678F, 1.0e-4F);
+	EXPECT_NEAR(v.x, 0.0F, 1.0e-6F);
+
+	// Turning away leaves the wall, and its contact goes.
+	character->push.Set(-0.00015F, 0.0F, 0.0F);
+	Frames(30);
+	EXPECT_EQ(character->GetContactCount(), 0);
+	EXPECT_LT(NodePosition(character).x, 1.0F);
+}
+
+TEST_F(CharacterPhysicsTest, JumpingLeavesTheGroundAndComesBack)
+{
+	AddFloor();
+	TestCharacter *character = AddCharacter(Point3D(0.0F, 0.0F, 0.0F));
+	Frames(2);
+	ASSERT_TRUE(character->GetCharacterFlags() & kCharacterGround);
+
+	character->SetCharacterFlags(character->GetCharacterFlags() & ~(kCharacterGround | kCharacterGeometryContact));
+	character->SetCharacterState(character->GetFinalPosition(), Vector3D(0.0F, 0.0F, 0.005F));
+
+	// The ground just below does not catch a character moving up from it. Top of the jump: v² / 2g ≈ 1.28 units.
+	float highest = 0.0F;
+	for (int frame = 0; frame < 50; frame++)
+	{
+		Frames(1);
+		highest = std::fmax(highest, NodePosition(character).z);
+	}
+
+	EXPECT_NEAR(highest, 0.005F * 0.005F / (-2.0F * K::gravity), 0.02F);
+	Frames(40);
+	EXPECT_TRUE(character->GetCharacterFlags() & kCharacterGround);
+	EXPECT_NEAR(NodePosition(character).z, 0.0F, 2.0e-4F);
+}
+
+TEST_F(CharacterPhysicsTest, GroundJustBelowIsSteppedDownToAndSteepSlopesAreNotGround)
+{
+	AddFloor();
+	TestCharacter *near = AddCharacter(Point3D(-5.0F, 0.0F, 0.04F));
+	Frames(1);
+	EXPECT_TRUE(near->GetCharacterFlags() & kCharacterGround);
+	EXPECT_NEAR(NodePosition(near).z, 0.0F, 2.0e-4F);
+
+	// A 70° slope (normal z ≈ 0.34) is below the threshold of 0.5: the character slides down it, never standing.
+	Geometry *slope = new Geometry(Vector3D(-2.0F, -2.0F, -4.0F), Vector3D(2.0F, 2.0F, 0.0F));
+	Matrix3D tilt;
+	tilt.SetRotationAboutY(70.0F * K::radians);
+	slope->SetNodeTransform(Transform4D(tilt, Point3D(20.0F, 0.0F, 6.0F)));
+	world->GetRootNode()->AppendNewSubnode(slope);
+
+	TestCharacter *sliding = AddCharacter(Point3D(20.0F, 0.0F, 8.0F));
+	bool stood = false;
+	for (int frame = 0; frame < 40; frame++)
+	{
+		Frames(1);
+		if ((sliding->GetCharacterFlags() & kCharacterGround) && (NodePosition(sliding).z > 0.5F)) stood = true;
+	}
+
+	EXPECT_FALSE(stood);
+	EXPECT_GE(sliding->collisions, 1);
+}
+
+TEST_F(CharacterPhysicsTest, CapsulesMeetOtherCollidersByKindAndMask)
+{
+	AddFloor();
+
+	// A resting sphere in the way stops a walking character at its side.
+	Node *rock = new Node;
+	rock->SetNodePosition(Point3D(3.0F, 0.0F, 0.5F));
+	rock->SetController(new ProjectileController('proj', 0.5F, kProjectileNoMotion));
+	world->GetRootNode()->AppendNewSubnode(rock);
+
+	TestCharacter *walker = AddCharacter(Point3D(0.0F, 0.0F, 0.0F));
+	Frames(1);
+	walker->push.Set(0.00015F, 0.0F, 0.0F);
+	Frames(150);
+	EXPECT_GE(walker->collisions, 1);
+	EXPECT_NEAR(NodePosition(walker).x, 3.0F - 0.83F, 0.01F);
+
+	// Another character stops it too, unless one side's kind is in the other's exclusion mask.
+	TestCharacter *runner = AddCharacter(Point3D(0.0F, 10.0F, 0.0F));
+	TestCharacter *body = AddCharacter(Point3D(3.0F, 10.0F, 0.0F));
+	Frames(1);
+	runner->push.Set(0.00015F, 0.0F, 0.0F);
+	Frames(150);
+	EXPECT_NEAR(NodePosition(runner).x, 3.0F - 0.66F, 0.01F);
+	EXPECT_NEAR(NodePosition(body).x, 3.0F, 1.0e-4F);
+
+	body->SetColliderKind(0x10000);
+	runner->SetExclusionMask(0x10000);
+	Frames(150);
+	EXPECT_GT(NodePosition(runner).x, 6.0F);
+
+	// Exclusion bit 0 passes through level geometry: no ground, the character falls.
+	TestCharacter *ghost = AddCharacter(Point3D(-10.0F, 0.0F, 0.0F));
+	ghost->SetExclusionMask(kColliderExcludeGeometry);
+	Frames(30);
+	EXPECT_FALSE(ghost->GetCharacterFlags() & kCharacterGround);
+	EXPECT_LT(NodePosition(ghost).z, -0.5F);
+}

@@ -1,0 +1,425 @@
+// Saved games: the world manager's delta-world save and restore, and the refusal of bad save files.
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "world/C4Controller.h"
+#include "world/C4Entity.h"
+#include "world/C4Packing.h"
+#include "world/C4Property.h"
+#include "world/C4Registration.h"
+#include "world/C4World.h"
+#include "world/C4Zone.h"
+#include "support/TestSupport.h"
+
+using namespace C4;
+
+namespace
+{
+	constexpr Type kCounterType = 'tsav';
+	constexpr Type kValuePropertyType = 'tsvp';
+
+	// A controller with one number of state, packed as its own chunk after the engine's.
+	class CounterController : public Controller
+	{
+		public:
+
+			int32 count = 0;
+
+			CounterController() : Controller(kCounterType) {}
+
+			void Pack(Packer& data, uint32 flags) const override
+			{
+				Controller::Pack(data, flags);
+				data << ChunkHeader('CNTR', 4) << count;
+				data.WriteTerminator();
+			}
+
+			bool Unpack(Unpacker& data, uint32 flags) override
+			{
+				if (!Controller::Unpack(data, flags)) return (false);
+				return (UnpackChunkList(data, [this](const ChunkHeader& header, Unpacker& chunk)
+				{
+					if ((header.type != 'CNTR') || (header.size != 4)) return (false);
+					chunk >> count;
+					return (true);
+				}));
+			}
+	};
+
+	class ValueProperty : public Property
+	{
+		public:
+
+			int32 value = 0;
+
+			ValueProperty() : Property(kValuePropertyType) {}
+
+			void Pack(Packer& data, uint32 flags) const override
+			{
+				Property::Pack(data, flags);
+				data << value;
+			}
+
+			bool Unpack(Unpacker& data, uint32 flags) override
+			{
+				if (!Property::Unpack(data, flags)) return (false);
+				data >> value;
+				return (!data.Failed());
+			}
+	};
+
+	Controller *ConstructCounter()
+	{
+		return (new CounterController);
+	}
+
+	Property *ConstructValue()
+	{
+		return (new ValueProperty);
+	}
+
+	class WorldSaveTest : public TestSupport::EngineTest
+	{
+		protected:
+
+			std::filesystem::path userFolder;
+
+			void SetUp() override
+			{
+				StartEngine(16, 1, TestSupport::GetTestDataFolder());
+				userFolder = std::filesystem::temp_directory_path() / ("varnu-save-test-" + std::to_string(getpid()));
+				std::filesystem::remove_all(userFolder);
+				TheEngine->SetUserFolder(userFolder.c_str());
+			}
+
+			void TearDown() override
+			{
+				StopEngine();
+				std::filesystem::remove_all(userFolder);
+			}
+
+			std::filesystem::path SavePath(const char *name) const
+			{
+				return (userFolder / "Save" / (std::string(name) + ".sav"));
+			}
+
+			std::vector<uint8> ReadSave(const char *name) const
+			{
+				std::ifstream file(SavePath(name), std::ios::binary);
+				return (std::vector<uint8>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+			}
+
+			void WriteSave(const char *name, const std::vector<uint8>& bytes) const
+			{
+				std::filesystem::create_directories(userFolder / "Save");
+				std::ofstream file(SavePath(name), std::ios::binary | std::ios::trunc);
+				file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+			}
+	};
+
+	Node *FindNamed(const Node *root, const char *name)
+	{
+		for (Node *node = root->GetFirstSubnode(); node; node = node->GetNextNode(root))
+		{
+			if (std::strcmp(node->GetNodeName(), name) == 0) return (node);
+		}
+
+		return (nullptr);
+	}
+
+	// One line per node, depth first: what a saved game must bring back. Non-persistent nodes and properties, and the
+	// model nodes an entity builds itself, are not part of it.
+	void Describe(const Node *node, int depth, std::vector<std::string> *lines)
+	{
+		char type[5], subtype[5], text[512];
+		const Point3D& p = node->GetWorldPosition();
+		std::snprintf(text, sizeof(text), "%d %s/%s '%s' flags %u at %.3f %.3f %.3f", depth, TypeToText(node->GetNodeType(), type), TypeToText(node->GetNodeSubtype(), subtype), node->GetNodeName(), node->GetNodeFlags(), p.x, p.y, p.z);
+		std::string line = text;
+
+		if (node->GetNodeType() == kNodeZone)
+		{
+			const Zone *zone = static_cast<const Zone *>(node);
+			std::snprintf(text, sizeof(text), " box %d %.1f %.1f", zone->ZoneBoxed(), zone->GetZoneBoxMin().x, zone->GetZoneBoxMax().z);
+			line += text;
+		}
+		else if (node->GetNodeType() == kNodeGeometry)
+		{
+			const Geometry *geometry = static_cast<const Geometry *>(node);
+			std::snprintf(text, sizeof(text), " shape %.3f %.3f %.3f", geometry->GetBoxMax().x, geometry->GetPlaneNormal().y, geometry->GetPlaneNormal().z);
+			line += text;
+		}
+
+		if (const CounterController *counter = dynamic_cast<const CounterController *>(node->GetController()))
+		{
+			line += " counter " + std::to_string(counter->count) + " index " + std::to_string(counter->GetControllerIndex());
+		}
+		else if (node->GetController())
+		{
+			line += " controller";
+		}
+
+		for (const Property *property = node->GetFirstProperty(); property; property = property->Next())
+		{
+			const ValueProperty *value = dynamic_cast<const ValueProperty *>(property);
+			if ((value) && (!(value->GetPropertyFlags() & kPropertyNonpersistent))) line += " value " + std::to_string(value->value);
+		}
+
+		lines->push_back(line);
+
+		const Entity *entity = (node->GetNodeType() == kNodeEntity) ? static_cast<const Entity *>(node) : nullptr;
+		for (const Node *subnode = node->GetFirstSubnode(); subnode; subnode = subnode->GetNextSubnode())
+		{
+			if ((entity) && (entity->GetModelNodeIndex(subnode) >= 0)) continue;
+			if (!(subnode->GetNodeFlags() & kNodeNonpersistent)) Describe(subnode, depth + 1, lines);
+		}
+	}
+
+	std::vector<std::string> Describe(const World *world)
+	{
+		std::vector<std::string> lines;
+		if ((world) && (world->GetRootNode())) Describe(world->GetRootNode(), 0, &lines);
+		return (lines);
+	}
+
+	// Finds the first chunk header of a type in a saved file; the file's words are little-endian.
+	std::size_t FindChunk(const std::vector<uint8>& bytes, Type type, std::size_t from = 0)
+	{
+		for (std::size_t i = from; i + 4 <= bytes.size(); i++)
+		{
+			uint32 word = static_cast<uint32>(bytes[i]) | (static_cast<uint32>(bytes[i + 1]) << 8) | (static_cast<uint32>(bytes[i + 2]) << 16) | (static_cast<uint32>(bytes[i + 3]) << 24);
+			if (word == type) return (i);
+		}
+
+		return (std::string::npos);
+	}
+
+	void PutWord(std::vector<uint8>& bytes, std::size_t offset, uint32 word)
+	{
+		for (int k = 0; k < 4; k++) bytes[offset + k] = static_cast<uint8>(word >> (8 * k));
+	}
+}
+
+TEST_F(WorldSaveTest, PersistentNodesControllersAndPropertiesComeBack)
+{
+	ControllerRegistration counterRegistration(kCounterType, "Counter", &ConstructCounter);
+	PropertyRegistration valueRegistration(kValuePropertyType, "Value", &ConstructValue);
+	EntityRegistration ballRegistration('tsbl', "model/Ball", 0, kCounterType);
+
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/SaveRoundTrip"), kEngineOkay);
+	World *world = TheWorldMgr->GetWorld();
+	Zone *root = world->GetRootNode();
+
+	// The world as play has changed it: controller state, a moved node, a deleted one, nodes and properties added.
+	Node *counterNode = FindNamed(root, "Counter");
+	ASSERT_NE(counterNode, nullptr);
+	CounterController *counter = static_cast<CounterController *>(counterNode->GetController());
+	counter->count = 5;
+	counter->SetControllerIndex(world->NewControllerIndex());
+
+	Node *ball = FindNamed(root, "Ball");
+	ASSERT_NE(ball, nullptr);
+	ASSERT_NE(dynamic_cast<CounterController *>(ball->GetController()), nullptr);
+	static_cast<CounterController *>(ball->GetController())->count = 7;
+
+	FindNamed(root, "Leaf")->SetNodePosition(Point3D(4.0F, 5.0F, 6.0F));
+	delete FindNamed(root, "Mark");
+
+	ValueProperty *rootValue = new ValueProperty;
+	rootValue->value = 42;
+	root->AddProperty(rootValue);
+	ValueProperty *transient = new ValueProperty;
+	transient->value = 99;
+	transient->SetPropertyFlags(kPropertyNonpersistent);
+	FindNamed(root, "Group")->AddProperty(transient);
+
+	Node *added = new Node;
+	added->SetNodeName("Added");
+	added->SetNodePosition(Point3D(-2.0F, 0.0F, 3.0F));
+	root->AppendNewSubnode(added);
+	Node *spark = new Node;
+	spark->SetNodeName("Spark");
+	spark->SetNodeFlags(kNodeNonpersistent);
+	ball->AppendNewSubnode(spark);
+
+	std::vector<std::string> saved = Describe(world);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("slot"), kEngineOkay);
+	EXPECT_TRUE(std::filesystem::exists(SavePath("slot")));
+
+	// Play goes on and changes more; the restore brings back what was saved, in a new world.
+	counter->count = 100;
+	delete FindNamed(root, "Added");
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("slot"), kEngineOkay);
+
+	World *restored = TheWorldMgr->GetWorld();
+	ASSERT_NE(restored, nullptr);
+	EXPECT_STREQ(restored->GetWorldName(), "world/SaveRoundTrip");
+	EXPECT_EQ(Describe(restored), saved);
+
+	Zone *restoredRoot = restored->GetRootNode();
+	EXPECT_EQ(FindNamed(restoredRoot, "Scratch"), nullptr);
+	EXPECT_EQ(FindNamed(restoredRoot, "Spark"), nullptr);
+	EXPECT_EQ(FindNamed(restoredRoot, "Mark"), nullptr);
+	EXPECT_NE(FindNamed(restoredRoot, "Added"), nullptr);
+	EXPECT_EQ(FindNamed(restoredRoot, "Group")->GetProperty(kValuePropertyType), nullptr);
+
+	// The restored nodes are in the world's passes, and the saved controller replaced the one the entity came with.
+	Node *restoredCounter = FindNamed(restoredRoot, "Counter");
+	EXPECT_EQ(restored->GetController(restoredCounter->GetController()->GetControllerIndex()), restoredCounter->GetController());
+	EXPECT_EQ(static_cast<CounterController *>(FindNamed(restoredRoot, "Ball")->GetController())->count, 7);
+	EXPECT_EQ(static_cast<Entity *>(FindNamed(restoredRoot, "Ball"))->GetEntityType(), static_cast<Type>('tsbl'));
+	EXPECT_TRUE(GetReports().Contains("world restored world/SaveRoundTrip from \"slot\""));
+
+	// A restored world saves and restores like any other.
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("again"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("again"), kEngineOkay);
+	EXPECT_EQ(Describe(TheWorldMgr->GetWorld()), saved);
+}
+
+TEST_F(WorldSaveTest, BadSaveFilesAreRefusedAndTheWorldStays)
+{
+	ControllerRegistration counterRegistration(kCounterType, "Counter", &ConstructCounter);
+	EntityRegistration ballRegistration('tsbl', "model/Ball", 0, kCounterType);
+
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/SaveRoundTrip"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("good"), kEngineOkay);
+	const std::vector<uint8> good = ReadSave("good");
+	ASSERT_GT(good.size(), 64U);
+
+	struct Case
+	{
+		const char *what;
+		std::function<void (std::vector<uint8>&)> damage;
+		EngineResult result;
+	};
+
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const Case cases[] =
+	{
+		{"empty", [](std::vector<uint8>& b) { b.clear(); }, kSaveForeign},
+		{"another format", [](std::vector<uint8>& b) { PutWord(b, 0, 'JPEG'); }, kSaveForeign},
+		{"a later version", [](std::vector<uint8>& b) { PutWord(b, 4, 2); }, kSaveForeign},
+		{"bytes after the end", [](std::vector<uint8>& b) { b.push_back(0); }, kSaveMalformed},
+		{"a chunk larger than the file", [](std::vector<uint8>& b) { PutWord(b, FindChunk(b, 'ROOT') + 4, 0x7FFFFFFF); }, kSaveMalformed},
+		{"a kind no engine saves", [](std::vector<uint8>& b) { PutWord(b, FindChunk(b, 'KIND', FindChunk(b, 'SUBN')) + 8, 'XXXX'); }, kSaveMalformed},
+		{"a transform that is not a number", [nan](std::vector<uint8>& b) { uint32 w; std::memcpy(&w, &nan, 4); PutWord(b, FindChunk(b, 'XFRM') + 8, w); }, kSaveMalformed},
+		{"a box turned inside out", [](std::vector<uint8>& b) { float f = 1.0e3F; uint32 w; std::memcpy(&w, &f, 4); PutWord(b, FindChunk(b, 'BBOX') + 8, w); }, kSaveMalformed},
+		{"a world name that leaves the data folder", [](std::vector<uint8>& b) { std::memcpy(&b[FindChunk(b, 'WNAM') + 12], "../../../../etc/abc", 19); }, kWorldBadName}
+	};
+
+	World *world = TheWorldMgr->GetWorld();
+	const std::vector<std::string> before = Describe(world);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		std::vector<uint8> bytes = good;
+		c.damage(bytes);
+		WriteSave("bad", bytes);
+
+		GetReports().Clear();
+		EXPECT_EQ(TheWorldMgr->CheckDeltaWorld("bad"), c.result);
+		EXPECT_EQ(TheWorldMgr->RestoreDeltaWorld("bad"), c.result);
+		EXPECT_EQ(TheWorldMgr->GetWorld(), world);
+		EXPECT_EQ(Describe(TheWorldMgr->GetWorld()), before);
+		EXPECT_TRUE(GetReports().Contains("refused"));
+	}
+
+	// Every cut of the file is refused, wherever it falls.
+	for (std::size_t size = 0; size < good.size(); size += 5)
+	{
+		WriteSave("cut", std::vector<uint8>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)));
+		EngineResult result = TheWorldMgr->RestoreDeltaWorld("cut");
+		EXPECT_TRUE((result == kSaveMalformed) || (result == kSaveForeign)) << "cut at " << size;
+	}
+
+	EXPECT_EQ(TheWorldMgr->GetWorld(), world);
+	EXPECT_EQ(TheWorldMgr->RestoreDeltaWorld("never"), kSaveMissing);
+	EXPECT_EQ(TheWorldMgr->CheckDeltaWorld("good"), kEngineOkay);
+	EXPECT_EQ(TheWorldMgr->GetWorld(), world);
+}
+
+TEST_F(WorldSaveTest, SaveNamesAreOnePlainWord)
+{
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/SaveRoundTrip"), kEngineOkay);
+
+	const char *const badNames[] = {"", "../escape", "sub/slot", "back\\slash", "/absolute", "c:drive", "."};
+	for (const char *name : badNames)
+	{
+		SCOPED_TRACE(name);
+		EXPECT_EQ(TheWorldMgr->SaveDeltaWorld(name), kEngineBadName);
+		EXPECT_EQ(TheWorldMgr->RestoreDeltaWorld(name), kEngineBadName);
+	}
+
+	EXPECT_EQ(TheWorldMgr->SaveDeltaWorld(std::string(96, 'a').c_str()), kEngineBadName);
+	EXPECT_EQ(TheWorldMgr->SaveDeltaWorld(std::string(95, 'a').c_str()), kEngineOkay);
+	EXPECT_FALSE(std::filesystem::exists(userFolder.parent_path() / "escape.sav"));
+
+	// Without a user folder nothing is written anywhere; without a world there is nothing to save.
+	TheEngine->SetUserFolder("");
+	EXPECT_EQ(TheWorldMgr->SaveDeltaWorld("slot"), kEngineBadName);
+	TheEngine->SetUserFolder(userFolder.c_str());
+	TheWorldMgr->UnloadWorld();
+	EXPECT_EQ(TheWorldMgr->SaveDeltaWorld("slot"), kWorldNotLoaded);
+	EXPECT_FALSE(std::filesystem::exists(SavePath("slot")));
+}
+
+TEST_F(WorldSaveTest, TypesRegisteredNoLongerAreLeftOutWithAReport)
+{
+	{
+		ControllerRegistration counterRegistration(kCounterType, "Counter", &ConstructCounter);
+		EntityRegistration ballRegistration('tsbl', "model/Ball", 0, kCounterType);
+		ASSERT_EQ(TheWorldMgr->LoadWorld("world/SaveRoundTrip"), kEngineOkay);
+		ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("slot"), kEngineOkay);
+	}
+
+	// As a world file's would be: the node stays without its controller, the entity of an unknown type goes.
+	GetReports().Clear();
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("slot"), kEngineOkay);
+	Zone *root = TheWorldMgr->GetWorld()->GetRootNode();
+	ASSERT_NE(FindNamed(root, "Counter"), nullptr);
+	EXPECT_EQ(FindNamed(root, "Counter")->GetController(), nullptr);
+	EXPECT_EQ(FindNamed(root, "Ball"), nullptr);
+	EXPECT_TRUE(GetReports().Contains("controller type 'tsav' is not registered"));
+	EXPECT_TRUE(GetReports().Contains("entity type 'tsbl' is not registered"));
+}
+
+TEST(EngineReadString, ReadsOneWordOfCommandText)
+{
+	struct Case
+	{
+		const char *text;
+		int32 max;
+		const char *word;
+		int32 consumed;
+	};
+
+	const Case cases[] =
+	{
+		{"a b", 95, "a", 1},
+		{"  slot rest", 95, "slot", 6},
+		{"\tquoted\t", 95, "quoted", 7},
+		{"\"two words\" after", 95, "two words", 11},
+		{"\"open quote", 95, "open quote", 11},
+		{"toolongword next", 4, "tool", 11},
+		{"", 95, "", 0},
+		{"   ", 95, "", 3}
+	};
+
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		char word[96];
+		std::memset(word, 'x', sizeof(word));
+		EXPECT_EQ(Engine::ReadString(c.text, word, c.max), c.consumed);
+		EXPECT_STREQ(word, c.word);
+	}
+}

@@ -1,0 +1,53 @@
+// Two processes play one game over the loopback address: varnu_gamepeer hosts the arena or joins it and prints
+// what it sees. The host's port is picked by the system, so runs side by side never meet.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/PeerProcess.h"
+
+using TestSupport::PeerProcess;
+
+TEST(GamePeers, HostAndJoinerPlayOneGame)
+{
+	PeerProcess host("varnu_gamepeer", {"host"});
+	std::string line;
+	ASSERT_TRUE(host.WaitFor("port ", &line)) << host.Text();
+	std::string port = line.substr(5);
+
+	// The host's soldier is there before the joiner comes, so the joiner gets it as initial state.
+	ASSERT_TRUE(host.WaitFor("soldier -1 at ")) << host.Text();
+
+	PeerProcess joiner("varnu_gamepeer", {"join", port});
+	ASSERT_TRUE(joiner.WaitFor("report world loaded world/Arena")) << joiner.Text();
+	ASSERT_TRUE(joiner.WaitFor("soldier -1 at ")) << joiner.Text();
+	ASSERT_TRUE(joiner.WaitFor("playing world/Arena as ", &line)) << joiner.Text();
+	std::string key = line.substr(23);
+	EXPECT_NE(key, "-1");
+
+	// Both soldiers spawn on both machines, and each machine sees the other's soldier move.
+	EXPECT_TRUE(joiner.WaitFor("soldier " + key + " at ")) << joiner.Text();
+	EXPECT_TRUE(host.WaitFor("soldier " + key + " at ")) << host.Text();
+	EXPECT_TRUE(host.WaitFor("soldier " + key + " moved to ")) << host.Text();
+	EXPECT_TRUE(joiner.WaitFor("soldier -1 moved to ")) << joiner.Text();
+
+	// The server kills the host's player through its record with the joiner as the killer: the kill line on both
+	// machines, the points for the joiner, on the server and on the joiner's own machine.
+	EXPECT_TRUE(host.WaitFor("damage accepted host score 0 joiner score 100")) << host.Text();
+	EXPECT_TRUE(host.WaitFor("report joiner fragged hostplayer")) << host.Text();
+	EXPECT_TRUE(joiner.WaitFor("report joiner fragged hostplayer")) << joiner.Text();
+	EXPECT_TRUE(joiner.WaitFor("own score 100")) << joiner.Text();
+
+	// The joiner leaves; its soldier goes with it on the host.
+	EXPECT_TRUE(joiner.WaitFor("leaving")) << joiner.Text();
+	EXPECT_TRUE(host.WaitFor("report joiner left the game")) << host.Text();
+	EXPECT_TRUE(host.WaitFor("joiner left and its soldier is gone")) << host.Text();
+	EXPECT_TRUE(host.WaitFor("done")) << host.Text();
+	joiner.ReadToEnd();
+	EXPECT_TRUE(joiner.Saw("done")) << joiner.Text();
+
+	// Nothing the machines said to each other was dropped as malformed.
+	EXPECT_FALSE(host.SawStart("report Dropped")) << host.Text();
+	EXPECT_FALSE(joiner.SawStart("report Dropped")) << joiner.Text();
+}

@@ -1,0 +1,315 @@
+// The saved player: the character and the player's state block through a save file, and the files it refuses.
+
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "world/C4Packing.h"
+#include "world/C4Registration.h"
+#include "support/TestSupport.h"
+
+#include "world/ArenaApplication.h"
+#include "actors/FighterController.h"
+#include "world/SavedPlayerProperty.h"
+#include "actors/SoldierController.h"
+
+using namespace C4;
+
+namespace
+{
+	using Bytes = std::vector<uint8>;
+
+	constexpr Type kTestFighterType = 'tftr';
+	constexpr Type kTestDoorType = 'tdor';
+
+	int deletedControllers = 0;
+
+	class TestFighter : public FighterController
+	{
+		public:
+
+			TestFighter() : FighterController(kTestFighterType) {}
+			~TestFighter() override { deletedControllers++; }
+	};
+
+	// Any controller of the world that is not a player character.
+	class TestDoor : public Controller
+	{
+		public:
+
+			TestDoor() : Controller(kTestDoorType) {}
+			~TestDoor() override { deletedControllers++; }
+	};
+
+	ArenaPlayerState SampleState()
+	{
+		ArenaPlayerState state = {};
+		state.score = 12;
+		state.scoreFraction = 0x8000;
+		state.health = 55 << 16;
+		state.weaponMask = 0x32;
+		state.currentWeapon = 5;
+		state.pendingWeapon = 4;
+		const int32 ammo[kWeaponCount] = {0, -1, 0, 0, 7, 15, 0, 0};
+		for (int32 weapon = 0; weapon < kWeaponCount; weapon++) state.ammo[weapon] = ammo[weapon];
+		state.speedState = kSpeedStateBoosted;
+		return (state);
+	}
+
+	Bytes PackProperty(const SavedPlayerProperty& property)
+	{
+		Bytes buffer;
+		Packer packer(&buffer);
+		property.Pack(packer, 0);
+		return (buffer);
+	}
+
+	// A saved property written by hand: the engine's property data, the given chunks, a terminator.
+	Bytes PropertyData(const std::function<void (Packer&)>& chunks)
+	{
+		Bytes buffer;
+		Packer packer(&buffer);
+		Property('play').Pack(packer, 0);
+		chunks(packer);
+		packer.WriteTerminator();
+		return (buffer);
+	}
+
+	bool Unpack(const Bytes& data, SavedPlayerProperty *property)
+	{
+		Unpacker unpacker(data.data(), static_cast<uint32>(data.size()));
+		return (property->Unpack(unpacker, 0));
+	}
+
+	std::vector<Type> ChunkTypes(const Bytes& data)
+	{
+		std::vector<Type> types;
+		Unpacker unpacker(data.data(), static_cast<uint32>(data.size()));
+		Property('play').Unpack(unpacker, 0);
+		UnpackChunkList(unpacker, [&](const ChunkHeader& header, Unpacker&)
+		{
+			types.push_back(header.type);
+			return (true);
+		});
+
+		return (types);
+	}
+
+	void ExpectSavedState(const ArenaPlayerState& a, const ArenaPlayerState& b)
+	{
+		EXPECT_EQ(a.score, b.score);
+		EXPECT_EQ(a.scoreFraction, b.scoreFraction);
+		EXPECT_EQ(a.health, b.health);
+		EXPECT_EQ(a.weaponMask, b.weaponMask);
+		EXPECT_EQ(a.currentWeapon, b.currentWeapon);
+		EXPECT_EQ(a.pendingWeapon, b.pendingWeapon);
+		for (int32 weapon = 0; weapon < kWeaponCount; weapon++) EXPECT_EQ(a.ammo[weapon], b.ammo[weapon]) << weapon;
+	}
+
+	Controller *ConstructTestFighter()
+	{
+		return (new TestFighter);
+	}
+
+	Controller *ConstructTestDoor()
+	{
+		return (new TestDoor);
+	}
+
+	class SavedPlayerPropertyTest : public TestSupport::EngineTest
+	{
+		protected:
+
+			ControllerRegistration fighterRegistration = ControllerRegistration(kTestFighterType, nullptr, &ConstructTestFighter);
+			ControllerRegistration doorRegistration = ControllerRegistration(kTestDoorType, nullptr, &ConstructTestDoor);
+
+			void SetUp() override
+			{
+				EngineTest::SetUp();
+				deletedControllers = 0;
+			}
+	};
+}
+
+TEST_F(SavedPlayerPropertyTest, RoundTripWithACharacter)
+{
+	TestFighter fighter;
+	fighter.SetControllerIndex(42);
+	SavedPlayerProperty saved(&fighter, Point3D(1.0F, -2.0F, 3.5F), SampleState());
+	Bytes data = PackProperty(saved);
+	EXPECT_EQ(ChunkTypes(data), (std::vector<Type>{'ctrl', 'posi', 'scor', 'hlth', 'weap', 'dfer', 'ammo'}));
+
+	{
+		SavedPlayerProperty restored;
+		ASSERT_TRUE(Unpack(data, &restored));
+		ExpectSavedState(restored.GetSavedState(), SampleState());
+		EXPECT_EQ(restored.GetSavedPosition(), Point3D(1.0F, -2.0F, 3.5F));
+
+		// The speed state is not in the file: the player comes back at normal speed.
+		EXPECT_EQ(restored.GetSavedState().speedState, kSpeedStateNormal);
+
+		Controller *controller = restored.GetSavedController();
+		ASSERT_NE(dynamic_cast<FighterController *>(controller), nullptr);
+		EXPECT_EQ(controller->GetControllerType(), kTestFighterType);
+		EXPECT_EQ(controller->GetControllerIndex(), 42);
+	}
+
+	// Nobody took the restored character, so it went with the property; the saved one stays its owner's.
+	EXPECT_EQ(deletedControllers, 1);
+
+	SavedPlayerProperty again;
+	ASSERT_TRUE(Unpack(data, &again));
+	Controller *taken = again.TakeSavedController();
+	EXPECT_EQ(again.GetSavedController(), nullptr);
+	delete taken;
+	EXPECT_EQ(deletedControllers, 2);
+}
+
+TEST_F(SavedPlayerPropertyTest, TheGamesSoldierComesBackWhereItWas)
+{
+	ArenaApplication application;
+	SoldierController soldier(Point3D(4.0F, -1.0F, 0.5F));
+	soldier.SetControllerIndex(9);
+	SavedPlayerProperty saved(&soldier, Point3D(4.0F, -1.0F, 0.5F), SampleState());
+	Bytes data = PackProperty(saved);
+
+	SavedPlayerProperty restored;
+	ASSERT_TRUE(Unpack(data, &restored));
+	SoldierController *copy = dynamic_cast<SoldierController *>(restored.GetSavedController());
+	ASSERT_NE(copy, nullptr);
+	EXPECT_EQ(copy->GetControllerType(), Type('sold'));
+	EXPECT_EQ(copy->GetControllerIndex(), 9);
+	EXPECT_EQ(copy->GetFinalPosition(), Point3D(4.0F, -1.0F, 0.5F));
+	ExpectSavedState(restored.GetSavedState(), SampleState());
+}
+
+TEST_F(SavedPlayerPropertyTest, RoundTripWithoutACharacterAndFromNothing)
+{
+	SavedPlayerProperty saved(nullptr, Point3D(0.0F, 0.0F, 0.0F), SampleState());
+	Bytes data = PackProperty(saved);
+	EXPECT_EQ(ChunkTypes(data), (std::vector<Type>{'posi', 'scor', 'hlth', 'weap', 'dfer', 'ammo'}));
+
+	SavedPlayerProperty restored;
+	ASSERT_TRUE(Unpack(data, &restored));
+	EXPECT_EQ(restored.GetSavedController(), nullptr);
+	ExpectSavedState(restored.GetSavedState(), SampleState());
+
+	// A property that read nothing holds a zeroed state, not whatever the memory held.
+	SavedPlayerProperty empty;
+	ArenaPlayerState zero = {};
+	ExpectSavedState(empty.GetSavedState(), zero);
+	EXPECT_EQ(empty.GetSavedState().speedState, kSpeedStateNormal);
+}
+
+TEST_F(SavedPlayerPropertyTest, ChunksThatCannotBeTrustedAreSkipped)
+{
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	struct Case
+	{
+		const char *what;
+		std::function<void (Packer&)> chunk;
+	};
+
+	const Case cases[] =
+	{
+		{"an unknown chunk", [](Packer& p) { p << ChunkHeader('what', 8) << int32(1) << int32(2); }},
+		{"a current weapon of 8", [](Packer& p) { p << ChunkHeader('weap', 8) << uint32(0xFFFF) << int32(8); }},
+		{"a negative current weapon", [](Packer& p) { p << ChunkHeader('weap', 8) << uint32(0xFFFF) << int32(-1); }},
+		{"a pending weapon of 8", [](Packer& p) { p << ChunkHeader('dfer', 4) << int32(8); }},
+		{"health of the wrong size", [](Packer& p) { p << ChunkHeader('hlth', 8) << int32(1) << int32(2); }},
+		{"ammunition for four weapons", [](Packer& p) { p << ChunkHeader('ammo', 16) << int32(9) << int32(9) << int32(9) << int32(9); }},
+		{"a score fraction past 16 bits", [](Packer& p) { p << ChunkHeader('scor', 8) << int32(5) << int32(0x10000); }},
+		{"a position that is not a number", [nan](Packer& p) { p << ChunkHeader('posi', 12) << Point3D(nan, 0.0F, 0.0F); }}
+	};
+
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		Bytes data = PropertyData([&](Packer& p)
+		{
+			c.chunk(p);
+			p << ChunkHeader('hlth', 4) << int32(30 << 16);
+		});
+
+		SavedPlayerProperty restored;
+		EXPECT_TRUE(Unpack(data, &restored));
+
+		// The bad chunk left its fields at zero; the good one behind it was still read.
+		ArenaPlayerState expected = {};
+		expected.health = 30 << 16;
+		ExpectSavedState(restored.GetSavedState(), expected);
+		EXPECT_EQ(restored.GetSavedPosition(), Point3D(0.0F, 0.0F, 0.0F));
+	}
+}
+
+TEST_F(SavedPlayerPropertyTest, ACharacterChunkIsTakenOnlyForASoundFighter)
+{
+	TestDoor door;
+	TestFighter fighter;
+	Bytes fighterData;
+	{
+		Packer packer(&fighterData);
+		fighter.PackType(packer);
+		fighter.Pack(packer, 0);
+	}
+
+	struct Case
+	{
+		const char *what;
+		std::function<void (Packer&)> chunk;
+		bool listComplete;
+		int built;              // controllers made for the chunk, all of which must be gone again
+		const char *report;
+	};
+
+	const Case cases[] =
+	{
+		{"a controller that is no player character", [&](Packer& p)
+		{
+			uint32 handle = p.BeginChunk('ctrl');
+			door.PackType(p);
+			door.Pack(p, 0);
+			p.EndChunk(handle);
+		}, true, 1, "'tdor' is not a player character"},
+		{"a fighter whose data stops after its type", [&](Packer& p) { p << ChunkHeader('ctrl', 4) << kTestFighterType; }, true, 1, "damaged"},
+		{"a fighter whose data is cut inside the chunk", [&](Packer& p)
+		{
+			p << ChunkHeader('ctrl', static_cast<uint32>(fighterData.size()) - 4);
+			p.WriteData(fighterData.data(), static_cast<uint32>(fighterData.size()) - 4);
+		}, true, 1, "damaged"},
+		{"a type nobody registered", [](Packer& p) { p << ChunkHeader('ctrl', 8) << Type('none') << int32(0); }, true, 0, "'none' is not registered"},
+		{"a chunk that runs past the end of the data", [&](Packer& p)
+		{
+			p << ChunkHeader('ctrl', 1000);
+			p.WriteData(fighterData.data(), static_cast<uint32>(fighterData.size()));
+		}, false, 0, nullptr}
+	};
+
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		deletedControllers = 0;
+		GetReports().Clear();
+
+		Bytes data = PropertyData([&](Packer& p)
+		{
+			c.chunk(p);
+			p << ChunkHeader('dfer', 4) << int32(6);
+		});
+
+		{
+			SavedPlayerProperty restored;
+			EXPECT_EQ(Unpack(data, &restored), c.listComplete);
+			EXPECT_EQ(restored.GetSavedController(), nullptr);
+
+			// The rest of a complete list was still read.
+			EXPECT_EQ(restored.GetSavedState().pendingWeapon, (c.listComplete) ? 6 : 0);
+		}
+
+		EXPECT_EQ(deletedControllers, c.built);
+		if (c.report)
+		{
+			EXPECT_TRUE(GetReports().Contains(c.report));
+		}
+	}
+}
