@@ -20,10 +20,10 @@ TEST(HostTest, BadInputsGiveClearMessagesAndCleanExits)
 
 	const Case cases[] =
 	{
-		{{"--module", "NoSuchModule", "--frames", "3"}, 0, "could not be loaded"},
-		{{"--module", "NoExport", "--frames", "3"}, 0, "has no ConstructApplication export"},
+		{{"--module", "NoSuchModule", "--frames", "3"}, 3, "could not be loaded"},
+		{{"--module", "NoExport", "--frames", "3"}, 3, "has no ConstructApplication export"},
 		{{"--module", "NullApplication", "--frames", "3"}, 0, "constructed no application"},
-		{{"--set", "applicName=../NoExport", "--frames", "3"}, 0, "must be a plain file name"},
+		{{"--set", "applicName=../NoExport", "--frames", "3"}, 3, "must be a plain file name"},
 		{{"--module", "NullApplication", "--world", "world/Missing", "--data", testData}, 2, "not found"},
 		{{"--module", "NullApplication", "--world", "world/Malformed", "--data", testData}, 2, "malformed"},
 		{{"--module", "NullApplication", "--world", "../world/Rooms", "--data", testData}, 2, "without \"..\""},
