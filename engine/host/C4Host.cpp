@@ -330,7 +330,7 @@ namespace
 		const Variable *module = TheEngine->GetVariable("applicName");
 		if (!gameLoaded)
 		{
-			std::printf("\nThe module \"%s\" could not be loaded, so its action codes are not listed.\n", (module) ? module->GetValue() : "");
+			std::printf("\nThe module \"%s\" gave no game, so there are no action codes to list.\n", (module) ? module->GetValue() : "");
 			return;
 		}
 
