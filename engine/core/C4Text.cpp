@@ -127,6 +127,8 @@ namespace C4
 		for (const char *p = name;; p++)
 		{
 			char c = *p;
+			if (p - name > kMaxNameLength) return (false);
+
 			if ((c == '/') || (c == 0))
 			{
 				int32 length = static_cast<int32>(p - segment);

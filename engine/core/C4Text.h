@@ -26,8 +26,13 @@ namespace C4
 		int32 GetTextLength(const char *text);
 		bool CompareText(const char *a, const char *b);
 
+		// The longest node, sound or resource name the engine keeps, in bytes: world files refuse longer ones, so
+		// whatever a world holds a saved game can hold too.
+		constexpr int32 kMaxNameLength = 1023;
+
 		// A resource or save name that cannot leave its folder: not empty, not absolute, nothing containing "..",
-		// no empty or "." segment, no backslash, colon or control character. '/' only when allowSubfolders is true.
+		// no empty or "." segment, no backslash, colon or control character, at most kMaxNameLength bytes. '/' only
+		// when allowSubfolders is true.
 		bool PlainResourceName(const char *name, bool allowSubfolders);
 	}
 }
