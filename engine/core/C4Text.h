@@ -9,8 +9,12 @@ namespace C4
 		// A leading optional sign and decimal digits; any other text reads 0. Saturates at the int32 range.
 		int32 StringToInteger(const char *text);
 
-		// A decimal number; any other text reads 0.
+		// A finite decimal number; any other text ("nan", "inf", out of range) reads 0.
 		float StringToFloat(const char *text);
+
+		// The same number, with false for text that is not one (nothing is stored then); what follows the number is
+		// not looked at.
+		bool ReadFloat(const char *text, float *value);
 
 		// The shortest text that reads back as the value: plain decimals with at least one place ("1.0", "2.5",
 		// "-0.125") for the sizes people type, an exponent beyond them ("1e+20"); at most max characters. Returns the
