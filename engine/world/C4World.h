@@ -256,10 +256,14 @@ namespace C4
 			WorldConstructorProc *GetWorldConstructor() const { return (worldConstructor); }
 			void *GetWorldConstructorCookie() const { return (worldConstructorCookie); }
 
-			// Unloads the current world, builds the new one and preprocesses it. On failure the new world is deleted,
-			// no world is loaded and the error is returned: kWorldBadName, kWorldMissing, kWorldMalformed, or
-			// kWorldNoConstructor when the world constructor returns null.
+			// Builds the new world and reads its file (unless its constructor made the root zone), then unloads the
+			// current world and preprocesses the new one. A bad name, no world from the constructor, or a missing or
+			// malformed file (kWorldBadName, kWorldNoConstructor, kWorldMissing, kWorldMalformed) leaves the current
+			// world running. A failure in preprocessing deletes the new world and leaves no world loaded.
 			EngineResult LoadWorld(const char *name);
+
+			// What LoadWorld would find wrong before it unloads anything, with the same reports; nothing changes.
+			EngineResult CheckWorld(const char *name) const;
 			void UnloadWorld();
 
 			World *GetWorld() const { return (currentWorld); }
@@ -285,6 +289,9 @@ namespace C4
 
 			// Reads a saved game into a new world that is not preprocessed and not current; 0 or the error.
 			EngineResult ReadDeltaWorld(const char *name, World **world) const;
+
+			// A new world with its root zone, not preprocessed and not current; null with the reported error.
+			World *BuildWorld(const char *name, EngineResult *result) const;
 
 			World *currentWorld = nullptr;
 			WorldConstructorProc *worldConstructor = nullptr;
