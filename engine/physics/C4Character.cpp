@@ -21,16 +21,11 @@ namespace C4
 
 		const Vector3D zeroVector(0.0F, 0.0F, 0.0F);
 
-		bool Finite(const Vector3D& v)
-		{
-			return ((std::isfinite(v.x)) && (std::isfinite(v.y)) && (std::isfinite(v.z)));
-		}
-
 		// A contact normal from outside: zero stays zero (no contact), anything else is made unit; false for a
 		// value that cannot be one.
 		bool ReadNormal(const Vector3D& v, Vector3D *normal)
 		{
-			if (!Finite(v)) return (false);
+			if (!InWorldRange(v)) return (false);
 			if (v == zeroVector)
 			{
 				*normal = zeroVector;
@@ -62,7 +57,7 @@ namespace C4
 	bool CharacterStateMessage::Decompress(Decompressor& data)
 	{
 		data >> statePosition >> stateVelocity;
-		return ((!data.Failed()) && (Finite(statePosition)) && (Finite(stateVelocity)));
+		return ((!data.Failed()) && (InWorldRange(statePosition, stateVelocity)));
 	}
 
 	CharacterMotionMessage::CharacterMotionMessage(int32 index) : CharacterStateMessage(kCharacterMessageMotion, index)
@@ -86,7 +81,7 @@ namespace C4
 		if (!CharacterStateMessage::Decompress(data)) return (false);
 
 		data >> motionVector;
-		return ((!data.Failed()) && (Finite(motionVector)));
+		return ((!data.Failed()) && (InWorldRange(motionVector)));
 	}
 
 	CharacterFlagsMessage::CharacterFlagsMessage(int32 index, uint32 flags) : ControllerMessage(kCharacterMessageFlags, index), characterFlags(flags)
@@ -246,7 +241,7 @@ namespace C4
 
 	void CharacterController::SetCorrectionState(const Point3D& position, const Vector3D& velocity)
 	{
-		if ((!Finite(position)) || (!Finite(velocity))) return;
+		if (!InWorldRange(position, velocity)) return;
 
 		Point3D current = GetPosition(stateTime);
 		Vector3D offset = position - current;
@@ -608,7 +603,7 @@ namespace C4
 					Vector3D velocity;
 					if (header.size != 24) return (false);
 					chunk >> position >> velocity;
-					if ((!Finite(position)) || (!Finite(velocity))) return (false);
+					if (!InWorldRange(position, velocity)) return (false);
 					SetCharacterState(position, velocity);
 					startGiven = true;
 					return (true);
@@ -619,7 +614,7 @@ namespace C4
 					Vector3D motion;
 					if (header.size != 12) return (false);
 					chunk >> motion;
-					if (!Finite(motion)) return (false);
+					if (!InWorldRange(motion)) return (false);
 					motionVector = motion;
 					return (true);
 				}

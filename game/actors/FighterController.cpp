@@ -87,7 +87,7 @@ namespace
 	// angles as they were.
 	bool ValidateView(float *azimuth, float *altitude)
 	{
-		if ((!FiniteValue(*azimuth)) || (!FiniteValue(*altitude))) return (false);
+		if ((!InWorldRange(*azimuth)) || (!InWorldRange(*altitude))) return (false);
 
 		*azimuth = std::remainder(*azimuth, K::two_pi);
 		*altitude = Math::Clamp(*altitude, -FighterController::kMaxAltitude, FighterController::kMaxAltitude);
@@ -684,7 +684,7 @@ bool FighterController::Unpack(Unpacker& data, uint32 unpackFlags)
 			{
 				float body, azimuth, altitude;
 				chunk >> body >> azimuth >> altitude;
-				if ((header.size != 12) || (chunk.Failed()) || (!FiniteValue(body)) || (!ValidateView(&azimuth, &altitude))) return (false);
+				if ((header.size != 12) || (chunk.Failed()) || (!InWorldRange(body)) || (!ValidateView(&azimuth, &altitude))) return (false);
 
 				bodyAzimuth = std::remainder(body, K::two_pi);
 				modelAzimuth = bodyAzimuth;

@@ -92,12 +92,12 @@ namespace
 	// Angles and points from a player's machine are used only when they are numbers.
 	bool Finite(float a, float b)
 	{
-		return ((std::isfinite(a)) && (std::isfinite(b)));
+		return (InWorldRange(a, b));
 	}
 
 	bool Finite(const Point3D& p)
 	{
-		return ((std::isfinite(p.x)) && (std::isfinite(p.y)) && (std::isfinite(p.z)));
+		return (InWorldRange(p));
 	}
 
 	void PlaySound(const char *name, int32 delayMs)
@@ -289,7 +289,7 @@ void ArenaApplication::ReceiveMessage(Player *sender, const NetworkAddress&, con
 		case kMessageHealth:
 		{
 			ArenaPlayer *local = GetLocalArenaPlayer();
-			if ((local) && (!server)) local->ReceiveHealth(static_cast<const HealthMessage *>(message)->GetHealth() << 16);
+			if ((local) && (!server)) local->ReceiveHealth(static_cast<const HealthMessage *>(message)->GetFixedHealth());
 			break;
 		}
 
