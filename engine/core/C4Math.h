@@ -110,9 +110,9 @@ namespace C4
 	constexpr Point3D operator *(float t, const Point3D& p) { return (Point3D(p.x * t, p.y * t, p.z * t)); }
 	constexpr Point3D operator +(const Point3D& a, const Point3D& b) { return (Point3D(a.x + b.x, a.y + b.y, a.z + b.z)); }
 
-	// The largest magnitude a coordinate, velocity component or angle taken from outside (a packet, a file) may have.
-	// Far inside the float range, so sums, differences and steps of such values stay finite: a finite but huge value
-	// (3e38) would overflow to infinity, then NaN, in the first transform built from it.
+	// The largest magnitude a number taken from outside (a packet, a file, a script) may have: a coordinate, a
+	// velocity component, an angle, a coefficient. Far inside the float range, so sums, products and steps of such
+	// values stay finite: a finite but huge value (3e38) would overflow to infinity, then NaN, in the first transform.
 	constexpr float kMaxWorldValue = 1.0e6F;
 
 	// Whether each value, and each component of each vector, lies within ±kMaxWorldValue. False for NaN and
