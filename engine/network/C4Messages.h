@@ -278,7 +278,7 @@ namespace C4
 				PeerState state = PeerState::kFree;
 				NetworkAddress address;
 				PlayerKey playerKey = kPlayerNone;
-				int32 pendingTime = 0;             // ms in kPending
+				int32 pendingTime = 0;             // ms in kPending, ended at the connection time-out
 				ReportThrottle reportThrottle;
 				uint32 reliableSize = 0;
 				uint32 unreliableSize = 0;
@@ -341,6 +341,7 @@ namespace C4
 			void UpdatePeers(int32 dt);
 
 			void HandleTransportEvent(const TransportEvent& event);
+			void ReceivePacket(MessageSource source, const TransportEvent& event);
 			void HandleConnect(const TransportEvent& event);
 			void HandleDisconnect(const TransportEvent& event);
 			void RemoveClient(NetworkPeer *peer, bool timedOut);

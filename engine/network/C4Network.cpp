@@ -158,7 +158,11 @@ namespace C4
 				void Disconnect(const NetworkAddress& address, uint32 reason) override
 				{
 					ENetPeer *peer = FindPeer(address, false);
-					if (peer) enet_peer_disconnect(peer, reason);
+					if (!peer) return;
+
+					// An attempt ended before it was answered is forgotten, so its slot is not taken for ours again.
+					if (peer->state != ENET_PEER_STATE_CONNECTED) ForgetAttempt(peer);
+					enet_peer_disconnect(peer, reason);
 				}
 
 				bool Send(const NetworkAddress& address, const void *data, uint32 size, bool reliable) override
