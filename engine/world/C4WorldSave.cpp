@@ -40,7 +40,6 @@ namespace C4
 		constexpr int32 kMaxSaveNodeCount = 65536;
 		constexpr uint32 kMaxSaveNameLength = 95;
 		constexpr uint32 kMaxSavedWorldNameLength = 255;
-		constexpr float kMaxSavedCoordinate = 1.0e6F;
 
 		// Top-level chunks.
 		constexpr ChunkLayout kWorldNameChunk = {'WNAM', kChunkSizeVariable};
@@ -85,12 +84,12 @@ namespace C4
 
 		bool ValidCoordinate(float value)
 		{
-			return ((std::isfinite(value)) && (std::fabs(value) <= kMaxSavedCoordinate));
+			return (InWorldRange(value));
 		}
 
 		bool ValidVector(const Vector3D& v)
 		{
-			return ((ValidCoordinate(v.x)) && (ValidCoordinate(v.y)) && (ValidCoordinate(v.z)));
+			return (InWorldRange(v));
 		}
 
 		bool ValidTransform(const Transform4D& transform)
