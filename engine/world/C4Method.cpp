@@ -48,23 +48,6 @@ namespace C4
 		CallCompletionProc();
 	}
 
-	void *Method::operator new(std::size_t size)
-	{
-		void *pointer = ScriptState::AllocateMemory(size);
-		if (!pointer) throw std::bad_alloc();
-		return (pointer);
-	}
-
-	void *Method::operator new(std::size_t size, const std::nothrow_t&) noexcept
-	{
-		return (ScriptState::AllocateMemory(size));
-	}
-
-	void Method::operator delete(void *pointer)
-	{
-		ScriptState::ReleaseMemory(pointer);
-	}
-
 	MethodRegistration::MethodRegistration(Type type, const char *label, const char *groupLabel, uint32 flags, ConstructProc *construct) : methodType(type), methodName((label) ? label : ""), groupName((groupLabel) ? groupLabel : ""), hasLabel(label != nullptr), hasGroupLabel(groupLabel != nullptr), methodFlags(flags), constructProc(construct)
 	{
 		MethodRegistry().Append(this);

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "core/C4Memory.h"
 #include "world/C4Node.h"
 
 namespace C4
@@ -35,14 +36,14 @@ namespace C4
 
 	// A step of a world script. The script calls Execute and waits until the method calls its completion procedure,
 	// which it may do at once or later. Methods live in the script memory pool.
-	class Method
+	class Method : public Memory<ScriptState>
 	{
 		public:
 
 			using CompletionProc = void (Method *method, void *cookie);
 
 			explicit Method(Type type) : methodType(type) {}
-			Method(const Method& method) : methodType(method.methodType) {}
+			Method(const Method& method) : Memory<ScriptState>(), methodType(method.methodType) {}
 			virtual ~Method();
 
 			Method& operator =(const Method&) = delete;
@@ -60,11 +61,6 @@ namespace C4
 
 			void SetCompletionProc(CompletionProc *proc, void *cookie = nullptr) { completionProc = proc; completionCookie = cookie; }
 			void CallCompletionProc() { if (completionProc) (*completionProc)(this, completionCookie); }
-
-			// From the script memory pool; the nothrow form returns null when it is exhausted.
-			static void *operator new(std::size_t size);
-			static void *operator new(std::size_t size, const std::nothrow_t&) noexcept;
-			static void operator delete(void *pointer);
 
 		private:
 
