@@ -8,12 +8,6 @@ namespace C4
 	namespace
 	{
 		int32 liveScriptBlocks = 0;
-
-		List<MethodRegistration>& MethodRegistry()
-		{
-			static List<MethodRegistration> *registry = new List<MethodRegistration>;
-			return (*registry);
-		}
 	}
 
 	void *ScriptState::AllocateMemory(std::size_t size)
@@ -48,33 +42,14 @@ namespace C4
 		CallCompletionProc();
 	}
 
-	MethodRegistration::MethodRegistration(Type type, const char *label, const char *groupLabel, uint32 flags, ConstructProc *construct) : methodType(type), methodName((label) ? label : ""), groupName((groupLabel) ? groupLabel : ""), hasLabel(label != nullptr), hasGroupLabel(groupLabel != nullptr), methodFlags(flags), constructProc(construct)
+	MethodRegistration::MethodRegistration(Type type, const char *label, const char *groupLabel, uint32 flags, ConstructProc *construct) : Registered<MethodRegistration>(type), methodName((label) ? label : ""), groupName((groupLabel) ? groupLabel : ""), hasLabel(label != nullptr), hasGroupLabel(groupLabel != nullptr), methodFlags(flags), constructProc(construct)
 	{
-		MethodRegistry().Append(this);
 	}
 
-	MethodRegistration::~MethodRegistration()
-	{
-		MethodRegistry().Remove(this);
-	}
+	MethodRegistration::~MethodRegistration() = default;
 
 	Method *MethodRegistration::Construct() const
 	{
 		return ((constructProc) ? (*constructProc)() : nullptr);
-	}
-
-	MethodRegistration *MethodRegistration::Find(Type type)
-	{
-		for (MethodRegistration *registration = MethodRegistry().First(); registration; registration = registration->Next())
-		{
-			if (registration->methodType == type) return (registration);
-		}
-
-		return (nullptr);
-	}
-
-	const List<MethodRegistration>& MethodRegistration::GetRegistrationList()
-	{
-		return (MethodRegistry());
 	}
 }

@@ -6,6 +6,7 @@
 
 #include "core/C4Memory.h"
 #include "world/C4Node.h"
+#include "world/C4Registered.h"
 
 namespace C4
 {
@@ -71,7 +72,7 @@ namespace C4
 
 	// A method type that world scripts may use: its label, the label of the group it is listed under in the script
 	// editor, its flags and how to build one. Registered while it exists.
-	class MethodRegistration : public ListElement<MethodRegistration>
+	class MethodRegistration : public Registered<MethodRegistration>
 	{
 		public:
 
@@ -80,7 +81,7 @@ namespace C4
 			MethodRegistration(Type type, const char *label, const char *groupLabel, uint32 flags, ConstructProc *construct);
 			~MethodRegistration() override;
 
-			Type GetMethodType() const { return (methodType); }
+			Type GetMethodType() const { return (GetRegistrationType()); }
 
 			// Null for a registration without one.
 			const char *GetMethodName() const { return ((hasLabel) ? methodName.c_str() : nullptr); }
@@ -90,12 +91,8 @@ namespace C4
 			// A new method of the type, or null when it cannot be built.
 			Method *Construct() const;
 
-			static MethodRegistration *Find(Type type);
-			static const List<MethodRegistration>& GetRegistrationList();
-
 		private:
 
-			Type methodType;
 			std::string methodName;
 			std::string groupName;
 			bool hasLabel;
