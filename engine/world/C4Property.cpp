@@ -4,6 +4,12 @@
 
 namespace C4
 {
+	namespace
+	{
+		constexpr ChunkLayout kFlagsChunk = {'FLAG', 4};
+		constexpr ChunkLayout kPropertyChunks[] = {kFlagsChunk};
+	}
+
 	Property::~Property() = default;
 
 	bool Property::ValidNode(const Node *node)
@@ -35,16 +41,14 @@ namespace C4
 
 	void Property::Pack(Packer& data, uint32) const
 	{
-		data << ChunkHeader('FLAG', 4) << propertyFlags;
+		data << kFlagsChunk << propertyFlags;
 		data.WriteTerminator();
 	}
 
 	bool Property::Unpack(Unpacker& data, uint32)
 	{
-		return (UnpackChunkList(data, [this](const ChunkHeader& header, Unpacker& chunk)
+		return (UnpackChunkList(data, kPropertyChunks, [this](const ChunkHeader&, Unpacker& chunk)
 		{
-			if ((header.type != 'FLAG') || (header.size != 4)) return (false);
-
 			chunk >> propertyFlags;
 			return (true);
 		}));
