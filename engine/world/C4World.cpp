@@ -140,21 +140,9 @@ namespace C4
 
 	bool World::DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit, Geometry **hitGeometry) const
 	{
-		bool found = false;
-		for (Geometry *geometry = geometryList.First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
-		{
-			if (!geometry->Enabled()) continue;
-
-			CollisionHit candidate;
-			if ((geometry->SweepSphere(p1, p2, radius, &candidate)) && ((!found) || (candidate.fraction < hit->fraction)))
-			{
-				*hit = candidate;
-				if (hitGeometry) *hitGeometry = geometry;
-				found = true;
-			}
-		}
-
-		return (found);
+		Geometry *geometry = FindGeometryHit([&](const Geometry *candidate, CollisionHit *candidateHit) { return (candidate->SweepSphere(p1, p2, radius, candidateHit)); }, hit);
+		if ((geometry) && (hitGeometry)) *hitGeometry = geometry;
+		return (geometry != nullptr);
 	}
 
 	void World::DetectCollisions()

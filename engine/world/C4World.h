@@ -5,6 +5,7 @@
 
 #include "cameras/C4Camera.h"
 #include "physics/C4Collider.h"
+#include "physics/C4Collision.h"
 #include "world/C4Controller.h"
 #include "world/C4Geometry.h"
 #include "world/C4Interactor.h"
@@ -146,6 +147,10 @@ namespace C4
 			// The earliest contact of a sphere moving p1 -> p2 with enabled level geometry; false for none.
 			bool DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit, Geometry **geometry = nullptr) const;
 
+			// The enabled level geometry that sweep(geometry, &hit), a test of one piece returning true with a contact,
+			// reports the earliest contact with, that contact in hit; null for none, hit untouched.
+			template <class Sweep> Geometry *FindGeometryHit(Sweep sweep, CollisionHit *hit) const;
+
 			// The earliest contact of a sphere of radius (0 for a segment) moving p1 -> p2 with enabled level geometry and
 			// with the sphere and capsule colliders in the collision pass, other than excludedCollider, whose exclusion mask shares no
 			// bit with kind (a collider where the last pass left it). Returns kCollisionNone (data untouched),
@@ -232,6 +237,24 @@ namespace C4
 			void DetectCollisions();
 			WorldStatistics::NodeCount *GetNodeCount(Type nodeType, Type subtype);
 	};
+
+	template <class Sweep> Geometry *World::FindGeometryHit(Sweep sweep, CollisionHit *hit) const
+	{
+		Geometry *found = nullptr;
+		for (Geometry *geometry = geometryList.First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
+		{
+			if (!geometry->Enabled()) continue;
+
+			CollisionHit candidate;
+			if ((sweep(static_cast<const Geometry *>(geometry), &candidate)) && ((!found) || (candidate.fraction < hit->fraction)))
+			{
+				*hit = candidate;
+				found = geometry;
+			}
+		}
+
+		return (found);
+	}
 
 	constexpr EngineResult kWorldNotLoaded = 'WNON';     // a module's LoadWorld found no world to work on
 	constexpr EngineResult kSaveMissing = 'SMIS';        // no saved game by that name
