@@ -92,11 +92,16 @@ namespace C4
 			return (InWorldRange(v));
 		}
 
+		// A node turns but never scales or skews, as world files build it; a squashed matrix would bend collision
+		// normals and a singular one has no inverse.
 		bool ValidTransform(const Transform4D& transform)
 		{
+			constexpr float kTolerance = 1.0e-3F;
 			for (int c = 0; c < 3; c++)
 			{
-				if (!ValidVector(transform.m[c])) return (false);
+				const Vector3D& column = transform.m[c];
+				if ((!ValidVector(column)) || (std::fabs(SquaredMag(column) - 1.0F) > kTolerance)) return (false);
+				if (std::fabs(column * transform.m[(c + 1) % 3]) > kTolerance) return (false);
 			}
 
 			return (ValidVector(transform.t));
@@ -425,7 +430,7 @@ namespace C4
 					case kTransformChunk.type:
 
 						chunk >> record->transform;
-						return ((ValidTransform(record->transform)) || (Fail("a node transform is not finite or out of range")));
+						return ((ValidTransform(record->transform)) || (Fail("a node transform is not a rotation and a position in range")));
 
 					case kNodeIdChunk.type:
 
