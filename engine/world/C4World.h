@@ -234,6 +234,21 @@ namespace C4
 
 			WorldStatistics worldStatistics;
 
+			// The broad phase of the collision pass: the grid cells that each collider's swept bound covers, and the
+			// ordered pairs of colliders that share a cell, sorted by the first collider's place in the list and then
+			// the second's. Kept between passes so that they only grow.
+			struct ColliderCell
+			{
+				uint64 cell;
+				int32 index;
+			};
+
+			std::vector<Collider *> passColliders;
+			std::vector<ColliderCell> colliderCells;
+			std::vector<int32> unboundedColliders;
+			std::vector<uint64> colliderPairs;
+
+			void FindColliderPairs();
 			void DetectCollisions();
 			WorldStatistics::NodeCount *GetNodeCount(Type nodeType, Type subtype);
 	};
