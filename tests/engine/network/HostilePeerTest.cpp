@@ -28,6 +28,33 @@ namespace
 	constexpr auto kSettleTime = std::chrono::milliseconds(250);
 	constexpr int32 kCharacterIndex = 3;
 	constexpr uint8 kJunkType = 250;
+	constexpr MessageType kFillerType = kMessageBaseCount;
+
+	// The largest datagram a rogue has taken off the wire.
+	size_t largestDatagram = 0;
+
+	int ENET_CALLBACK MeasureDatagram(ENetHost *host, ENetEvent *)
+	{
+		if (host->receivedDataLength > largestDatagram) largestDatagram = host->receivedDataLength;
+		return (0);
+	}
+
+	// A message of some bytes, to fill packets to a chosen size.
+	class FillerMessage : public Message
+	{
+		public:
+
+			FillerMessage(uint32 size, uint32 flags) : Message(kFillerType, flags), fillerSize(size) {}
+
+			void Compress(Compressor& data) const override
+			{
+				for (uint32 i = 0; i < fillerSize; i++) data << uint8(0);
+			}
+
+		private:
+
+			uint32 fillerSize;
+	};
 
 	// A peer that speaks raw ENet: it sends what it likes, of any size, and records what comes back.
 	class Rogue
@@ -52,6 +79,12 @@ namespace
 				a.host = ENET_HOST_TO_NET_32(kLoopbackAddress);
 				a.port = 0;
 				host = enet_host_create(&a, 4, 2, 0, 0);
+				largestDatagram = 0;
+				if (!host) return;
+
+				// It offers the largest MTU ENet allows in the connections it opens.
+				host->intercept = &MeasureDatagram;
+				for (size_t i = 0; i < host->peerCount; i++) host->peers[i].mtu = 4096;
 			}
 
 			~Rogue()
@@ -354,6 +387,27 @@ TEST(HostilePeers, TheReceivePathStaysBounded)
 				const CharacterController *c = a.Character();
 				return ((a.CountErrors("Dropped a message of type 9") != 3) || (!InWorldRange(c->GetMotionVector())) || (!InWorldRange(c->GetVelocity(c->GetStateTime()))));
 			}
+		},
+
+		{
+			"a full reliable packet and an unreliable one share no datagram over the limit",
+			true,
+			[](Attack& a) { a.rogue.Connect(a.TargetPort()); },
+			[](Attack& a)
+			{
+				if ((!JoinAsPlayer(a, 0)) || (!a.rogue.Received(0, "accepted 1"))) return (false);
+
+				// Unreliable packets of every size from 1 to 240 bytes behind a reliable one of nearly 1200.
+				int n = a.frame - a.step;
+				if (n < 240)
+				{
+					a.target.messages->SendMessage(1, FillerMessage(1150, 0));
+					a.target.messages->SendMessage(1, FillerMessage(static_cast<uint32>(n), kMessageUnreliable));
+				}
+
+				return (n > 260);
+			},
+			[](const Attack&) { return (largestDatagram > kMaxDatagramSize); }
 		},
 
 		{
