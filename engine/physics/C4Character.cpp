@@ -300,21 +300,9 @@ namespace C4
 		const World *world = GetControllerWorld();
 		if ((!world) || (GetExclusionMask() & kColliderExcludeGeometry)) return (false);
 
-		bool found = false;
-		for (const Geometry *geometry = world->GetGeometryList().First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
-		{
-			if (!geometry->Enabled()) continue;
-
-			CollisionHit candidate;
-			if ((SweepGeometry(geometry, start, motion, &candidate)) && ((!found) || (candidate.fraction < hit->fraction)))
-			{
-				*hit = candidate;
-				if (hitGeometry) *hitGeometry = geometry;
-				found = true;
-			}
-		}
-
-		return (found);
+		const Geometry *geometry = world->FindGeometryHit([&](const Geometry *candidate, CollisionHit *candidateHit) { return (SweepGeometry(candidate, start, motion, candidateHit)); }, hit);
+		if ((geometry) && (hitGeometry)) *hitGeometry = geometry;
+		return (geometry != nullptr);
 	}
 
 	void CharacterController::AddContact(const Vector3D& normal)

@@ -66,16 +66,6 @@ namespace
 		return (TheArenaApplication->GetString(StringID(a, b)));
 	}
 
-	ArenaWorld *GetArenaWorld()
-	{
-		return ((TheWorldMgr) ? dynamic_cast<ArenaWorld *>(TheWorldMgr->GetWorld()) : nullptr);
-	}
-
-	ArenaPlayer *GetLocalArenaPlayer()
-	{
-		return (ArenaPlayer::Get(TheMessageMgr->GetLocalPlayer()));
-	}
-
 	// Messages only the server sends: the world to load, created objects, a player's own state, kills, beams and
 	// scoreboards.
 	bool ServerMessage(MessageType type)
@@ -258,28 +248,28 @@ void ArenaApplication::ReceiveServerState(const Message& message)
 
 		case kMessageScore:
 		{
-			ArenaPlayer *local = GetLocalArenaPlayer();
+			ArenaPlayer *local = ArenaPlayer::GetLocal();
 			if (local) local->ReceiveScore(static_cast<const ScoreMessage&>(message).GetScore());
 			break;
 		}
 
 		case kMessageHealth:
 		{
-			ArenaPlayer *local = GetLocalArenaPlayer();
+			ArenaPlayer *local = ArenaPlayer::GetLocal();
 			if (local) local->ReceiveHealth(static_cast<const HealthMessage&>(message).GetFixedHealth());
 			break;
 		}
 
 		case kMessageSpeedState:
 		{
-			ArenaPlayer *local = GetLocalArenaPlayer();
+			ArenaPlayer *local = ArenaPlayer::GetLocal();
 			if (local) local->ReceiveSpeedState(static_cast<const SpeedStateMessage&>(message).GetSpeedState());
 			break;
 		}
 
 		case kMessageAmmo:
 		{
-			ArenaPlayer *local = GetLocalArenaPlayer();
+			ArenaPlayer *local = ArenaPlayer::GetLocal();
 			const WeaponAmmoMessage& ammo = static_cast<const WeaponAmmoMessage&>(message);
 			if (local) local->ReceiveAmmo(ammo.GetWeapon(), ammo.GetAmmo());
 			break;
@@ -287,7 +277,7 @@ void ArenaApplication::ReceiveServerState(const Message& message)
 
 		case kMessageGrantWeapon:
 		{
-			ArenaPlayer *local = GetLocalArenaPlayer();
+			ArenaPlayer *local = ArenaPlayer::GetLocal();
 			const WeaponAmmoMessage& grant = static_cast<const WeaponAmmoMessage&>(message);
 			if (local) local->ReceiveWeapon(grant.GetWeapon(), grant.GetAmmo());
 			break;
@@ -331,7 +321,7 @@ void ArenaApplication::ReceiveServerEvent(const Message& message)
 
 		case kMessageScore:
 
-			if (GetLocalArenaPlayer()) PlaySound("sound/Hit", 50);
+			if (ArenaPlayer::GetLocal()) PlaySound("sound/Hit", 50);
 			break;
 
 		case kMessageGrantWeapon:
@@ -481,7 +471,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 
 void ArenaApplication::HandleWeaponGrant(const WeaponAmmoMessage& message)
 {
-	ArenaPlayer *local = GetLocalArenaPlayer();
+	ArenaPlayer *local = ArenaPlayer::GetLocal();
 	if (!local) return;
 
 	// The automatic switch to a new weapon: away from an empty one, or up to a better one.
@@ -522,9 +512,9 @@ void ArenaApplication::HandleKillMessage(const KillMessage& message)
 
 	// The dead player watches from where the camera was; a character already let go of has no view to keep.
 	FighterController *victimFighter = victim->GetPlayerController();
-	ArenaWorld *world = GetArenaWorld();
+	ArenaWorld *world = ArenaWorld::GetCurrent();
 	const Camera *camera = (world) ? world->GetCamera() : nullptr;
-	if (victim == GetLocalArenaPlayer())
+	if (victim == ArenaPlayer::GetLocal())
 	{
 		if ((victimFighter) && (camera)) world->SetSpectatorView(camera->GetWorldPosition(), victimFighter->GetViewAzimuth(), victimFighter->GetViewAltitude());
 
@@ -579,8 +569,8 @@ void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 		player->AttachController(soldier, nullptr);
 		soldier->HandleWeaponChange(create.GetWeapon(), 0);
 
-		ArenaWorld *arenaWorld = GetArenaWorld();
-		if ((player == GetLocalArenaPlayer()) && (arenaWorld))
+		ArenaWorld *arenaWorld = ArenaWorld::GetCurrent();
+		if ((player == ArenaPlayer::GetLocal()) && (arenaWorld))
 		{
 			arenaWorld->SetCameraTarget(entity);
 			soldier->SetExclusionMask(soldier->GetExclusionMask() | kLocalSoldierExclusion);
