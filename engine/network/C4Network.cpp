@@ -78,8 +78,10 @@ namespace C4
 
 					// ENet would gather a packet of up to 32 MB from any peer and hand it over whole; nothing larger than
 					// the engine's own packets is taken. Its datagrams default to 1400 bytes; ours stay within the limit.
+					// Its peers took the default MTU when they were made, and offer theirs in every connection we open.
 					host->maximumPacketSize = kMaxPacketSize;
 					host->mtu = kMaxDatagramSize;
+					for (size_t i = 0; i < host->peerCount; i++) host->peers[i].mtu = kMaxDatagramSize;
 
 					enet_socket_set_option(host->socket, ENET_SOCKOPT_BROADCAST, 1);
 					host->intercept = &InterceptProc;
@@ -219,6 +221,9 @@ namespace C4
 							event->type = TransportEventType::kConnected;
 							event->data = e.data;
 							event->incoming = !OwnAttempt(e.peer);
+
+							// A peer that connected to us brought its own MTU, up to 4096, which ENet would send with.
+							if (e.peer->mtu > kMaxDatagramSize) e.peer->mtu = kMaxDatagramSize;
 							enet_peer_timeout(e.peer, 0, static_cast<uint32>(peerTimeout), static_cast<uint32>(peerTimeout));
 							ForgetAttempt(e.peer);
 							return (true);
