@@ -137,13 +137,41 @@ namespace C4
 
 	void Node::Invalidate()
 	{
-		worldTransform = (superNode) ? superNode->worldTransform * nodeTransform : nodeTransform;
-		inverseWorldTransform = worldTransform.Inverse();
+		// Below a stale node everything is stale already.
+		if (transformState & kWorldTransformStale) return;
 
+		transformState = kWorldTransformStale | kInverseTransformStale;
 		for (Node *node = subnodeList.First(); node; node = node->GetNextSubnode())
 		{
 			node->Invalidate();
 		}
+	}
+
+	void Node::UpdateWorldTransform() const
+	{
+		if (superNode)
+		{
+			const Transform4D& parentTransform = superNode->GetWorldTransform();
+			worldTransform = parentTransform * nodeTransform;
+		}
+		else
+		{
+			worldTransform = nodeTransform;
+		}
+
+		transformState = kInverseTransformStale;
+	}
+
+	const Transform4D& Node::GetInverseWorldTransform() const
+	{
+		if (transformState & kWorldTransformStale) UpdateWorldTransform();
+		if (transformState & kInverseTransformStale)
+		{
+			inverseWorldTransform = worldTransform.Inverse();
+			transformState = 0;
+		}
+
+		return (inverseWorldTransform);
 	}
 
 	void Node::SetController(Controller *controller)

@@ -5,6 +5,7 @@
 
 #include "cameras/C4Camera.h"
 #include "physics/C4Collider.h"
+#include "physics/C4Collision.h"
 #include "world/C4Controller.h"
 #include "world/C4Geometry.h"
 #include "world/C4Interactor.h"
@@ -146,6 +147,10 @@ namespace C4
 			// The earliest contact of a sphere moving p1 -> p2 with enabled level geometry; false for none.
 			bool DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit, Geometry **geometry = nullptr) const;
 
+			// The enabled level geometry that sweep(geometry, &hit), a test of one piece returning true with a contact,
+			// reports the earliest contact with, that contact in hit; null for none, hit untouched.
+			template <class Sweep> Geometry *FindGeometryHit(Sweep sweep, CollisionHit *hit) const;
+
 			// The earliest contact of a sphere of radius (0 for a segment) moving p1 -> p2 with enabled level geometry and
 			// with the sphere and capsule colliders in the collision pass, other than excludedCollider, whose exclusion mask shares no
 			// bit with kind (a collider where the last pass left it). Returns kCollisionNone (data untouched),
@@ -229,9 +234,42 @@ namespace C4
 
 			WorldStatistics worldStatistics;
 
+			// The broad phase of the collision pass: the grid cells that each collider's swept bound covers, and the
+			// ordered pairs of colliders that share a cell, sorted by the first collider's place in the list and then
+			// the second's. Kept between passes so that they only grow.
+			struct ColliderCell
+			{
+				uint64 cell;
+				int32 index;
+			};
+
+			std::vector<Collider *> passColliders;
+			std::vector<ColliderCell> colliderCells;
+			std::vector<int32> unboundedColliders;
+			std::vector<uint64> colliderPairs;
+
+			void FindColliderPairs();
 			void DetectCollisions();
 			WorldStatistics::NodeCount *GetNodeCount(Type nodeType, Type subtype);
 	};
+
+	template <class Sweep> Geometry *World::FindGeometryHit(Sweep sweep, CollisionHit *hit) const
+	{
+		Geometry *found = nullptr;
+		for (Geometry *geometry = geometryList.First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
+		{
+			if (!geometry->Enabled()) continue;
+
+			CollisionHit candidate;
+			if ((sweep(static_cast<const Geometry *>(geometry), &candidate)) && ((!found) || (candidate.fraction < hit->fraction)))
+			{
+				*hit = candidate;
+				found = geometry;
+			}
+		}
+
+		return (found);
+	}
 
 	constexpr EngineResult kWorldNotLoaded = 'WNON';     // a module's LoadWorld found no world to work on
 	constexpr EngineResult kSaveMissing = 'SMIS';        // no saved game by that name

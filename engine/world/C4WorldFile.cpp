@@ -33,7 +33,6 @@ namespace C4
 		constexpr int32 kMaxNodeDepth = 32;
 		constexpr int32 kMaxSettingLength = 255;
 		constexpr int32 kMaxNodeCount = 65536;
-		constexpr float kMaxCoordinate = 1.0e6F;
 
 		// Reads one world file; the first error stops it and is kept for the report.
 		class WorldReader
@@ -100,7 +99,7 @@ namespace C4
 			if (!item->is_number()) return (Fail(path + "." + key, "expected a number"));
 
 			double number = item->get<double>();
-			if ((!std::isfinite(number)) || (std::fabs(number) > kMaxCoordinate)) return (Fail(path + "." + key, "number out of range"));
+			if (!InWorldRange(number)) return (Fail(path + "." + key, "number out of range"));
 
 			*value = static_cast<float>(number);
 			return (true);
@@ -122,7 +121,7 @@ namespace C4
 				if (!element.is_number()) return (Fail(path + "." + key, "expected an array of 3 numbers"));
 
 				double number = element.get<double>();
-				if ((!std::isfinite(number)) || (std::fabs(number) > kMaxCoordinate)) return (Fail(path + "." + key, "number out of range"));
+				if (!InWorldRange(number)) return (Fail(path + "." + key, "number out of range"));
 				(*value)[k] = static_cast<float>(number);
 			}
 

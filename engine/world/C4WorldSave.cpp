@@ -40,7 +40,6 @@ namespace C4
 		constexpr int32 kMaxSaveNodeCount = 65536;
 		constexpr uint32 kMaxSaveNameLength = 95;
 		constexpr uint32 kMaxSavedWorldNameLength = 255;
-		constexpr float kMaxSavedCoordinate = 1.0e6F;
 
 		// Top-level chunks.
 		constexpr ChunkLayout kWorldNameChunk = {'WNAM', kChunkSizeVariable};
@@ -85,19 +84,24 @@ namespace C4
 
 		bool ValidCoordinate(float value)
 		{
-			return ((std::isfinite(value)) && (std::fabs(value) <= kMaxSavedCoordinate));
+			return (InWorldRange(value));
 		}
 
 		bool ValidVector(const Vector3D& v)
 		{
-			return ((ValidCoordinate(v.x)) && (ValidCoordinate(v.y)) && (ValidCoordinate(v.z)));
+			return (InWorldRange(v));
 		}
 
+		// A node turns but never scales or skews, as world files build it; a squashed matrix would bend collision
+		// normals and a singular one has no inverse.
 		bool ValidTransform(const Transform4D& transform)
 		{
+			constexpr float kTolerance = 1.0e-3F;
 			for (int c = 0; c < 3; c++)
 			{
-				if (!ValidVector(transform.m[c])) return (false);
+				const Vector3D& column = transform.m[c];
+				if ((!ValidVector(column)) || (std::fabs(SquaredMag(column) - 1.0F) > kTolerance)) return (false);
+				if (std::fabs(column * transform.m[(c + 1) % 3]) > kTolerance) return (false);
 			}
 
 			return (ValidVector(transform.t));
@@ -426,7 +430,7 @@ namespace C4
 					case kTransformChunk.type:
 
 						chunk >> record->transform;
-						return ((ValidTransform(record->transform)) || (Fail("a node transform is not finite or out of range")));
+						return ((ValidTransform(record->transform)) || (Fail("a node transform is not a rotation and a position in range")));
 
 					case kNodeIdChunk.type:
 

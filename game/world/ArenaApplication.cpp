@@ -228,7 +228,7 @@ void ArenaApplication::HandleFovChange(Variable *, void *cookie)
 {
 	ArenaApplication *application = static_cast<ArenaApplication *>(cookie);
 
-	ArenaWorld *world = (TheWorldMgr) ? dynamic_cast<ArenaWorld *>(TheWorldMgr->GetWorld()) : nullptr;
+	ArenaWorld *world = ArenaWorld::GetCurrent();
 	if (world) world->SetFocalLength(GetFocalLength());
 
 	// The crosshair's depth follows the focal length.

@@ -31,16 +31,6 @@ namespace
 	// A new soldier stands on the ground of its spawn point.
 	constexpr uint32 kSpawnCharacterFlags = kCharacterGround | FighterController::kSpawnCharacterFlags;
 
-	ArenaWorld *GetArenaWorld()
-	{
-		return ((TheWorldMgr) ? dynamic_cast<ArenaWorld *>(TheWorldMgr->GetWorld()) : nullptr);
-	}
-
-	ArenaPlayer *GetLocalArenaPlayer()
-	{
-		return ((TheMessageMgr) ? ArenaPlayer::Get(TheMessageMgr->GetLocalPlayer()) : nullptr);
-	}
-
 	// The player list in scoreboard messages of at most eight entries, from the first player on.
 	void SendScoreboard(const ArenaPlayer *receiver)
 	{
@@ -78,7 +68,7 @@ EngineResult ArenaApplication::StartSinglePlayer(const char *name)
 	if (result == kEngineOkay)
 	{
 		TheMessageMgr->BeginSinglePlayerGame();
-		SpawnPlayer(GetLocalArenaPlayer());
+		SpawnPlayer(ArenaPlayer::GetLocal());
 	}
 
 	return (result);
@@ -91,7 +81,7 @@ EngineResult ArenaApplication::SaveGame(const char *name)
 
 	// The character goes into the save inside a property of the root zone, which lives only for the save.
 	SavedPlayerProperty *property = nullptr;
-	ArenaPlayer *player = GetLocalArenaPlayer();
+	ArenaPlayer *player = ArenaPlayer::GetLocal();
 	FighterController *fighter = (player) ? player->GetPlayerController() : nullptr;
 	const Node *model = (fighter) ? fighter->GetTargetNode() : nullptr;
 	if ((root) && (model))
@@ -122,12 +112,12 @@ EngineResult ArenaApplication::RestoreGame(const char *name)
 	result = TheWorldMgr->RestoreDeltaWorld(name);
 	if (result != kEngineOkay) return (result);
 
-	ArenaWorld *world = GetArenaWorld();
+	ArenaWorld *world = ArenaWorld::GetCurrent();
 	Zone *root = (world) ? world->GetRootNode() : nullptr;
 	SavedPlayerProperty *property = (root) ? dynamic_cast<SavedPlayerProperty *>(root->GetProperty(kPropertySavedPlayer)) : nullptr;
 
 	// A game saved while the player was dead, or one whose character cannot be built, is restored with a spectator.
-	ArenaPlayer *player = GetLocalArenaPlayer();
+	ArenaPlayer *player = ArenaPlayer::GetLocal();
 	if ((!property) || (!player) || (!property->GetSavedController()))
 	{
 		delete property;
@@ -190,7 +180,7 @@ EngineResult ArenaApplication::HostGame(const char *name, uint32 flags)
 	result = TheMessageMgr->BeginMultiplayerGame(true);
 	if ((result == kEngineOkay) && (flags & kGameObserverHost))
 	{
-		ArenaPlayer *player = GetLocalArenaPlayer();
+		ArenaPlayer *player = ArenaPlayer::GetLocal();
 		if (player) player->SetPlayerFlags(kPlayerObserver);
 	}
 
@@ -222,7 +212,7 @@ void ArenaApplication::ExitGame(bool unloadWorld)
 
 EngineResult ArenaApplication::SpawnPlayer(ArenaPlayer *player)
 {
-	ArenaWorld *world = GetArenaWorld();
+	ArenaWorld *world = ArenaWorld::GetCurrent();
 	if ((!world) || (!player) || (world->GetSpawnLocatorCount() == 0)) return (kEngineOkay);
 	if ((player->GetPlayerController()) || (player->GetSpawnPending())) return (kEngineOkay);
 

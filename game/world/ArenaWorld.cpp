@@ -15,22 +15,13 @@
 
 using namespace C4;
 
-namespace
-{
-	ArenaPlayer *GetLocalArenaPlayer()
-	{
-		return ((TheMessageMgr) ? ArenaPlayer::Get(TheMessageMgr->GetLocalPlayer()) : nullptr);
-	}
-
-	FighterController *GetLocalFighter()
-	{
-		ArenaPlayer *player = GetLocalArenaPlayer();
-		return ((player) ? player->GetPlayerController() : nullptr);
-	}
-}
-
 ArenaWorld::ArenaWorld(const char *name) : World(name, 0), spectatorCamera(ArenaApplication::GetFocalLength(), 1.0F, 0.3F), currentCamera(&eyeCamera)
 {
+}
+
+ArenaWorld *ArenaWorld::GetCurrent()
+{
+	return ((TheWorldMgr) ? dynamic_cast<ArenaWorld *>(TheWorldMgr->GetWorld()) : nullptr);
 }
 
 ArenaWorld::~ArenaWorld()
@@ -116,7 +107,7 @@ void ArenaWorld::Interact()
 	if (TheMessageMgr)
 	{
 		bool server = TheMessageMgr->Server();
-		ArenaPlayer *localPlayer = GetLocalArenaPlayer();
+		ArenaPlayer *localPlayer = ArenaPlayer::GetLocal();
 
 		for (Player *enginePlayer = TheMessageMgr->GetFirstPlayer(); enginePlayer; enginePlayer = enginePlayer->Next())
 		{
@@ -171,7 +162,7 @@ void ArenaWorld::EndRendering()
 {
 	World::EndRendering();
 
-	const FighterController *fighter = GetLocalFighter();
+	const FighterController *fighter = ArenaPlayer::GetLocalController();
 	if ((!fighter) || (!TheArenaApplication) || (!TheGraphicsMgr)) return;
 	if (TheArenaApplication->GetCrosshair()->GetCrossType() == 0) return;
 
@@ -199,7 +190,7 @@ void ArenaWorld::SetSpectatorView(const Point3D& position, float azimuth, float 
 
 void ArenaWorld::ToggleCamera()
 {
-	if (!GetLocalFighter()) return;
+	if (!ArenaPlayer::GetLocalController()) return;
 
 	currentCamera = (currentCamera == &eyeCamera) ? static_cast<CharacterCamera *>(&trailingCamera) : static_cast<CharacterCamera *>(&eyeCamera);
 	SetCamera(currentCamera);
@@ -208,7 +199,7 @@ void ArenaWorld::ToggleCamera()
 
 void ArenaWorld::UpdateFirstPersonModel()
 {
-	FighterController *fighter = GetLocalFighter();
+	FighterController *fighter = ArenaPlayer::GetLocalController();
 	if (!fighter) return;
 
 	SetModelExclusionMask(fighter->GetTargetNode(), (currentCamera == &eyeCamera) ? 1 : 0);

@@ -29,6 +29,9 @@ class ArenaWorld : public C4::World
 		explicit ArenaWorld(const char *name);
 		~ArenaWorld() override;
 
+		// The world manager's world when it is the game's; null without a world manager or such a world.
+		static ArenaWorld *GetCurrent();
+
 		C4::int32 GetSpawnLocatorCount() const { return (spawnLocatorCount); }
 
 		// The spawn locator at an index, null outside 0..count − 1.
