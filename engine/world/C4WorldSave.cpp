@@ -161,6 +161,8 @@ namespace C4
 			}
 			else if (nodeClass == typeid(Marker))
 			{
+				// Whoever finds a 'LOCA' marker takes it for a locator, so a plain one of that type would not come back.
+				if (static_cast<const Marker *>(node)->GetMarkerType() == kMarkerLocator) return (false);
 				*kind = kRecordMarker;
 				*type = static_cast<const Marker *>(node)->GetMarkerType();
 			}

@@ -14,11 +14,16 @@
 
 #include "world/C4Controller.h"
 #include "world/C4Entity.h"
+#include "world/C4Marker.h"
+#include "core/C4Text.h"
 #include "world/C4Packing.h"
 #include "world/C4Property.h"
 #include "world/C4Registration.h"
 #include "world/C4World.h"
 #include "world/C4Zone.h"
+#include "effects/C4Particles.h"
+#include "effects/C4Sound.h"
+#include "physics/C4Projectile.h"
 #include "support/TestSupport.h"
 
 using namespace C4;
@@ -82,6 +87,24 @@ namespace
 	Controller *ConstructCounter()
 	{
 		return (new CounterController);
+	}
+
+	// A particle system a world file can place, with a pool of its own.
+	class DustSystem : public ParticleSystem
+	{
+		public:
+
+			DustSystem() : ParticleSystem('tdst', &pool, 0), pool(4, records) {}
+
+		private:
+
+			ParticlePool<> pool;
+			Particle records[4];
+	};
+
+	ParticleSystem *ConstructDust()
+	{
+		return (new DustSystem);
 	}
 
 	Property *ConstructValue()
@@ -164,9 +187,30 @@ namespace
 		{
 			line += " counter " + std::to_string(counter->count) + " index " + std::to_string(counter->GetControllerIndex());
 		}
+		else if (const ProjectileController *sphere = dynamic_cast<const ProjectileController *>(node->GetController()))
+		{
+			std::snprintf(text, sizeof(text), " sphere %s radius %.3f flags %u", TypeToText(sphere->GetControllerType(), type), sphere->GetColliderRadius(), sphere->GetProjectileFlags());
+			line += text;
+		}
 		else if (node->GetController())
 		{
 			line += " controller";
+		}
+
+		// A connection by its key and the name of the node it reaches.
+		for (int32 k = 0; k < node->GetConnectorCount(); k++)
+		{
+			const Node *target = node->GetConnectorNode(k);
+			line += std::string(" ") + TypeToText(node->GetConnectorKey(k), type) + "->" + ((target) ? target->GetNodeName() : "(gone)");
+		}
+
+		if ((node->GetNodeType() == kNodeMarker) && (static_cast<const Marker *>(node)->GetLocatorMarker())) line += " locator";
+
+		if (node->GetNodeType() == kNodeSource)
+		{
+			const OmniSource *source = static_cast<const OmniSource *>(node);
+			std::snprintf(text, sizeof(text), " sound %s range %.1f", source->GetSoundName(), source->GetSourceRange());
+			line += text;
 		}
 
 		for (const Property *property = node->GetFirstProperty(); property; property = property->Next())
@@ -284,6 +328,126 @@ TEST_F(WorldSaveTest, PersistentNodesControllersAndPropertiesComeBack)
 	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("again"), kEngineOkay);
 	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("again"), kEngineOkay);
 	EXPECT_EQ(Describe(TheWorldMgr->GetWorld()), saved);
+}
+
+TEST_F(WorldSaveTest, EveryKindAWorldFileHoldsComesBackTheSame)
+{
+	ControllerRegistration counterRegistration(kCounterType, "Counter", &ConstructCounter);
+	PropertyRegistration valueRegistration(kValuePropertyType, "Value", &ConstructValue);
+	EntityRegistration ballRegistration('tsbl', "model/Ball", 0, kCounterType);
+	ParticleSystemRegistration dustRegistration('tdst', "Dust", &ConstructDust);
+
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/SaveEveryKind"), kEngineOkay);
+	const std::vector<std::string> loaded = Describe(TheWorldMgr->GetWorld());
+	ASSERT_EQ(loaded.size(), 11U);
+
+	// What the comparison covers: each kind is there, with what it needs to behave the same.
+	std::string all;
+	for (const std::string& line : loaded) all += line + "\n";
+	for (const char *part : {"JUMP->Middle", "CENT->Middle", "BACK->Root", "NEXT->Ball", "sphere proj radius 1.500", "value 0", "EFCT/tdst 'Dust'", "SRCE/", "sound sound/Hum range 12.0", "MARK/cent 'Middle' flags 0 at 12.000 2.000 0.000 locator", "MARK/flag 'Flag'", "ENTY/tsbl 'Ball'", "shape 0.000 0.000 1.000", "box 1 0.0 4.0"})
+	{
+		EXPECT_NE(all.find(part), std::string::npos) << part << " in\n" << all;
+	}
+
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("every"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("every"), kEngineOkay);
+	EXPECT_EQ(Describe(TheWorldMgr->GetWorld()), loaded);
+
+	// The connections reach the restored nodes, not copies or the nodes of the world that went.
+	Zone *root = TheWorldMgr->GetWorld()->GetRootNode();
+	Node *pad = FindNamed(root, "Pad");
+	ASSERT_NE(pad, nullptr);
+	EXPECT_EQ(pad->GetConnectedNode('JUMP'), FindNamed(root, "Middle"));
+	EXPECT_EQ(FindNamed(root, "Plain")->GetConnectedNode('BACK'), root);
+	EXPECT_EQ(root->GetConnectedNode('CENT'), FindNamed(root, "Middle"));
+
+	// A connection to a node that is not saved is not kept; the others are.
+	delete FindNamed(root, "Ball");
+	Node *transient = new Node;
+	transient->SetNodeName("Transient");
+	transient->SetNodeFlags(kNodeNonpersistent);
+	root->AppendNewSubnode(transient);
+	FindNamed(root, "Flag")->SetConnectedNode('TEMP', transient);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("fewer"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("fewer"), kEngineOkay);
+	root = TheWorldMgr->GetWorld()->GetRootNode();
+	EXPECT_EQ(FindNamed(root, "Plain")->GetConnectedNode('NEXT'), nullptr);
+	EXPECT_EQ(FindNamed(root, "Flag")->GetConnectedNode('TEMP'), nullptr);
+	EXPECT_EQ(FindNamed(root, "Pad")->GetConnectedNode('JUMP'), FindNamed(root, "Middle"));
+}
+
+TEST_F(WorldSaveTest, ControllersAndPropertiesComeBackOnlyOnNodesTheirTypesAccept)
+{
+	// Code may put anything anywhere; a saved game is held to what the registrations accept, as a world file is.
+	ControllerRegistration counterRegistration(kCounterType, nullptr, &ConstructCounter, [](const Node *node) { return (node->GetNodeType() == kNodeGeneric); });
+	PropertyRegistration valueRegistration(kValuePropertyType, nullptr, &ConstructValue, [](const Node *node) { return (node->GetNodeType() == kNodeGeometry); });
+
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/SaveRoundTrip"), kEngineOkay);
+	Zone *root = TheWorldMgr->GetWorld()->GetRootNode();
+	root->SetController(new CounterController);
+	FindNamed(root, "Start")->SetController(new CounterController);
+	FindNamed(root, "Leaf")->SetController(new CounterController);
+	root->AddProperty(new ValueProperty);
+	FindNamed(root, "Floor")->AddProperty(new ValueProperty);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("grafted"), kEngineOkay);
+
+	GetReports().Clear();
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("grafted"), kEngineOkay);
+	root = TheWorldMgr->GetWorld()->GetRootNode();
+	EXPECT_EQ(root->GetController(), nullptr);
+	EXPECT_EQ(FindNamed(root, "Start")->GetController(), nullptr);
+	EXPECT_NE(dynamic_cast<CounterController *>(FindNamed(root, "Leaf")->GetController()), nullptr);
+	EXPECT_EQ(root->GetProperty(kValuePropertyType), nullptr);
+	EXPECT_NE(FindNamed(root, "Floor")->GetProperty(kValuePropertyType), nullptr);
+	EXPECT_TRUE(GetReports().Contains("controller type 'tsav' does not accept its node; left out"));
+	EXPECT_TRUE(GetReports().Contains("property type 'tsvp' does not accept its node; left out"));
+}
+
+TEST_F(WorldSaveTest, OnlyALocatorHasTheLocatorType)
+{
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/SaveRoundTrip"), kEngineOkay);
+	Zone *root = TheWorldMgr->GetWorld()->GetRootNode();
+
+	// A plain marker that code gave the locator type is not saved: nothing could build it back as it was.
+	Marker *impostor = new Marker(kMarkerLocator);
+	impostor->SetNodeName("Impostor");
+	root->AppendNewSubnode(impostor);
+	EXPECT_EQ(impostor->GetLocatorMarker(), nullptr);
+	EXPECT_NE(static_cast<Marker *>(FindNamed(root, "Start"))->GetLocatorMarker(), nullptr);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("slot"), kEngineOkay);
+	EXPECT_TRUE(GetReports().Contains("1 left out"));
+
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("slot"), kEngineOkay);
+	World *world = TheWorldMgr->GetWorld();
+	EXPECT_EQ(FindNamed(world->GetRootNode(), "Impostor"), nullptr);
+
+	// A save that turns a locator's record into a plain marker's is refused.
+	std::vector<uint8> bytes = ReadSave("slot");
+	std::size_t kind = FindChunk(bytes, 'KIND');
+	while ((kind != std::string::npos) && (FindChunk(bytes, 'LOCA', kind + 8) != kind + 8)) kind = FindChunk(bytes, 'KIND', kind + 4);
+	ASSERT_NE(kind, std::string::npos);
+	PutWord(bytes, kind + 8, 'MARK');
+	PutWord(bytes, kind + 12, kMarkerLocator);
+	WriteSave("forged", bytes);
+	EXPECT_EQ(TheWorldMgr->RestoreDeltaWorld("forged"), kSaveMalformed);
+	EXPECT_EQ(TheWorldMgr->GetWorld(), world);
+}
+
+TEST_F(WorldSaveTest, EveryNameAWorldHoldsCanBeSavedAndRestored)
+{
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/SaveRoundTrip"), kEngineOkay);
+	Zone *root = TheWorldMgr->GetWorld()->GetRootNode();
+
+	// Names made in code are cut to the longest a world file takes, so a successful save always restores.
+	const std::string longest(static_cast<std::size_t>(Text::kMaxNameLength), 'n');
+	Node *node = new Node;
+	node->SetNodeName((longest + "tail").c_str());
+	root->AppendNewSubnode(node);
+	EXPECT_EQ(std::string(node->GetNodeName()), longest);
+
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("long"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("long"), kEngineOkay);
+	EXPECT_NE(FindNamed(TheWorldMgr->GetWorld()->GetRootNode(), longest.c_str()), nullptr);
 }
 
 TEST_F(WorldSaveTest, BadSaveFilesAreRefusedAndTheWorldStays)
