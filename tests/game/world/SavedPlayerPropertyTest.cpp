@@ -6,6 +6,7 @@
 
 #include "world/C4Packing.h"
 #include "world/C4Registration.h"
+#include "world/C4Zone.h"
 #include "support/TestSupport.h"
 
 #include "world/ArenaApplication.h"
@@ -220,7 +221,14 @@ TEST_F(SavedPlayerPropertyTest, UnknownChunksAreSkippedAndUntrustedOnesRefused)
 		{"health of the wrong size", [](Packer& p) { p << ChunkHeader('hlth', 8) << int32(1) << int32(2); }, false},
 		{"ammunition for four weapons", [](Packer& p) { p << ChunkHeader('ammo', 16) << int32(9) << int32(9) << int32(9) << int32(9); }, false},
 		{"a score fraction past 16 bits", [](Packer& p) { p << ChunkHeader('scor', 8) << int32(5) << int32(0x10000); }, false},
-		{"a position that is not a number", [nan](Packer& p) { p << ChunkHeader('posi', 12) << Point3D(nan, 0.0F, 0.0F); }, false}
+		{"a position that is not a number", [nan](Packer& p) { p << ChunkHeader('posi', 12) << Point3D(nan, 0.0F, 0.0F); }, false},
+		{"no health left", [](Packer& p) { p << ChunkHeader('hlth', 4) << int32(0); }, false},
+		{"health below nothing", [](Packer& p) { p << ChunkHeader('hlth', 4) << int32(-1); }, false},
+		{"health past full", [](Packer& p) { p << ChunkHeader('hlth', 4) << int32(kFullHealth + 1); }, false},
+		{"a weapon past the last in the mask", [](Packer& p) { p << ChunkHeader('weap', 8) << (uint32(1) << kWeaponCount) << int32(1); }, false},
+		{"ammunition below unlimited", [](Packer& p) { p << ChunkHeader('ammo', 32); for (int32 w = 0; w < kWeaponCount; w++) p << int32((w == 4) ? -2 : 0); }, false},
+		{"more ammunition than a weapon carries", [](Packer& p) { p << ChunkHeader('ammo', 32); for (int32 w = 0; w < kWeaponCount; w++) p << int32((w == 7) ? kWeaponMaxAmmo[7] + 1 : 0); }, false},
+		{"ammunition for a weapon that takes none", [](Packer& p) { p << ChunkHeader('ammo', 32); for (int32 w = 0; w < kWeaponCount; w++) p << int32((w == 1) ? 5 : 0); }, false}
 	};
 
 	for (const Case& c : cases)
@@ -241,6 +249,26 @@ TEST_F(SavedPlayerPropertyTest, UnknownChunksAreSkippedAndUntrustedOnesRefused)
 		ExpectSavedState(restored.GetSavedState(), expected);
 		EXPECT_EQ(restored.GetSavedPosition(), Point3D(0.0F, 0.0F, 0.0F));
 	}
+}
+
+TEST_F(SavedPlayerPropertyTest, StateAtItsLimitsIsTaken)
+{
+	ArenaPlayerState state = SampleState();
+	state.health = kFullHealth;
+	state.weaponMask = (1U << kWeaponCount) - 1;
+	for (int32 weapon = 0; weapon < kWeaponCount; weapon++) state.ammo[weapon] = kWeaponMaxAmmo[weapon];
+	state.ammo[0] = -1;
+
+	SavedPlayerProperty restored;
+	ASSERT_TRUE(Unpack(PackProperty(SavedPlayerProperty(nullptr, Point3D(0.0F, 0.0F, 0.0F), state)), &restored));
+	ExpectSavedState(restored.GetSavedState(), state);
+
+	// The property sits on a zone only, so a saved game cannot hang a character on any other node.
+	Node plain;
+	Zone zone;
+	EXPECT_TRUE(SavedPlayerProperty::ValidNode(&zone));
+	EXPECT_FALSE(SavedPlayerProperty::ValidNode(&plain));
+	EXPECT_FALSE(SavedPlayerProperty::ValidNode(nullptr));
 }
 
 TEST_F(SavedPlayerPropertyTest, ACharacterChunkIsTakenOnlyForASoundFighter)
