@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -448,6 +449,108 @@ TEST_F(WorldSaveTest, EveryNameAWorldHoldsCanBeSavedAndRestored)
 	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("long"), kEngineOkay);
 	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("long"), kEngineOkay);
 	EXPECT_NE(FindNamed(TheWorldMgr->GetWorld()->GetRootNode(), longest.c_str()), nullptr);
+}
+
+namespace
+{
+	using Bytes = std::vector<uint8>;
+
+	Bytes Word(uint32 word)
+	{
+		return (Bytes{static_cast<uint8>(word), static_cast<uint8>(word >> 8), static_cast<uint8>(word >> 16), static_cast<uint8>(word >> 24)});
+	}
+
+	Bytes Join(std::initializer_list<Bytes> parts)
+	{
+		Bytes result;
+		for (const Bytes& part : parts) result.insert(result.end(), part.begin(), part.end());
+		return (result);
+	}
+
+	Bytes Floats(std::initializer_list<float> values)
+	{
+		Bytes result;
+		for (float value : values)
+		{
+			uint32 word;
+			std::memcpy(&word, &value, 4);
+			Bytes bytes = Word(word);
+			result.insert(result.end(), bytes.begin(), bytes.end());
+		}
+
+		return (result);
+	}
+
+	Bytes String(const char *text)
+	{
+		Bytes result = Word(static_cast<uint32>(std::strlen(text)));
+		result.insert(result.end(), text, text + std::strlen(text));
+		return (result);
+	}
+
+	Bytes Chunk(Type type, const Bytes& data)
+	{
+		return (Join({Word(type), Word(static_cast<uint32>(data.size())), data}));
+	}
+
+	const Bytes terminator = Join({Word(0), Word(0)});
+	const Bytes identity = Floats({1.0F, 0.0F, 0.0F, 0.0F, 1.0F, 0.0F, 0.0F, 0.0F, 1.0F});
+
+	// A boxed root zone and one node connected to it, built in code.
+	class GoldenWorld : public World
+	{
+		public:
+
+			GoldenWorld() : World("golden")
+			{
+				Zone *root = new Zone;
+				root->SetNodeName("R");
+				root->SetZoneBox(Vector3D(-1.0F, -2.0F, -3.0F), Vector3D(4.0F, 5.0F, 6.0F));
+				Node *node = new Node;
+				node->SetNodeName("A");
+				node->SetNodePosition(Point3D(1.0F, 2.0F, 3.0F));
+				node->SetConnectedNode('LINK', root);
+				root->AppendNewSubnode(node);
+				SetRootNode(root);
+			}
+	};
+}
+
+TEST_F(WorldSaveTest, GoldenBytesOfASavedGame)
+{
+	TheWorldMgr->SetWorldConstructor([](const char *, void *) -> World * { return (new GoldenWorld); }, nullptr);
+	ASSERT_EQ(TheWorldMgr->LoadWorld("golden"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("golden"), kEngineOkay);
+
+	const Bytes node = Join({
+		Chunk('KIND', Join({Word('NODE'), Word(0)})),
+		Chunk('NAME', String("A")),
+		Chunk('FLAG', Word(0)),
+		Chunk('XFRM', Join({identity, Floats({1.0F, 2.0F, 3.0F})})),
+		Chunk('CONN', Join({Word('LINK'), Word(1)})),
+		terminator});
+
+	const Bytes root = Join({
+		Chunk('KIND', Join({Word('ZONE'), Word(0)})),
+		Chunk('NAME', String("R")),
+		Chunk('FLAG', Word(0)),
+		Chunk('XFRM', Join({identity, Floats({0.0F, 0.0F, 0.0F})})),
+		Chunk('NDID', Word(1)),
+		Chunk('BBOX', Floats({-1.0F, -2.0F, -3.0F, 4.0F, 5.0F, 6.0F})),
+		Chunk('SUBN', node),
+		terminator});
+
+	const Bytes expected = Join({Word('C4DW'), Word(1), Chunk('WNAM', String("golden")), Chunk('ROOT', root), terminator});
+	EXPECT_EQ(ReadSave("golden"), expected);
+
+	// The same bytes written by hand restore the same world.
+	WriteSave("by-hand", expected);
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("by-hand"), kEngineOkay);
+	Zone *restored = TheWorldMgr->GetWorld()->GetRootNode();
+	ASSERT_NE(restored->GetFirstSubnode(), nullptr);
+	EXPECT_EQ(restored->GetFirstSubnode()->GetConnectedNode('LINK'), restored);
+	EXPECT_EQ(restored->GetFirstSubnode()->GetNodePosition(), Point3D(1.0F, 2.0F, 3.0F));
+	TheWorldMgr->SetWorldConstructor(nullptr, nullptr);
 }
 
 TEST_F(WorldSaveTest, BadSaveFilesAreRefusedAndTheWorldStays)
