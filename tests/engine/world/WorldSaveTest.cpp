@@ -103,6 +103,14 @@ namespace
 			Particle records[4];
 	};
 
+	// A world of one empty root zone, under any name.
+	class EmptyCodeWorld : public World
+	{
+		public:
+
+			explicit EmptyCodeWorld(const char *name) : World(name) { SetRootNode(new Zone); }
+	};
+
 	ParticleSystem *ConstructDust()
 	{
 		return (new DustSystem);
@@ -446,9 +454,23 @@ TEST_F(WorldSaveTest, EveryNameAWorldHoldsCanBeSavedAndRestored)
 	root->AppendNewSubnode(node);
 	EXPECT_EQ(std::string(node->GetNodeName()), longest);
 
+	// A sound that code named as no resource could be named is left out rather than written.
+	root->AppendNewSubnode(new OmniSource("../outside", 5.0F, true));
+
 	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("long"), kEngineOkay);
+	EXPECT_TRUE(GetReports().Contains("1 left out"));
 	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("long"), kEngineOkay);
 	EXPECT_NE(FindNamed(TheWorldMgr->GetWorld()->GetRootNode(), longest.c_str()), nullptr);
+
+	// So does a world whose name is as long as a resource name may be.
+	const std::string worldName = "world/" + std::string(static_cast<std::size_t>(Text::kMaxNameLength) - 6, 'w');
+	TheWorldMgr->SetWorldConstructor([](const char *name, void *) -> World * { return (new EmptyCodeWorld(name)); }, nullptr);
+
+	ASSERT_EQ(TheWorldMgr->LoadWorld(worldName.c_str()), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("longworld"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("longworld"), kEngineOkay);
+	EXPECT_EQ(std::string(TheWorldMgr->GetWorld()->GetWorldName()), worldName);
+	TheWorldMgr->SetWorldConstructor(nullptr, nullptr);
 }
 
 namespace
