@@ -489,6 +489,10 @@ namespace C4
 		World *world = currentWorld;
 		if (world)
 		{
+			unloadedWorldCount++;
+			if (static_cast<int32>(unloadedWorlds.size()) < kMaxWorldRecords) unloadedWorlds.push_back({world->worldName, currentSavedGame, world->worldStatistics});
+			currentSavedGame.clear();
+
 			currentWorld = nullptr;
 			delete world;
 		}

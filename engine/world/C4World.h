@@ -306,6 +306,22 @@ namespace C4
 
 			World *GetWorld() const { return (currentWorld); }
 
+			// What a world of this run counted, kept when it unloads so that a run's summary covers every world.
+			struct WorldRecord
+			{
+				std::string worldName;
+				std::string savedGameName;         // the saved game it was restored from; empty when loaded from its file
+				WorldStatistics statistics;
+			};
+
+			// The records of the worlds unloaded so far, oldest first; past kMaxWorldRecords only the count grows.
+			static constexpr int32 kMaxWorldRecords = 64;
+			const std::vector<WorldRecord>& GetUnloadedWorlds() const { return (unloadedWorlds); }
+			int32 GetUnloadedWorldCount() const { return (unloadedWorldCount); }
+
+			// The saved game the current world was restored from; empty when it was loaded from its world file.
+			const char *GetSavedGameName() const { return (currentSavedGame.c_str()); }
+
 			// Saves the current world in the user file "Save/<name>.sav": every persistent node (a node with node flag 1
 			// is left out with its subtree) with its controller and its persistent properties, the root zone's included.
 			// The name is a plain name without separators. Returns 0, kEngineBadName, kWorldNotLoaded or kEngineFileError.
@@ -332,6 +348,9 @@ namespace C4
 			World *BuildWorld(const char *name, EngineResult *result) const;
 
 			World *currentWorld = nullptr;
+			std::string currentSavedGame;
+			std::vector<WorldRecord> unloadedWorlds;
+			int32 unloadedWorldCount = 0;
 			WorldConstructorProc *worldConstructor = nullptr;
 			void *worldConstructorCookie = nullptr;
 	};

@@ -876,6 +876,7 @@ namespace C4
 			return (result);
 		}
 
+		currentSavedGame = name;
 		if (TheEngine) TheEngine->Reportf(0, "world restored %s from \"%s\"", world->GetWorldName(), name);
 		return (kEngineOkay);
 	}

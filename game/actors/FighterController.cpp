@@ -905,6 +905,9 @@ void FighterController::Move()
 			// The server is told the new view; on the server itself the fighter already has it.
 			if (!LocalServer()) TheMessageMgr->SendMessage(kPlayerServer, ViewMessage(azimuth, altitude));
 		}
+
+		// The local player hears the world from its own fighter.
+		if (TheSoundMgr) TheSoundMgr->SetListenerVelocity(currentVelocity);
 	}
 
 	int32 state = characterState;
