@@ -39,7 +39,6 @@ namespace C4
 		constexpr int32 kMaxSaveDepth = 64;
 		constexpr int32 kMaxSaveNodeCount = 65536;
 		constexpr uint32 kMaxSaveNameLength = 95;
-		constexpr uint32 kMaxSavedWorldNameLength = 255;
 
 		// Top-level chunks.
 		constexpr ChunkLayout kWorldNameChunk = {'WNAM', kChunkSizeVariable};
@@ -161,6 +160,8 @@ namespace C4
 			}
 			else if (nodeClass == typeid(Marker))
 			{
+				// Whoever finds a 'LOCA' marker takes it for a locator, so a plain one of that type would not come back.
+				if (static_cast<const Marker *>(node)->GetMarkerType() == kMarkerLocator) return (false);
 				*kind = kRecordMarker;
 				*type = static_cast<const Marker *>(node)->GetMarkerType();
 			}
@@ -176,8 +177,9 @@ namespace C4
 			}
 			else if (nodeClass == typeid(OmniSource))
 			{
-				// A one-shot sound is an event, not part of the world.
-				if (!static_cast<const OmniSource *>(node)->Persistent()) return (false);
+				// A one-shot sound is an event, not part of the world; a name no resource could have would not come back.
+				const OmniSource *source = static_cast<const OmniSource *>(node);
+				if ((!source->Persistent()) || (!ResourceMgr::ValidResourceName(source->GetSoundName()))) return (false);
 				*kind = kRecordSource;
 			}
 			else
@@ -806,7 +808,7 @@ namespace C4
 		{
 			if (header.type == kWorldNameChunk.type)
 			{
-				if ((hasWorldName) || (!chunk.ReadString(&worldName, kMaxSavedWorldNameLength)) || (chunk.GetRemaining() != 0)) return (false);
+				if ((hasWorldName) || (!chunk.ReadString(&worldName, static_cast<uint32>(Text::kMaxNameLength))) || (chunk.GetRemaining() != 0)) return (false);
 				hasWorldName = true;
 				return (true);
 			}

@@ -208,6 +208,9 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		static void HandleEffectsVolumeChange(C4::Variable *variable, void *cookie);
 		static void HandleMusicVolumeChange(C4::Variable *variable, void *cookie);
 
+		// The save name of a command's text: false, with a report, for one longer than kMaxSaveNameLength.
+		static bool ReadSaveName(const char *text, char (&name)[kMaxSaveNameLength + 2]);
+
 		static void SaveCommand(C4::Command *command, const char *text);
 		static void RestoreCommand(C4::Command *command, const char *text);
 		static void BenchCommand(C4::Command *command, const char *text);

@@ -10,6 +10,7 @@
 #include "network/C4ControllerMessage.h"
 #include "world/C4Entity.h"
 #include "network/C4Network.h"
+#include "core/C4Text.h"
 #include "core/C4Time.h"
 
 #include "world/ArenaMessages.h"
@@ -282,18 +283,26 @@ void ArenaApplication::ApplicationTask()
 	}
 }
 
+bool ArenaApplication::ReadSaveName(const char *text, char (&name)[kMaxSaveNameLength + 2])
+{
+	// One character more than a name may have tells a longer name from one that fits.
+	Engine::ReadString(text, name, kMaxSaveNameLength + 1);
+	if (Text::GetTextLength(name) <= kMaxSaveNameLength) return (name[0] != 0);
+
+	TheEngine->Reportf(kReportError, "Saved game name refused: it has more than %d characters", kMaxSaveNameLength);
+	return (false);
+}
+
 void ArenaApplication::SaveCommand(Command *, const char *text)
 {
-	char name[kMaxSaveNameLength + 1];
-	Engine::ReadString(text, name, kMaxSaveNameLength);
-	if ((name[0] != 0) && (TheArenaApplication)) TheArenaApplication->SaveGame(name);
+	char name[kMaxSaveNameLength + 2];
+	if ((ReadSaveName(text, name)) && (TheArenaApplication)) TheArenaApplication->SaveGame(name);
 }
 
 void ArenaApplication::RestoreCommand(Command *, const char *text)
 {
-	char name[kMaxSaveNameLength + 1];
-	Engine::ReadString(text, name, kMaxSaveNameLength);
-	if ((name[0] != 0) && (TheArenaApplication)) TheArenaApplication->RestoreGame(name);
+	char name[kMaxSaveNameLength + 2];
+	if ((ReadSaveName(text, name)) && (TheArenaApplication)) TheArenaApplication->RestoreGame(name);
 }
 
 void ArenaApplication::BenchCommand(Command *, const char *)

@@ -214,6 +214,17 @@ TEST_F(ArenaGameFlowTest, SaveAndRestoreCommandsReadOneWord)
 	EXPECT_TRUE(GetReports().Contains("There is no saved game \"missing\""));
 	EXPECT_FALSE(std::filesystem::exists(userFolder / "outside.sav"));
 
+	// A name longer than a saved game's is refused with a line, not cut to another name.
+	const std::string longest(static_cast<std::size_t>(ArenaApplication::kMaxSaveNameLength), 'n');
+	GetReports().Clear();
+	TheEngine->ExecuteCommand(("save " + longest + "x").c_str());
+	TheEngine->ExecuteCommand(("restore " + longest + "x").c_str());
+	EXPECT_EQ(TheWorldMgr->GetWorld(), world);
+	EXPECT_EQ(GetReports().CountContaining("Saved game name refused: it has more than 95 characters"), 2);
+	EXPECT_FALSE(std::filesystem::exists(saves / (longest + ".sav")));
+	TheEngine->ExecuteCommand(("save " + longest).c_str());
+	EXPECT_TRUE(std::filesystem::exists(saves / (longest + ".sav")));
+
 	TheEngine->ExecuteCommand("restore first");
 	EXPECT_NE(TheWorldMgr->GetWorld(), world);
 	ASSERT_NE(GetWorld(), nullptr);
