@@ -81,7 +81,12 @@ namespace C4
 
 	bool PropertyRegistration::ValidNode(const Node *node) const
 	{
-		if ((!hasLabel) || (!node)) return (false);
+		return ((hasLabel) && (TestNode(node)));
+	}
+
+	bool PropertyRegistration::TestNode(const Node *node) const
+	{
+		if (!node) return (false);
 		return ((nodeTestProc) ? (*nodeTestProc)(node) : Property::ValidNode(node));
 	}
 }

@@ -96,6 +96,10 @@ namespace C4
 			// made by code.
 			bool ValidNode(const Node *node) const;
 
+			// The node test alone, labelled or not: whether a property of the type may be on the node at all. A saved
+			// game, which holds properties that code made, is checked with it.
+			bool TestNode(const Node *node) const;
+
 		private:
 
 			std::string propertyName;

@@ -70,7 +70,12 @@ namespace C4
 
 	bool ControllerRegistration::ValidNode(const Node *node) const
 	{
-		if ((!hasLabel) || (!node)) return (false);
+		return ((hasLabel) && (TestNode(node)));
+	}
+
+	bool ControllerRegistration::TestNode(const Node *node) const
+	{
+		if (!node) return (false);
 		return ((nodeTestProc) ? (*nodeTestProc)(node) : Controller::ValidNode(node));
 	}
 

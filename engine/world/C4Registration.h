@@ -72,6 +72,10 @@ namespace C4
 			// Only a labelled registration accepts nodes, and only those its node test accepts; unlabelled types are made by code.
 			bool ValidNode(const Node *node) const;
 
+			// The node test alone, labelled or not: whether a controller of the type may drive the node at all. A saved
+			// game, which holds controllers that code made, is checked with it.
+			bool TestNode(const Node *node) const;
+
 			// The script functions of the type, in the order they were made; each leaves when destroyed.
 			const List<FunctionRegistration>& GetFunctionList() const { return (functionList); }
 			void AddFunctionRegistration(FunctionRegistration *registration) { if (registration) functionList.Append(registration); }

@@ -234,6 +234,21 @@ namespace C4
 
 			WorldStatistics worldStatistics;
 
+			// The broad phase of the collision pass: the grid cells that each collider's swept bound covers, and the
+			// ordered pairs of colliders that share a cell, sorted by the first collider's place in the list and then
+			// the second's. Kept between passes so that they only grow.
+			struct ColliderCell
+			{
+				uint64 cell;
+				int32 index;
+			};
+
+			std::vector<Collider *> passColliders;
+			std::vector<ColliderCell> colliderCells;
+			std::vector<int32> unboundedColliders;
+			std::vector<uint64> colliderPairs;
+
+			void FindColliderPairs();
 			void DetectCollisions();
 			WorldStatistics::NodeCount *GetNodeCount(Type nodeType, Type subtype);
 	};
@@ -279,10 +294,14 @@ namespace C4
 			WorldConstructorProc *GetWorldConstructor() const { return (worldConstructor); }
 			void *GetWorldConstructorCookie() const { return (worldConstructorCookie); }
 
-			// Unloads the current world, builds the new one and preprocesses it. On failure the new world is deleted,
-			// no world is loaded and the error is returned: kWorldBadName, kWorldMissing, kWorldMalformed, or
-			// kWorldNoConstructor when the world constructor returns null.
+			// Builds the new world and reads its file (unless its constructor made the root zone), then unloads the
+			// current world and preprocesses the new one. A bad name, no world from the constructor, or a missing or
+			// malformed file (kWorldBadName, kWorldNoConstructor, kWorldMissing, kWorldMalformed) leaves the current
+			// world running. A failure in preprocessing deletes the new world and leaves no world loaded.
 			EngineResult LoadWorld(const char *name);
+
+			// What LoadWorld would find wrong before it unloads anything, with the same reports; nothing changes.
+			EngineResult CheckWorld(const char *name) const;
 			void UnloadWorld();
 
 			World *GetWorld() const { return (currentWorld); }
@@ -308,6 +327,9 @@ namespace C4
 
 			// Reads a saved game into a new world that is not preprocessed and not current; 0 or the error.
 			EngineResult ReadDeltaWorld(const char *name, World **world) const;
+
+			// A new world with its root zone, not preprocessed and not current; null with the reported error.
+			World *BuildWorld(const char *name, EngineResult *result) const;
 
 			World *currentWorld = nullptr;
 			WorldConstructorProc *worldConstructor = nullptr;

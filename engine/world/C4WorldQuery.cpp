@@ -1,5 +1,7 @@
 #include "world/C4World.h"
 
+#include <cmath>
+
 #include "physics/C4CapsuleCollider.h"
 #include "physics/C4Collision.h"
 #include "world/C4Interactor.h"
@@ -10,11 +12,32 @@ namespace C4
 {
 	namespace
 	{
+		// Added to the reach of a query (units), far more than the rounding of any sweep.
+		constexpr float kQueryMargin = 1.0F / 64.0F;
+
 		// Where a collider stands after the last collision pass: the end of its step, or its contact.
 		Point3D GetColliderRestPosition(const Collider *collider)
 		{
 			float t = (collider->GetCollisionState() != kCollisionNone) ? collider->GetCollisionData().param : 1.0F;
 			return (collider->GetColliderPosition() + collider->GetColliderMotion() * t);
+		}
+
+		void SweptSphereBound(const Point3D& p1, const Point3D& p2, float radius, Point3D *center, float *boundRadius)
+		{
+			*center = p1 + (p2 - p1) * 0.5F;
+			*boundRadius = std::fabs(radius) + Magnitude(p2 - p1) * 0.5F + kQueryMargin;
+		}
+
+		// False only when the collider at rest is surely out of reach; distances too large for a float never rule out.
+		bool BoundsMeet(const Collider *collider, const Point3D& rest, const Point3D& center, float radius)
+		{
+			Point3D colliderCenter;
+			float colliderRadius;
+			collider->GetSweptBound(rest, Vector3D(0.0F, 0.0F, 0.0F), &colliderCenter, &colliderRadius);
+
+			float reach = radius + colliderRadius;
+			float d2 = SquaredMag(colliderCenter - center);
+			return ((!std::isfinite(d2)) || (!(d2 > reach * reach)));
 		}
 	}
 
@@ -32,6 +55,11 @@ namespace C4
 			data->SetGeometryHit(geometry, hit.fraction, hit.position, hit.normal);
 		}
 
+		// What the sweep can reach lies within this sphere; colliders whose bound misses it are passed over.
+		Point3D reachCenter;
+		float reachRadius;
+		SweptSphereBound(p1, p2, radius, &reachCenter, &reachRadius);
+
 		for (Collider *collider = colliderList.First(); collider; collider = WorldList<Collider>::Next(collider))
 		{
 			if ((collider == excludedCollider) || (kind & collider->GetExclusionMask())) continue;
@@ -40,6 +68,8 @@ namespace C4
 			if ((node) && (!node->Enabled())) continue;
 
 			Point3D rest = GetColliderRestPosition(collider);
+			if (!BoundsMeet(collider, rest, reachCenter, reachRadius)) continue;
+
 			bool contact = false;
 			if (collider->GetColliderShape() == kColliderShapeSphere)
 			{

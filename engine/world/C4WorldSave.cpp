@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "world/C4Controller.h"
@@ -39,8 +40,6 @@ namespace C4
 		constexpr int32 kMaxSaveNodeCount = 65536;
 		constexpr uint32 kMaxSaveNameLength = 95;
 		constexpr uint32 kMaxSavedWorldNameLength = 255;
-		constexpr uint32 kMaxNodeNameLength = 1023;
-		constexpr float kMaxSavedCoordinate = 1.0e6F;
 
 		// Top-level chunks.
 		constexpr ChunkLayout kWorldNameChunk = {'WNAM', kChunkSizeVariable};
@@ -52,6 +51,8 @@ namespace C4
 		constexpr ChunkLayout kNameChunk = {'NAME', kChunkSizeVariable};
 		constexpr ChunkLayout kFlagsChunk = {'FLAG', 4};
 		constexpr ChunkLayout kTransformChunk = {'XFRM', 48};
+		constexpr ChunkLayout kNodeIdChunk = {'NDID', 4};            // the number connections name this node by
+		constexpr ChunkLayout kConnectionChunk = {'CONN', 8};        // key, then the number of the connected node
 		constexpr ChunkLayout kBoxChunk = {'BBOX', 24};
 		constexpr ChunkLayout kNormalChunk = {'NORM', 12};
 		constexpr ChunkLayout kGeometryMasksChunk = {'GMSK', 8};
@@ -59,7 +60,7 @@ namespace C4
 		constexpr ChunkLayout kControllerChunk = {'CTRL', kChunkSizeVariable};
 		constexpr ChunkLayout kPropertyChunk = {'PROP', kChunkSizeVariable};
 		constexpr ChunkLayout kSubnodeChunk = {'SUBN', kChunkSizeVariable};
-		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kNameChunk, kFlagsChunk, kTransformChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
+		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
 
 		// What a record builds.
 		enum : Type
@@ -83,19 +84,24 @@ namespace C4
 
 		bool ValidCoordinate(float value)
 		{
-			return ((std::isfinite(value)) && (std::fabs(value) <= kMaxSavedCoordinate));
+			return (InWorldRange(value));
 		}
 
 		bool ValidVector(const Vector3D& v)
 		{
-			return ((ValidCoordinate(v.x)) && (ValidCoordinate(v.y)) && (ValidCoordinate(v.z)));
+			return (InWorldRange(v));
 		}
 
+		// A node turns but never scales or skews, as world files build it; a squashed matrix would bend collision
+		// normals and a singular one has no inverse.
 		bool ValidTransform(const Transform4D& transform)
 		{
+			constexpr float kTolerance = 1.0e-3F;
 			for (int c = 0; c < 3; c++)
 			{
-				if (!ValidVector(transform.m[c])) return (false);
+				const Vector3D& column = transform.m[c];
+				if ((!ValidVector(column)) || (std::fabs(SquaredMag(column) - 1.0F) > kTolerance)) return (false);
+				if (std::fabs(column * transform.m[(c + 1) % 3]) > kTolerance) return (false);
 			}
 
 			return (ValidVector(transform.t));
@@ -123,6 +129,11 @@ namespace C4
 				Packer data;
 				int32 nodeCount = 0;
 				int32 omittedCount = 0;
+
+				// Every node that something connects to, numbered from 1, so the connection survives as a number.
+				std::unordered_map<const Node *, uint32> targetNumber;
+
+				void NumberTargets(const Node *root);
 
 				// The record kind and type of a node this engine can build again; false for one it cannot.
 				static bool GetRecordKind(const Node *node, Type *kind, Type *type);
@@ -181,8 +192,23 @@ namespace C4
 			return (true);
 		}
 
+		void SaveWriter::NumberTargets(const Node *root)
+		{
+			for (const Node *node = root; node; node = node->GetNextNode(root))
+			{
+				int32 count = node->GetConnectorCount();
+				for (int32 k = 0; k < count; k++)
+				{
+					const Node *target = node->GetConnectorNode(k);
+					if (target) targetNumber.emplace(target, static_cast<uint32>(targetNumber.size() + 1));
+				}
+			}
+		}
+
 		void SaveWriter::WriteWorld(const World *world)
 		{
+			NumberTargets(world->GetRootNode());
+
 			data << kSaveSignature << kSaveVersion;
 
 			uint32 chunk = data.BeginChunk(kWorldNameChunk.type);
@@ -210,6 +236,17 @@ namespace C4
 
 			data << kFlagsChunk << node->GetNodeFlags();
 			data << kTransformChunk << node->GetNodeTransform();
+
+			auto number = targetNumber.find(node);
+			if (number != targetNumber.end()) data << kNodeIdChunk << number->second;
+
+			// A connection to a node the save leaves out is not kept: the reader finds no node of that number.
+			int32 connectorCount = node->GetConnectorCount();
+			for (int32 k = 0; k < connectorCount; k++)
+			{
+				auto target = targetNumber.find(node->GetConnectorNode(k));
+				if (target != targetNumber.end()) data << kConnectionChunk << node->GetConnectorKey(k) << target->second;
+			}
 
 			if (kind == kRecordZone)
 			{
@@ -286,11 +323,26 @@ namespace C4
 				// The node of a record with everything below it, or null (the record was left out, or the save is bad).
 				Node *ReadNode(Unpacker& record, int32 depth);
 
+				// Once the whole tree is read: makes the connections, to the nodes that came back.
+				void ResolveConnections();
+
 			private:
 
 				std::string saveName;
 				EngineResult readResult = kEngineOkay;
 				int32 nodeCount = 0;
+
+				struct Connection
+				{
+					Node *node;
+					Type key;
+					uint32 target;
+				};
+
+				// The nodes built so far by their number (null for a number no node has), and the connections waiting
+				// for them; both are read only when the whole save is sound.
+				std::vector<Node *> nodeByNumber;
+				std::vector<Connection> connectionTable;
 
 				// The chunks of one record, found before anything is built.
 				struct Record
@@ -301,6 +353,8 @@ namespace C4
 					std::string name;
 					uint32 flags = 0;
 					Transform4D transform;
+					uint32 number = 0;
+					std::vector<Connection> connections;
 					bool hasBox = false;
 					Vector3D boxMin;
 					Vector3D boxMax;
@@ -335,6 +389,13 @@ namespace C4
 					if (TheEngine) TheEngine->Reportf(0, "Saved game \"%s\": %s '%s' is not registered; left out", saveName.c_str(), text, TypeToText(type, code));
 				}
 
+				// As a world file's would be: a type whose node test refuses the node it is on is left out.
+				void Refuse(const char *text, Type type) const
+				{
+					char code[5];
+					if (TheEngine) TheEngine->Reportf(0, "Saved game \"%s\": %s '%s' does not accept its node; left out", saveName.c_str(), text, TypeToText(type, code));
+				}
+
 				bool ReadRecord(Unpacker& data, Record *record);
 				Node *BuildNode(const Record& record);
 				bool ReadController(const Record& record, Node *node);
@@ -359,7 +420,7 @@ namespace C4
 
 					case kNameChunk.type:
 
-						return ((chunk.ReadString(&record->name, kMaxNodeNameLength)) && (chunk.GetRemaining() == 0));
+						return ((chunk.ReadString(&record->name, static_cast<uint32>(Text::kMaxNameLength))) && (chunk.GetRemaining() == 0));
 
 					case kFlagsChunk.type:
 
@@ -369,7 +430,22 @@ namespace C4
 					case kTransformChunk.type:
 
 						chunk >> record->transform;
-						return ((ValidTransform(record->transform)) || (Fail("a node transform is not finite or out of range")));
+						return ((ValidTransform(record->transform)) || (Fail("a node transform is not a rotation and a position in range")));
+
+					case kNodeIdChunk.type:
+
+						chunk >> record->number;
+						return (((record->number != 0) && (record->number <= static_cast<uint32>(kMaxSaveNodeCount))) || (Fail("a node number is out of range")));
+
+					case kConnectionChunk.type:
+					{
+						Connection connection = {nullptr, 0, 0};
+						chunk >> connection.key >> connection.target;
+						if ((connection.key == 0) || (connection.target == 0) || (connection.target > static_cast<uint32>(kMaxSaveNodeCount))) return (Fail("a connection is malformed"));
+						if (record->connections.size() >= static_cast<std::size_t>(Node::kMaxConnectorCount)) return (Fail("a node has too many connections"));
+						record->connections.push_back(connection);
+						return (true);
+					}
 
 					case kBoxChunk.type:
 
@@ -391,7 +467,7 @@ namespace C4
 
 					case kSoundChunk.type:
 
-						if ((!chunk.ReadString(&record->soundName, kMaxNodeNameLength)) || (chunk.GetRemaining() != 4)) return (false);
+						if ((!chunk.ReadString(&record->soundName, static_cast<uint32>(Text::kMaxNameLength))) || (chunk.GetRemaining() != 4)) return (false);
 						chunk >> record->soundRange;
 						record->hasSound = true;
 						return (((ResourceMgr::ValidResourceName(record->soundName.c_str())) && (ValidCoordinate(record->soundRange)) && (record->soundRange >= 0.0F)) || (Fail("a sound names no resource or has a bad range")));
@@ -462,6 +538,13 @@ namespace C4
 
 				case kRecordMarker:
 
+					// Whoever finds a 'LOCA' marker takes it for a locator.
+					if (record.type == kMarkerLocator)
+					{
+						Fail("a plain marker has the locator type");
+						return (nullptr);
+					}
+
 					return (new (std::nothrow) Marker(record.type));
 
 				case kRecordLocator:
@@ -516,8 +599,9 @@ namespace C4
 
 			Unpacker data = record.controllerData;
 			Type type = data.PeekWord();
+			const ControllerRegistration *registration = ControllerRegistration::Find(type);
 			UnpackResult result;
-			Controller *controller = UnpackObject<Controller>(data, 0, [](const Controller *) { return (true); }, &result);
+			Controller *controller = UnpackObject<Controller>(data, 0, [&](const Controller *) { return ((registration) && (registration->TestNode(node))); }, &result);
 			switch (result)
 			{
 				case UnpackResult::kOkay:
@@ -529,6 +613,9 @@ namespace C4
 					return (true);
 
 				case UnpackResult::kRefused:
+					Refuse("controller type", type);
+					return (true);
+
 				case UnpackResult::kMalformed:
 					break;
 			}
@@ -542,11 +629,13 @@ namespace C4
 			{
 				Unpacker data = propertyData;
 				Type type = data.PeekWord();
+				const PropertyRegistration *registration = PropertyRegistration::Find(type);
 				UnpackResult result;
-				Property *property = UnpackObject<Property>(data, 0, [](const Property *) { return (true); }, &result);
-				if (result == UnpackResult::kUnknownType)
+				Property *property = UnpackObject<Property>(data, 0, [&](const Property *) { return ((registration) && (registration->TestNode(node))); }, &result);
+				if ((result == UnpackResult::kUnknownType) || (result == UnpackResult::kRefused))
 				{
-					Warn("property type", type);
+					if (result == UnpackResult::kUnknownType) Warn("property type", type);
+					else Refuse("property type", type);
 					continue;
 				}
 
@@ -577,6 +666,19 @@ namespace C4
 
 			if ((!ReadController(record, node.get())) || (!ReadProperties(record, node.get()))) return (nullptr);
 
+			if (record.number != 0)
+			{
+				if (nodeByNumber.size() <= record.number) nodeByNumber.resize(record.number + 1, nullptr);
+				if (nodeByNumber[record.number]) { Fail("two nodes have the same number"); return (nullptr); }
+				nodeByNumber[record.number] = node.get();
+			}
+
+			for (Connection connection : record.connections)
+			{
+				connection.node = node.get();
+				connectionTable.push_back(connection);
+			}
+
 			for (const Unpacker& subnodeData : record.subnodeData)
 			{
 				Unpacker subrecord = subnodeData;
@@ -586,6 +688,17 @@ namespace C4
 			}
 
 			return (node.release());
+		}
+
+		void SaveReader::ResolveConnections()
+		{
+			for (const Connection& connection : connectionTable)
+			{
+				Node *target = (connection.target < nodeByNumber.size()) ? nodeByNumber[connection.target] : nullptr;
+				if (target) connection.node->SetConnectedNode(connection.key, target);
+			}
+
+			connectionTable.clear();
 		}
 
 		EngineResult ReadSaveFile(const char *name, std::vector<uint8> *contents)
@@ -719,6 +832,8 @@ namespace C4
 			if (TheEngine) TheEngine->Reportf(kReportError, "Saved game \"%s\" refused: its world name is not a resource name", name);
 			return (kWorldBadName);
 		}
+
+		reader.ResolveConnections();
 
 		World *world = (worldConstructor) ? (*worldConstructor)(worldName.c_str(), worldConstructorCookie) : new (std::nothrow) World(worldName.c_str());
 		if (!world)

@@ -91,7 +91,7 @@ namespace
 	// angles as they were.
 	bool ValidateView(float *azimuth, float *altitude)
 	{
-		if ((!FiniteValue(*azimuth)) || (!FiniteValue(*altitude))) return (false);
+		if ((!InWorldRange(*azimuth)) || (!InWorldRange(*altitude))) return (false);
 
 		*azimuth = std::remainder(*azimuth, K::two_pi);
 		*altitude = Math::Clamp(*altitude, -FighterController::kMaxAltitude, FighterController::kMaxAltitude);
@@ -676,7 +676,7 @@ bool FighterController::Unpack(Unpacker& data, uint32 unpackFlags)
 
 		float body, azimuth, altitude;
 		chunk >> body >> azimuth >> altitude;
-		if ((!FiniteValue(body)) || (!ValidateView(&azimuth, &altitude))) return (false);
+		if ((!InWorldRange(body)) || (!ValidateView(&azimuth, &altitude))) return (false);
 
 		bodyAzimuth = std::remainder(body, K::two_pi);
 		modelAzimuth = bodyAzimuth;

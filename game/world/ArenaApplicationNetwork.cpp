@@ -73,17 +73,6 @@ namespace
 		return (type >= kMessageView);
 	}
 
-	// Angles and points from a player's machine are used only when they are numbers.
-	bool Finite(float a, float b)
-	{
-		return ((std::isfinite(a)) && (std::isfinite(b)));
-	}
-
-	bool Finite(const Point3D& p)
-	{
-		return ((std::isfinite(p.x)) && (std::isfinite(p.y)) && (std::isfinite(p.z)));
-	}
-
 	void PlaySound(const char *name, int32 delayMs)
 	{
 		// The sound deletes itself once it has played.
@@ -261,7 +250,7 @@ void ArenaApplication::ReceiveServerState(const Message& message)
 		case kMessageHealth:
 		{
 			ArenaPlayer *local = ArenaPlayer::GetLocal();
-			if (local) local->ReceiveHealth(static_cast<const HealthMessage&>(message).GetHealth() << 16);
+			if (local) local->ReceiveHealth(static_cast<const HealthMessage&>(message).GetFixedHealth());
 			break;
 		}
 
@@ -351,7 +340,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 		case kMessageView:
 		{
 			const ViewMessage& view = static_cast<const ViewMessage&>(message);
-			if ((fighter) && (Finite(view.GetAzimuth(), view.GetAltitude()))) fighter->StartViewInterpolation(view.GetAzimuth(), view.GetAltitude());
+			if (fighter) fighter->StartViewInterpolation(view.GetAzimuth(), view.GetAltitude());
 			break;
 		}
 
@@ -359,7 +348,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 		case kMessageEndMovement:
 		{
 			const MovementMessage& movement = static_cast<const MovementMessage&>(message);
-			if ((!fighter) || (!Finite(movement.GetAzimuth(), movement.GetAltitude()))) break;
+			if (!fighter) break;
 
 			uint32 bits = static_cast<uint32>(movement.GetMovementBits()) & kMovementMask;
 			if (type == kMessageBeginMovement) fighter->BeginMotion(bits, movement.GetAzimuth(), movement.GetAltitude());
@@ -371,7 +360,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 		case kMessageBeginSecondaryFire:
 		{
 			const FireMessage& fire = static_cast<const FireMessage&>(message);
-			if ((!fighter) || (!Finite(fire.GetAzimuth(), fire.GetAltitude()))) break;
+			if (!fighter) break;
 
 			// Firing ends the spawn protection, on every machine.
 			if (player->GetProtectionTimer() >= 0)
@@ -387,7 +376,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 		case kMessageEndFire:
 		{
 			const FireMessage& fire = static_cast<const FireMessage&>(message);
-			if ((!fighter) || (!Finite(fire.GetAzimuth(), fire.GetAltitude()))) break;
+			if (!fighter) break;
 
 			fighter->EndFiring(fire.GetAzimuth(), fire.GetAltitude());
 
@@ -406,7 +395,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 		case kMessageEndInteraction:
 		{
 			const InteractionMessage& interaction = static_cast<const InteractionMessage&>(message);
-			if ((!fighter) || (!Finite(interaction.GetPoint()))) break;
+			if (!fighter) break;
 
 			// A use ends on what it began on, wherever the aim has gone since.
 			Node *node = fighter->GetFighterInteractor()->GetInteractionNode();

@@ -56,10 +56,14 @@ namespace
 
 EngineResult ArenaApplication::StartSinglePlayer(const char *name)
 {
+	// A world that cannot be loaded must not end the game that runs.
+	EngineResult result = TheWorldMgr->CheckWorld(name);
+	if (result != kEngineOkay) return (result);
+
 	delete theMainMenuWindow;
 	ExitGame(false);
 
-	EngineResult result = TheWorldMgr->LoadWorld(name);
+	result = TheWorldMgr->LoadWorld(name);
 	if (result == kEngineOkay)
 	{
 		TheMessageMgr->BeginSinglePlayerGame();
@@ -153,10 +157,13 @@ EngineResult ArenaApplication::RestoreGame(const char *name)
 
 EngineResult ArenaApplication::HostGame(const char *name, uint32 flags)
 {
+	EngineResult result = TheWorldMgr->CheckWorld(name);
+	if (result != kEngineOkay) return (result);
+
 	delete theMainMenuWindow;
 	ExitGame(false);
 
-	EngineResult result = TheWorldMgr->LoadWorld(name);
+	result = TheWorldMgr->LoadWorld(name);
 	if (result != kEngineOkay) return (result);
 
 	gameFlags = flags;

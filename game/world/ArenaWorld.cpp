@@ -44,8 +44,7 @@ void ArenaWorld::CollectLocators(Zone *zone)
 	{
 		Marker *next = marker->GetNextMarker();
 
-		// A world file can name a plain marker 'LOCA'; only real locators have a locator type.
-		const LocatorMarker *locator = (marker->GetMarkerType() == kMarkerLocator) ? dynamic_cast<const LocatorMarker *>(marker) : nullptr;
+		const LocatorMarker *locator = marker->GetLocatorMarker();
 		if (locator)
 		{
 			Type type = locator->GetLocatorType();

@@ -132,7 +132,7 @@ bool SavedPlayerProperty::Unpack(Unpacker& data, uint32 unpackFlags)
 			{
 				Point3D position;
 				chunk >> position;
-				if ((!std::isfinite(position.x)) || (!std::isfinite(position.y)) || (!std::isfinite(position.z))) return (false);
+				if (!InWorldRange(position)) return (false);
 				savedPosition = position;
 				return (true);
 			}

@@ -313,6 +313,7 @@ TEST_F(WorldSaveTest, BadSaveFilesAreRefusedAndTheWorldStays)
 		{"a chunk larger than the file", [](std::vector<uint8>& b) { PutWord(b, FindChunk(b, 'ROOT') + 4, 0x7FFFFFFF); }, kSaveMalformed},
 		{"a kind no engine saves", [](std::vector<uint8>& b) { PutWord(b, FindChunk(b, 'KIND', FindChunk(b, 'SUBN')) + 8, 'XXXX'); }, kSaveMalformed},
 		{"a transform that is not a number", [nan](std::vector<uint8>& b) { uint32 w; std::memcpy(&w, &nan, 4); PutWord(b, FindChunk(b, 'XFRM') + 8, w); }, kSaveMalformed},
+		{"a transform that squashes the node", [](std::vector<uint8>& b) { float f = 1.0e-11F; uint32 w; std::memcpy(&w, &f, 4); PutWord(b, FindChunk(b, 'XFRM') + 40, w); }, kSaveMalformed},
 		{"a box turned inside out", [](std::vector<uint8>& b) { float f = 1.0e3F; uint32 w; std::memcpy(&w, &f, 4); PutWord(b, FindChunk(b, 'BBOX') + 8, w); }, kSaveMalformed},
 		{"a world name that leaves the data folder", [](std::vector<uint8>& b) { std::memcpy(&b[FindChunk(b, 'WNAM') + 12], "../../../../etc/abc", 19); }, kWorldBadName}
 	};
