@@ -21,7 +21,8 @@ namespace C4
 
 		protected:
 
-			explicit Registered(Type type);
+			// The registration is not built yet, so its dynamic type cannot be checked; the address is all that is taken.
+			__attribute__((no_sanitize("vptr"))) explicit Registered(Type type);
 
 			// ListElement unlinks it.
 			~Registered() override = default;

@@ -7,8 +7,7 @@
 
 namespace C4
 {
-	// The registration is not built yet, so its dynamic type cannot be checked; the address is all that is taken.
-	template <class T> __attribute__((no_sanitize("vptr"))) Registered<T>::Registered(Type type) : registrationType(type)
+	template <class T> Registered<T>::Registered(Type type) : registrationType(type)
 	{
 		Registry().Append(static_cast<T *>(this));
 	}

@@ -29,9 +29,8 @@ using namespace C4;
 namespace
 {
 	// Node flags of the view node and the flash light: non-persistent, and passed over by SetModelExclusionMask, so
-	// the light in the hand stays however the model is shown.
-	constexpr uint32 kNodeKeepExclusionMask = 1 << 2;
-	constexpr uint32 kViewNodeFlags = 13;
+	// the light in the hand stays however the model is shown; bit 3 is the engine's, as on the character cameras.
+	constexpr uint32 kViewNodeFlags = kNodeNonpersistent | kNodeKeepExclusionMask | (1 << 3);
 
 	// The fighter's own saved chunks, after the character's.
 	constexpr ChunkLayout kFighterFlagsChunk = {'flag', 4};
@@ -768,14 +767,14 @@ void FighterController::BeginMotion(uint32 motion, float azimuth, float altitude
 {
 	if ((!LocalServer()) || (!ValidateView(&azimuth, &altitude))) return;
 
-	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageBeginMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion & 0xFF));
+	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageBeginMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion & kMovementMask));
 }
 
 void FighterController::EndMotion(uint32 motion, float azimuth, float altitude)
 {
 	if ((!LocalServer()) || (!ValidateView(&azimuth, &altitude))) return;
 
-	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageEndMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion & 0xFF));
+	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageEndMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion & kMovementMask));
 }
 
 void FighterController::TakeView(float azimuth, float altitude)

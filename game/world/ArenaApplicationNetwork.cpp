@@ -34,12 +34,6 @@ namespace
 	constexpr int32 kRenameLineLength = 158;
 	constexpr int32 kKillLineLength = 241;
 
-	// Movement bits a request may carry: forward, backward, left, right, jump, down.
-	constexpr uint32 kMovementBitMask = 0x3F;
-
-	// The local soldier's own capsule lets its view probe through.
-	constexpr uint32 kLocalSoldierExclusion = 0x2000;
-
 	// A line of the message log built from parts in place.
 	template <int32 capacity> class LogLine
 	{
@@ -356,7 +350,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 			const MovementMessage& movement = static_cast<const MovementMessage&>(message);
 			if (!fighter) break;
 
-			uint32 bits = static_cast<uint32>(movement.GetMovementBits()) & kMovementBitMask;
+			uint32 bits = static_cast<uint32>(movement.GetMovementBits()) & kMovementMask;
 			if (type == kMessageBeginMovement) fighter->BeginMotion(bits, movement.GetAzimuth(), movement.GetAltitude());
 			else fighter->EndMotion(bits, movement.GetAzimuth(), movement.GetAltitude());
 			break;
@@ -573,7 +567,7 @@ void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 		if ((player == ArenaPlayer::GetLocal()) && (arenaWorld))
 		{
 			arenaWorld->SetCameraTarget(entity);
-			soldier->SetExclusionMask(soldier->GetExclusionMask() | kLocalSoldierExclusion);
+			soldier->SetExclusionMask(soldier->GetExclusionMask() | kColliderViewProbe);
 			HeadsUpDisplay::New();
 		}
 	}

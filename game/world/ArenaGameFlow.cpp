@@ -218,7 +218,8 @@ EngineResult ArenaApplication::SpawnPlayer(ArenaPlayer *player)
 
 	const Marker *locator = world->GetSpawnLocator(Math::Random(world->GetSpawnLocatorCount()));
 	int32 controllerIndex = world->NewControllerIndex();
-	if ((!locator) || (controllerIndex == 0)) return (kEngineOkay);
+	if (!locator) return (kEngineOkay);
+	if (controllerIndex == 0) return (kGameNoControllerIndex);
 
 	Vector3D x = locator->GetWorldTransform()[0];
 	float azimuth = std::atan2(x.y, x.x);

@@ -13,9 +13,6 @@ enum : C4::Type
 	kLocatorBenchmark = 'bnch'
 };
 
-// Collision kind of the view probe: the local soldier's collider excludes it, dead bodies exclude everything.
-constexpr C4::uint32 kColliderViewProbe = 0x2000;
-
 // The game's world: its spawn, spectator and benchmark locators, the player cameras, and the view probes of the
 // characters every frame.
 class ArenaWorld : public C4::World

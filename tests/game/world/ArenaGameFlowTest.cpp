@@ -155,6 +155,31 @@ TEST_F(ArenaGameFlowTest, SpawnRequestsWaitForTheRespawnDelay)
 	EXPECT_EQ(alice->GetProtectionTimer(), ArenaApplication::kSpawnProtectionTime - 10);
 }
 
+TEST_F(ArenaGameFlowTest, SpawnFailsWhenNoControllerIndexIsLeft)
+{
+	Host();
+	ArenaPlayer *alice = Join(1, "alice");
+	ArenaPlayer *bob = Join(2, "bob");
+	ASSERT_NE(alice, nullptr);
+	ASSERT_NE(bob, nullptr);
+	EXPECT_EQ(application->SpawnPlayer(alice), kEngineOkay);
+	RunFrames(1);
+
+	// Every index the world could still hand out is taken: bob's soldier cannot be made, and no machine is told of one.
+	ArenaWorld *world = GetWorld();
+	ASSERT_NE(world, nullptr);
+	while (world->NewControllerIndex() != 0) {}
+	ClearSent();
+	EXPECT_EQ(application->SpawnPlayer(bob), kGameNoControllerIndex);
+	RunFrames(1);
+	EXPECT_FALSE(bob->GetSpawnPending());
+	for (int n : {1, 2})
+	{
+		std::vector<MessageType> types = GameTypesSentTo(ClientAddress(n));
+		EXPECT_EQ(std::count(types.begin(), types.end(), kMessageCreateObject), 0) << n;
+	}
+}
+
 TEST_F(ArenaGameFlowTest, ObservingHostNeverSpawnsAndClientsKnowIt)
 {
 	Host(kGameObserverHost);

@@ -83,7 +83,7 @@ namespace
 				fighter->SetViewAngles(azimuth, altitude);
 
 				// As the local soldier gets it when created: its own view probe passes through its capsule.
-				fighter->SetExclusionMask(0x12000);
+				fighter->SetExclusionMask(kColliderLocalExclusionMask);
 				model->SetController(fighter);
 				world->GetRootNode()->AppendNewSubnode(model);
 				LocalPlayer()->AttachController(fighter);
