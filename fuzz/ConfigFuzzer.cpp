@@ -32,17 +32,6 @@ namespace
 
 		return (table);
 	}
-
-	// A carriage return inside a value is still written as a space; such a value cannot come back the same yet.
-	bool HasCarriageReturn(const VariableTable& table)
-	{
-		for (const auto& variable : table)
-		{
-			if (variable.second.find('\r') != std::string::npos) return (true);
-		}
-
-		return (false);
-	}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -52,14 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	VariableTable written;
 	{
 		GameSession game(nullptr, "Engine/variables");
-		Require(game.GetConfigurationResult() == kEngineOkay, "a configuration that exists cannot be read");
+		EngineResult read = game.GetConfigurationResult();
+		Require((read == kEngineOkay) || ((read == kEngineFileTooLarge) && (size > Engine::kMaxConfigSize)), "a configuration that exists cannot be read");
 		if (game.GetApplication().StartSinglePlayer("world/Arena") == kEngineOkay) game.RunFrames(kFrameCount);
 
 		Require(TheEngine->WriteVariables("Engine/again") == kEngineOkay, "a configuration cannot be written");
 		written = GetPermanentVariables(TheEngine);
 	}
-
-	if (HasCarriageReturn(written)) return (0);
 
 	Engine engine;
 	engine.SetQuietConsole(true);

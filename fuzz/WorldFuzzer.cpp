@@ -4,13 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
-#include "effects/C4Sound.h"
 #include "interface/C4Input.h"
-#include "world/C4Node.h"
 #include "world/C4World.h"
-#include "world/C4Zone.h"
 
 #include "world/ArenaActions.h"
 #include "FuzzSupport.h"
@@ -21,20 +17,6 @@ using FuzzSupport::Require;
 namespace
 {
 	constexpr int kFrameCount = 4;
-
-	// Names longer than a saved game reads back; such a world saves but cannot be restored yet.
-	bool HasOverlongName(const World *world)
-	{
-		const Node *root = world->GetRootNode();
-		for (const Node *node = root; node; node = node->GetNextNode(root))
-		{
-			if (std::strlen(node->GetNodeName()) > 1023) return (true);
-			const OmniSource *source = dynamic_cast<const OmniSource *>(node);
-			if ((source) && (std::strlen(source->GetSoundName()) > 1023)) return (true);
-		}
-
-		return (false);
-	}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -52,9 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
 	World *world = TheWorldMgr->GetWorld();
 	if ((!world) || (application.SaveGame("fuzz") != kEngineOkay)) return (0);
-
-	// Until overlong names are refused where they enter, such a world saves what it cannot restore.
-	if ((TheWorldMgr->CheckDeltaWorld("fuzz") != kEngineOkay) && (HasOverlongName(world))) return (0);
 
 	Require(TheWorldMgr->CheckDeltaWorld("fuzz") == kEngineOkay, "a world that saved fails the check of its save");
 	Require(application.RestoreGame("fuzz") == kEngineOkay, "a world that saved cannot be restored");
