@@ -187,9 +187,7 @@ namespace
 
 			CharacterController *character = nullptr;
 
-			CharacterWorld() : World("test/Hostile") {}
-
-			EngineResult Preprocess() override
+			CharacterWorld() : World("test/Hostile")
 			{
 				SetRootNode(new Zone);
 				character = new CharacterController('test', 0.33F, 1.8F, 0, Point3D(0.0F, 0.0F, 0.0F));
@@ -197,7 +195,6 @@ namespace
 				Node *node = new Node;
 				node->SetController(character);
 				GetRootNode()->AppendNewSubnode(node);
-				return (World::Preprocess());
 			}
 	};
 
