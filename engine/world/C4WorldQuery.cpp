@@ -12,9 +12,6 @@ namespace C4
 {
 	namespace
 	{
-		// Added to the reach of a query (units), far more than the rounding of any sweep.
-		constexpr float kQueryMargin = 1.0F / 64.0F;
-
 		// Where a collider stands after the last collision pass: the end of its step, or its contact.
 		Point3D GetColliderRestPosition(const Collider *collider)
 		{
@@ -40,8 +37,9 @@ namespace C4
 
 			float mm = motion * motion;
 			float t = (mm > K::min_float) ? Math::Clamp(((center - p1) * motion) / mm, 0.0F, fraction) : 0.0F;
-			float reach = std::fabs(radius) + colliderRadius + kQueryMargin;
-			float d2 = SquaredMag(center - (p1 + motion * t));
+			Point3D closest = p1 + motion * t;
+			float reach = std::fabs(radius) + colliderRadius + Collider::GetBoundSlack(center, colliderRadius) + Collider::GetBoundSlack(closest, std::fabs(radius));
+			float d2 = SquaredMag(center - closest);
 			return ((!std::isfinite(d2)) || (!(d2 > reach * reach)));
 		}
 	}
