@@ -9,12 +9,6 @@
 
 namespace C4
 {
-	namespace
-	{
-		// Added to the reach of two bounds (units).
-		constexpr float kBoundMargin = 1.0F / 64.0F;
-	}
-
 	Collider::Collider(ColliderShape shape, uint32 kind) : colliderShape(shape), colliderKind(kind)
 	{
 	}
@@ -71,8 +65,8 @@ namespace C4
 		GetSweptBound(colliderPosition, colliderMotion, &center, &radius);
 		other->GetSweptBound(other->colliderPosition, other->colliderMotion, &otherCenter, &otherRadius);
 
-		// The margin is far more than the rounding of any sweep; distances too large for a float never rule out.
-		float reach = radius + otherRadius + kBoundMargin;
+		// Distances too large for a float never rule out.
+		float reach = radius + otherRadius + GetBoundSlack(center, radius) + GetBoundSlack(otherCenter, otherRadius);
 		float d2 = SquaredMag(center - otherCenter);
 		return ((!std::isfinite(d2)) || (!(d2 > reach * reach)));
 	}

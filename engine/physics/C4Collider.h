@@ -84,6 +84,12 @@ namespace C4
 			// collision pass and the world's queries. Its centre and radius go to *center and *radius.
 			void GetSweptBound(const Point3D& position, const Vector3D& motion, Point3D *center, float *radius) const;
 
+			// What the bound tests add to a reach so that the rounding of any sweep near center never drops a contact.
+			static float GetBoundSlack(const Point3D& center, float radius)
+			{
+				return (1.0F / 64.0F + (std::fabs(center.x) + std::fabs(center.y) + std::fabs(center.z) + radius) * 1.0e-5F);
+			}
+
 			int32 GetCollisionState() const { return (collisionState); }
 			const CollisionData& GetCollisionData() const { return (collisionData); }
 

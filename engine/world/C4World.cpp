@@ -23,9 +23,6 @@ namespace C4
 		constexpr float kInverseCellSize = 1.0F / kCellSize;
 		constexpr float kMaxCellSpan = 8.0F;
 		constexpr float kMaxCellCoordinate = 1.0e9F;
-
-		// Added to every bound of the broad phase (units).
-		constexpr float kBroadPhaseMargin = 1.0F / 64.0F;
 	}
 
 	const WorldStatistics::NodeCount *WorldStatistics::FindNodeCount(Type nodeType, Type subtype) const
@@ -176,8 +173,8 @@ namespace C4
 			float radius;
 			collider->GetSweptBound(collider->GetColliderPosition(), collider->GetColliderMotion(), &center, &radius);
 
-			// The margin is far more than the rounding of any sweep, so a pair the sweeps can touch always shares a cell.
-			radius += kBroadPhaseMargin;
+			// A pair the sweeps can touch always shares a cell.
+			radius += Collider::GetBoundSlack(center, radius);
 			float x1 = std::floor((center.x - radius) * kInverseCellSize), x2 = std::floor((center.x + radius) * kInverseCellSize);
 			float y1 = std::floor((center.y - radius) * kInverseCellSize), y2 = std::floor((center.y + radius) * kInverseCellSize);
 

@@ -12,9 +12,6 @@ namespace C4
 {
 	namespace
 	{
-		// Added to the reach of a query (units), far more than the rounding of any sweep.
-		constexpr float kQueryMargin = 1.0F / 64.0F;
-
 		// Where a collider stands after the last collision pass: the end of its step, or its contact.
 		Point3D GetColliderRestPosition(const Collider *collider)
 		{
@@ -22,21 +19,27 @@ namespace C4
 			return (collider->GetColliderPosition() + collider->GetColliderMotion() * t);
 		}
 
-		void SweptSphereBound(const Point3D& p1, const Point3D& p2, float radius, Point3D *center, float *boundRadius)
+		// False only when the collider at rest is surely out of reach of the sphere moving from p1 along the first
+		// fraction of motion; distances too large for a float never rule out.
+		bool WithinSweep(const Collider *collider, const Point3D& rest, const Point3D& p1, const Vector3D& motion, float fraction, float radius)
 		{
-			*center = p1 + (p2 - p1) * 0.5F;
-			*boundRadius = std::fabs(radius) + Magnitude(p2 - p1) * 0.5F + kQueryMargin;
-		}
-
-		// False only when the collider at rest is surely out of reach; distances too large for a float never rule out.
-		bool BoundsMeet(const Collider *collider, const Point3D& rest, const Point3D& center, float radius)
-		{
-			Point3D colliderCenter;
+			Point3D center = rest;
 			float colliderRadius;
-			collider->GetSweptBound(rest, Vector3D(0.0F, 0.0F, 0.0F), &colliderCenter, &colliderRadius);
+			if (collider->GetColliderShape() == kColliderShapeCapsule)
+			{
+				colliderRadius = static_cast<const CapsuleCollider *>(collider)->GetCapsuleHeight() * 0.5F;
+				center.z += colliderRadius;
+			}
+			else
+			{
+				colliderRadius = std::fabs(static_cast<const SphereCollider *>(collider)->GetColliderRadius());
+			}
 
-			float reach = radius + colliderRadius;
-			float d2 = SquaredMag(colliderCenter - center);
+			float mm = motion * motion;
+			float t = (mm > K::min_float) ? Math::Clamp(((center - p1) * motion) / mm, 0.0F, fraction) : 0.0F;
+			Point3D closest = p1 + motion * t;
+			float reach = std::fabs(radius) + colliderRadius + Collider::GetBoundSlack(center, colliderRadius) + Collider::GetBoundSlack(closest, std::fabs(radius));
+			float d2 = SquaredMag(center - closest);
 			return ((!std::isfinite(d2)) || (!(d2 > reach * reach)));
 		}
 	}
@@ -55,10 +58,9 @@ namespace C4
 			data->SetGeometryHit(geometry, hit.fraction, hit.position, hit.normal);
 		}
 
-		// What the sweep can reach lies within this sphere; colliders whose bound misses it are passed over.
-		Point3D reachCenter;
-		float reachRadius;
-		SweptSphereBound(p1, p2, radius, &reachCenter, &reachRadius);
+		// Only a contact before the best so far counts, so a collider out of reach of the sweep up to there is
+		// passed over.
+		Vector3D motion = p2 - p1;
 
 		for (Collider *collider = colliderList.First(); collider; collider = WorldList<Collider>::Next(collider))
 		{
@@ -68,7 +70,7 @@ namespace C4
 			if ((node) && (!node->Enabled())) continue;
 
 			Point3D rest = GetColliderRestPosition(collider);
-			if (!BoundsMeet(collider, rest, reachCenter, reachRadius)) continue;
+			if (!WithinSweep(collider, rest, p1, motion, std::fmin(best, 1.0F), radius)) continue;
 
 			bool contact = false;
 			if (collider->GetColliderShape() == kColliderShapeSphere)
