@@ -10,6 +10,10 @@ namespace C4
 	{
 	}
 
+	Controller::Controller(const Controller& controller) : LinkTarget(), ListElement<Controller>(), Configurable(controller), controllerType(controller.controllerType), controllerFlags(controller.controllerFlags)
+	{
+	}
+
 	Controller::~Controller()
 	{
 		if (controllerWorld) controllerWorld->RemoveController(this);
@@ -19,6 +23,15 @@ namespace C4
 	bool Controller::ValidNode(const Node *node)
 	{
 		return (node != nullptr);
+	}
+
+	Controller *Controller::Replicate() const
+	{
+		return (nullptr);
+	}
+
+	void Controller::StopMotion()
+	{
 	}
 
 	void Controller::Preprocess()

@@ -17,6 +17,15 @@ namespace C4
 		CallCompletionProc();
 	}
 
+	void Function::Pack(Packer&, uint32) const
+	{
+	}
+
+	bool Function::Unpack(Unpacker&, uint32)
+	{
+		return (true);
+	}
+
 	void *Function::operator new(std::size_t size)
 	{
 		void *pointer = ScriptState::AllocateMemory(size);

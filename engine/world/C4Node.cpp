@@ -132,6 +132,11 @@ namespace C4
 		Invalidate();
 	}
 
+	void Node::StopMotion()
+	{
+		if (nodeController) nodeController->StopMotion();
+	}
+
 	void Node::Invalidate()
 	{
 		worldTransform = (superNode) ? superNode->worldTransform * nodeTransform : nodeTransform;

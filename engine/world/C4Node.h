@@ -25,7 +25,8 @@ namespace C4
 		kNodeSource = 'SRCE',
 		kNodeEffect = 'EFCT',
 		kNodeLight = 'LITE',
-		kNodeTrigger = 'TRIG'
+		kNodeTrigger = 'TRIG',
+		kNodePortal = 'PORT'
 	};
 
 	enum : uint32
@@ -112,6 +113,10 @@ namespace C4
 			// Recomputes the world transforms of the node and everything below it.
 			void Invalidate();
 
+			// The motion that carried the node has ended (a door arrived, a rotor reached its limit): the node's
+			// controller, if any, stops whatever it was carrying.
+			void StopMotion();
+
 			// The controller that drives the node, owned by it. Setting one replaces and deletes the previous.
 			Controller *GetController() const { return (nodeController); }
 			void SetController(Controller *controller);
@@ -134,6 +139,15 @@ namespace C4
 			// Null for a key without a node. Setting null removes the key.
 			Node *GetConnectedNode(Type key) const;
 			void SetConnectedNode(Type key, Node *node);
+
+			// Calls function(key, node) for each connection whose node still exists, in the order they were made.
+			template <class F> void EnumerateConnections(F function) const
+			{
+				for (const Connector& connector : connectorTable)
+				{
+					if (const Node *node = connector.node.GetTarget()) function(connector.key, node);
+				}
+			}
 
 			// Joins the world the node's tree belongs to: the node, its controller, then its subnodes in order.
 			// Calling it again on a node already in the world does no harm.

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "world/C4Controller.h"
@@ -15,17 +16,21 @@
 #include "world/C4Geometry.h"
 #include "world/C4Marker.h"
 #include "world/C4Packing.h"
+#include "world/C4Portal.h"
 #include "effects/C4Particles.h"
 #include "world/C4Property.h"
 #include "world/C4Registration.h"
 #include "core/C4Resource.h"
 #include "effects/C4Sound.h"
 #include "core/C4Text.h"
+#include "world/C4Trigger.h"
 #include "world/C4Zone.h"
 
-// A saved game is a signature, a version and a chunk list: the world's resource name and the record of the root zone.
-// A node record is a chunk list of its own: what the node is, its name, flags and transform, what its kind needs to be
-// built again, its controller and properties as they pack themselves, and a record for each saved subnode in order.
+// A saved game is a signature, a version and a chunk list: the world's resource name, the record of the root zone and
+// the connections between saved nodes. A node record is a chunk list of its own: what the node is, its number among
+// the saved nodes, its name, flags and transform, what its kind needs to be built again, its controller and properties
+// as they pack themselves, and a record for each saved subnode in order. A connection names its two nodes by number, so
+// one that leads to a node left out of the save is dropped.
 
 namespace C4
 {
@@ -45,9 +50,13 @@ namespace C4
 		// Top-level chunks.
 		constexpr Type kChunkWorldName = 'WNAM';
 		constexpr Type kChunkRoot = 'ROOT';
+		constexpr Type kChunkLinks = 'LINK';
 
 		// Node record chunks.
 		constexpr Type kChunkKind = 'KIND';
+		constexpr Type kChunkSavedIndex = 'SIDX';
+		constexpr Type kChunkTriggerSize = 'TSIZ';
+		constexpr Type kChunkPortal = 'PRTL';
 		constexpr Type kChunkName = 'NAME';
 		constexpr Type kChunkFlags = 'FLAG';
 		constexpr Type kChunkTransform = 'XFRM';
@@ -70,7 +79,9 @@ namespace C4
 			kRecordLocator = 'LOCA',
 			kRecordEntity = 'ENTY',
 			kRecordParticles = 'PART',
-			kRecordSource = 'SRCE'
+			kRecordSource = 'SRCE',
+			kRecordTrigger = 'TRIG',
+			kRecordPortal = 'PORT'
 		};
 
 		std::string GetSavePath(const char *name)
@@ -122,6 +133,18 @@ namespace C4
 				int32 nodeCount = 0;
 				int32 omittedCount = 0;
 
+				struct SavedLink
+				{
+					uint32 source;
+					Type key;
+					const Node *target;
+				};
+
+				std::unordered_map<const Node *, uint32> savedIndexMap;
+				std::vector<SavedLink> linkTable;
+
+				void WriteLinks();
+
 				// The record kind and type of a node this engine can build again; false for one it cannot.
 				static bool GetRecordKind(const Node *node, Type *kind, Type *type);
 
@@ -161,6 +184,16 @@ namespace C4
 				*kind = kRecordEntity;
 				*type = static_cast<const Entity *>(node)->GetEntityType();
 			}
+			else if (nodeClass == typeid(SphereTrigger))
+			{
+				*kind = kRecordTrigger;
+				*type = kTriggerSphere;
+			}
+			else if (nodeClass == typeid(Portal))
+			{
+				*kind = kRecordPortal;
+				*type = static_cast<const Portal *>(node)->GetPortalType();
+			}
 			else if (nodeClass == typeid(OmniSource))
 			{
 				// A one-shot sound is an event, not part of the world.
@@ -191,16 +224,36 @@ namespace C4
 			WriteNode(world->GetRootNode(), 0);
 			data.EndChunk(chunk);
 
+			WriteLinks();
 			data.WriteTerminator();
+		}
+
+		void SaveWriter::WriteLinks()
+		{
+			uint32 chunk = data.BeginChunk(kChunkLinks);
+			for (const SavedLink& link : linkTable)
+			{
+				auto target = savedIndexMap.find(link.target);
+				if (target != savedIndexMap.end()) data << link.source << link.key << target->second;
+			}
+
+			data.EndChunk(chunk);
 		}
 
 		void SaveWriter::WriteNode(const Node *node, int32 depth)
 		{
 			Type kind, type;
 			GetRecordKind(node, &kind, &type);
-			nodeCount++;
+			uint32 savedIndex = static_cast<uint32>(nodeCount++);
+			savedIndexMap[node] = savedIndex;
 
 			data << ChunkHeader(kChunkKind, 8) << kind << type;
+			data << ChunkHeader(kChunkSavedIndex, 4) << savedIndex;
+
+			node->EnumerateConnections([this, savedIndex](Type key, const Node *target)
+			{
+				linkTable.push_back({savedIndex, key, target});
+			});
 
 			uint32 chunk = data.BeginChunk(kChunkName);
 			data.WriteString(node->GetNodeName());
@@ -220,6 +273,15 @@ namespace C4
 				if (kind == kRecordGeometryBox) data << ChunkHeader(kChunkBox, 24) << geometry->GetBoxMin() << geometry->GetBoxMax();
 				else data << ChunkHeader(kChunkNormal, 12) << geometry->GetPlaneNormal();
 				data << ChunkHeader(kChunkGeometryMasks, 8) << geometry->GetGeometryExclusionMask() << geometry->GetGeometryObjectFlags();
+			}
+			else if (kind == kRecordTrigger)
+			{
+				data << ChunkHeader(kChunkTriggerSize, 12) << static_cast<const SphereTrigger *>(node)->GetTriggerSize();
+			}
+			else if (kind == kRecordPortal)
+			{
+				const Portal *portal = static_cast<const Portal *>(node);
+				data << ChunkHeader(kChunkPortal, 52) << portal->GetRemoteLocatorType() << portal->GetRemoteTransform();
 			}
 			else if (kind == kRecordSource)
 			{
@@ -284,11 +346,16 @@ namespace C4
 				// The node of a record with everything below it, or null (the record was left out, or the save is bad).
 				Node *ReadNode(Unpacker& record, int32 depth);
 
+				// Connects the nodes the links chunk names; a link to a node that was left out is dropped. False for a
+				// malformed chunk.
+				bool ReadLinks(Unpacker& data);
+
 			private:
 
 				std::string saveName;
 				EngineResult readResult = kEngineOkay;
 				int32 nodeCount = 0;
+				std::unordered_map<uint32, Node *> savedNodeMap;
 
 				// The chunks of one record, found before anything is built.
 				struct Record
@@ -296,6 +363,13 @@ namespace C4
 					Type kind = 0;
 					Type type = 0;
 					bool hasKind = false;
+					bool hasSavedIndex = false;
+					uint32 savedIndex = 0;
+					bool hasTriggerSize = false;
+					Vector3D triggerSize;
+					bool hasPortal = false;
+					Type locatorType = 0;
+					Transform4D remoteTransform;
 					std::string name;
 					uint32 flags = 0;
 					Transform4D transform;
@@ -359,6 +433,29 @@ namespace C4
 						if ((record->hasKind) || (header.size != 8)) { okay = Fail("a node's kind is malformed"); break; }
 						chunk >> record->kind >> record->type;
 						record->hasKind = true;
+						break;
+
+					case kChunkSavedIndex:
+
+						if ((record->hasSavedIndex) || (header.size != 4)) { okay = Fail("a node's number is malformed"); break; }
+						chunk >> record->savedIndex;
+						record->hasSavedIndex = true;
+						break;
+
+					case kChunkTriggerSize:
+
+						if (header.size != 12) { okay = Fail("a trigger size is malformed"); break; }
+						chunk >> record->triggerSize;
+						if ((!ValidVector(record->triggerSize)) || (!(record->triggerSize.x > 0.0F)) || (!(record->triggerSize.y > 0.0F)) || (!(record->triggerSize.z > 0.0F))) okay = Fail("a trigger size is not positive");
+						record->hasTriggerSize = true;
+						break;
+
+					case kChunkPortal:
+
+						if (header.size != 52) { okay = Fail("a portal is malformed"); break; }
+						chunk >> record->locatorType >> record->remoteTransform;
+						if (!ValidTransform(record->remoteTransform)) okay = Fail("a portal's remote transform is not finite or out of range");
+						record->hasPortal = true;
 						break;
 
 					case kChunkName:
@@ -512,6 +609,28 @@ namespace C4
 					return (registration->Construct());
 				}
 
+				case kRecordTrigger:
+
+					if ((record.type != kTriggerSphere) || (!record.hasTriggerSize))
+					{
+						Fail("a trigger has no size or is of an unknown kind");
+						return (nullptr);
+					}
+
+					return (new (std::nothrow) SphereTrigger(record.triggerSize));
+
+				case kRecordPortal:
+				{
+					Portal *portal = new (std::nothrow) Portal(record.type);
+					if ((portal) && (record.hasPortal))
+					{
+						portal->SetRemoteLocatorType(record.locatorType);
+						portal->SetRemoteTransform(record.remoteTransform);
+					}
+
+					return (portal);
+				}
+
 				case kRecordSource:
 
 					if (!record.hasSound)
@@ -590,6 +709,11 @@ namespace C4
 			node->SetNodeFlags(record.flags);
 			node->SetNodeTransform(record.transform);
 
+			if (record.hasSavedIndex)
+			{
+				if (!savedNodeMap.emplace(record.savedIndex, node.get()).second) { Fail("two nodes have the same number"); return (nullptr); }
+			}
+
 			if ((!ReadController(record, node.get())) || (!ReadProperties(record, node.get()))) return (nullptr);
 
 			for (const Unpacker& subnodeData : record.subnodeData)
@@ -601,6 +725,24 @@ namespace C4
 			}
 
 			return (node.release());
+		}
+
+		bool SaveReader::ReadLinks(Unpacker& data)
+		{
+			if (data.GetRemaining() % 12 != 0) return (Fail("the connections are malformed"));
+
+			while (data.GetRemaining() != 0)
+			{
+				uint32 source, target;
+				Type key;
+				data >> source >> key >> target;
+
+				auto from = savedNodeMap.find(source);
+				auto to = savedNodeMap.find(target);
+				if ((from != savedNodeMap.end()) && (to != savedNodeMap.end()) && (key != 0)) from->second->SetConnectedNode(key, to->second);
+			}
+
+			return (true);
 		}
 
 		EngineResult ReadSaveFile(const char *name, std::vector<uint8> *contents)
@@ -704,6 +846,7 @@ namespace C4
 		std::string worldName;
 		bool hasWorldName = false;
 		Zone *rootZone = nullptr;
+		std::vector<Unpacker> linkData;
 		bool listOkay = UnpackChunkList(data, [&](const ChunkHeader& header, Unpacker& chunk)
 		{
 			if (reader.GetResult() != kEngineOkay) return (true);
@@ -722,11 +865,26 @@ namespace C4
 				return (true);
 			}
 
+			if (header.type == kChunkLinks)
+			{
+				linkData.push_back(chunk);
+				return (true);
+			}
+
 			return (false);
 		});
 
 		std::unique_ptr<Zone> root(rootZone);
 		if (reader.GetResult() != kEngineOkay) return (reader.GetResult());
+
+		// The nodes exist only once the whole tree is read, wherever the links chunk stands.
+		if (root)
+		{
+			for (Unpacker& links : linkData)
+			{
+				if (!reader.ReadLinks(links)) return (reader.GetResult());
+			}
+		}
 
 		if ((!listOkay) || (data.GetRemaining() != 0) || (!hasWorldName) || (!root))
 		{
