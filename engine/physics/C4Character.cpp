@@ -21,6 +21,16 @@ namespace C4
 
 		const Vector3D zeroVector(0.0F, 0.0F, 0.0F);
 
+		constexpr ChunkLayout kFlagsChunk = {'FLAG', 4};
+		constexpr ChunkLayout kDampingChunk = {'DAMP', 8};
+		constexpr ChunkLayout kSlopeChunk = {'SLOP', 4};
+		constexpr ChunkLayout kColliderChunk = {'COLL', 8};
+		constexpr ChunkLayout kStateChunk = {'STAT', 24};
+		constexpr ChunkLayout kMotionChunk = {'MOTN', 12};
+		constexpr ChunkLayout kGroundChunk = {'GRND', 12};
+		constexpr ChunkLayout kContactChunk = {'CTCT', kChunkSizeVariable};     // a count, then that many normals
+		constexpr ChunkLayout kCharacterChunks[] = {kFlagsChunk, kDampingChunk, kSlopeChunk, kColliderChunk, kStateChunk, kMotionChunk, kGroundChunk, kContactChunk};
+
 		bool Finite(const Vector3D& v)
 		{
 			return ((std::isfinite(v.x)) && (std::isfinite(v.y)) && (std::isfinite(v.z)));
@@ -544,14 +554,14 @@ namespace C4
 	{
 		Controller::Pack(data, packFlags);
 
-		data << ChunkHeader('FLAG', 4) << characterFlags;
-		data << ChunkHeader('DAMP', 8) << groundDamping << secondaryDamping;
-		data << ChunkHeader('SLOP', 4) << slopeThreshold;
-		data << ChunkHeader('COLL', 8) << GetColliderKind() << GetExclusionMask();
-		data << ChunkHeader('STAT', 24) << GetPosition(stateTime) << GetVelocity(stateTime);
-		data << ChunkHeader('MOTN', 12) << motionVector;
-		data << ChunkHeader('GRND', 12) << groundNormal;
-		data << ChunkHeader('CTCT', 4 + 12 * contactCount) << contactCount;
+		data << kFlagsChunk << characterFlags;
+		data << kDampingChunk << groundDamping << secondaryDamping;
+		data << kSlopeChunk << slopeThreshold;
+		data << kColliderChunk << GetColliderKind() << GetExclusionMask();
+		data << kStateChunk << GetPosition(stateTime) << GetVelocity(stateTime);
+		data << kMotionChunk << motionVector;
+		data << kGroundChunk << groundNormal;
+		data << ChunkHeader(kContactChunk.type, 4 + 12 * contactCount) << contactCount;
 		for (int32 k = 0; k < contactCount; k++) data << contactNormal[k];
 		data.WriteTerminator();
 	}
@@ -560,21 +570,19 @@ namespace C4
 	{
 		if (!Controller::Unpack(data, unpackFlags)) return (false);
 
-		return (UnpackChunkList(data, [this](const ChunkHeader& header, Unpacker& chunk)
+		return (UnpackChunkList(data, kCharacterChunks, [this](const ChunkHeader& header, Unpacker& chunk)
 		{
 			switch (header.type)
 			{
-				case 'FLAG':
+				case kFlagsChunk.type:
 				{
-					if (header.size != 4) return (false);
 					chunk >> characterFlags;
 					return (true);
 				}
 
-				case 'DAMP':
+				case kDampingChunk.type:
 				{
 					float ground, secondary;
-					if (header.size != 8) return (false);
 					chunk >> ground >> secondary;
 					if ((!std::isfinite(ground)) || (!std::isfinite(secondary))) return (false);
 					groundDamping = (ground > 0.0F) ? ground : 0.0F;
@@ -582,31 +590,28 @@ namespace C4
 					return (true);
 				}
 
-				case 'SLOP':
+				case kSlopeChunk.type:
 				{
 					float threshold;
-					if (header.size != 4) return (false);
 					chunk >> threshold;
 					if (!std::isfinite(threshold)) return (false);
 					slopeThreshold = threshold;
 					return (true);
 				}
 
-				case 'COLL':
+				case kColliderChunk.type:
 				{
 					uint32 kind, mask;
-					if (header.size != 8) return (false);
 					chunk >> kind >> mask;
 					SetColliderKind(kind);
 					SetExclusionMask(mask);
 					return (true);
 				}
 
-				case 'STAT':
+				case kStateChunk.type:
 				{
 					Point3D position;
 					Vector3D velocity;
-					if (header.size != 24) return (false);
 					chunk >> position >> velocity;
 					if ((!Finite(position)) || (!Finite(velocity))) return (false);
 					SetCharacterState(position, velocity);
@@ -614,27 +619,25 @@ namespace C4
 					return (true);
 				}
 
-				case 'MOTN':
+				case kMotionChunk.type:
 				{
 					Vector3D motion;
-					if (header.size != 12) return (false);
 					chunk >> motion;
 					if (!Finite(motion)) return (false);
 					motionVector = motion;
 					return (true);
 				}
 
-				case 'GRND':
+				case kGroundChunk.type:
 				{
 					Vector3D normal, ground;
-					if (header.size != 12) return (false);
 					chunk >> normal;
 					if (!ReadNormal(normal, &ground)) return (false);
 					groundNormal = ground;
 					return (true);
 				}
 
-				case 'CTCT':
+				case kContactChunk.type:
 				{
 					int32 count;
 					if (header.size < 4) return (false);

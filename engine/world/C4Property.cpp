@@ -6,6 +6,9 @@ namespace C4
 {
 	namespace
 	{
+		constexpr ChunkLayout kFlagsChunk = {'FLAG', 4};
+		constexpr ChunkLayout kPropertyChunks[] = {kFlagsChunk};
+
 		// Never destroyed, so a registration that outlives static destruction can still leave it.
 		List<PropertyRegistration>& PropertyRegistry()
 		{
@@ -45,16 +48,14 @@ namespace C4
 
 	void Property::Pack(Packer& data, uint32) const
 	{
-		data << ChunkHeader('FLAG', 4) << propertyFlags;
+		data << kFlagsChunk << propertyFlags;
 		data.WriteTerminator();
 	}
 
 	bool Property::Unpack(Unpacker& data, uint32)
 	{
-		return (UnpackChunkList(data, [this](const ChunkHeader& header, Unpacker& chunk)
+		return (UnpackChunkList(data, kPropertyChunks, [this](const ChunkHeader&, Unpacker& chunk)
 		{
-			if ((header.type != 'FLAG') || (header.size != 4)) return (false);
-
 			chunk >> propertyFlags;
 			return (true);
 		}));

@@ -48,25 +48,27 @@ namespace C4
 		constexpr float kMaxSavedCoordinate = 1.0e6F;
 
 		// Top-level chunks.
-		constexpr Type kChunkWorldName = 'WNAM';
-		constexpr Type kChunkRoot = 'ROOT';
-		constexpr Type kChunkLinks = 'LINK';
+		constexpr ChunkLayout kWorldNameChunk = {'WNAM', kChunkSizeVariable};
+		constexpr ChunkLayout kRootChunk = {'ROOT', kChunkSizeVariable};
+		constexpr ChunkLayout kLinksChunk = {'LINK', kChunkSizeVariable};     // (source number, key, target number) each
+		constexpr ChunkLayout kSaveChunks[] = {kWorldNameChunk, kRootChunk, kLinksChunk};
 
 		// Node record chunks.
-		constexpr Type kChunkKind = 'KIND';
-		constexpr Type kChunkSavedIndex = 'SIDX';
-		constexpr Type kChunkTriggerSize = 'TSIZ';
-		constexpr Type kChunkPortal = 'PRTL';
-		constexpr Type kChunkName = 'NAME';
-		constexpr Type kChunkFlags = 'FLAG';
-		constexpr Type kChunkTransform = 'XFRM';
-		constexpr Type kChunkBox = 'BBOX';
-		constexpr Type kChunkNormal = 'NORM';
-		constexpr Type kChunkGeometryMasks = 'GMSK';
-		constexpr Type kChunkSound = 'SOND';
-		constexpr Type kChunkController = 'CTRL';
-		constexpr Type kChunkProperty = 'PROP';
-		constexpr Type kChunkSubnode = 'SUBN';
+		constexpr ChunkLayout kKindChunk = {'KIND', 8};              // record kind, then the node's own type or 0
+		constexpr ChunkLayout kSavedIndexChunk = {'SIDX', 4};
+		constexpr ChunkLayout kTriggerSizeChunk = {'TSIZ', 12};
+		constexpr ChunkLayout kPortalChunk = {'PRTL', 52};           // remote locator type, remote transform
+		constexpr ChunkLayout kNameChunk = {'NAME', kChunkSizeVariable};
+		constexpr ChunkLayout kFlagsChunk = {'FLAG', 4};
+		constexpr ChunkLayout kTransformChunk = {'XFRM', 48};
+		constexpr ChunkLayout kBoxChunk = {'BBOX', 24};
+		constexpr ChunkLayout kNormalChunk = {'NORM', 12};
+		constexpr ChunkLayout kGeometryMasksChunk = {'GMSK', 8};
+		constexpr ChunkLayout kSoundChunk = {'SOND', kChunkSizeVariable};
+		constexpr ChunkLayout kControllerChunk = {'CTRL', kChunkSizeVariable};
+		constexpr ChunkLayout kPropertyChunk = {'PROP', kChunkSizeVariable};
+		constexpr ChunkLayout kSubnodeChunk = {'SUBN', kChunkSizeVariable};
+		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kSavedIndexChunk, kTriggerSizeChunk, kPortalChunk, kNameChunk, kFlagsChunk, kTransformChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
 
 		// What a record builds.
 		enum : Type
@@ -216,11 +218,11 @@ namespace C4
 		{
 			data << kSaveSignature << kSaveVersion;
 
-			uint32 chunk = data.BeginChunk(kChunkWorldName);
+			uint32 chunk = data.BeginChunk(kWorldNameChunk.type);
 			data.WriteString(world->GetWorldName());
 			data.EndChunk(chunk);
 
-			chunk = data.BeginChunk(kChunkRoot);
+			chunk = data.BeginChunk(kRootChunk.type);
 			WriteNode(world->GetRootNode(), 0);
 			data.EndChunk(chunk);
 
@@ -230,7 +232,7 @@ namespace C4
 
 		void SaveWriter::WriteLinks()
 		{
-			uint32 chunk = data.BeginChunk(kChunkLinks);
+			uint32 chunk = data.BeginChunk(kLinksChunk.type);
 			for (const SavedLink& link : linkTable)
 			{
 				auto target = savedIndexMap.find(link.target);
@@ -247,46 +249,46 @@ namespace C4
 			uint32 savedIndex = static_cast<uint32>(nodeCount++);
 			savedIndexMap[node] = savedIndex;
 
-			data << ChunkHeader(kChunkKind, 8) << kind << type;
-			data << ChunkHeader(kChunkSavedIndex, 4) << savedIndex;
+			data << kKindChunk << kind << type;
+			data << kSavedIndexChunk << savedIndex;
 
 			node->EnumerateConnections([this, savedIndex](Type key, const Node *target)
 			{
 				linkTable.push_back({savedIndex, key, target});
 			});
 
-			uint32 chunk = data.BeginChunk(kChunkName);
+			uint32 chunk = data.BeginChunk(kNameChunk.type);
 			data.WriteString(node->GetNodeName());
 			data.EndChunk(chunk);
 
-			data << ChunkHeader(kChunkFlags, 4) << node->GetNodeFlags();
-			data << ChunkHeader(kChunkTransform, 48) << node->GetNodeTransform();
+			data << kFlagsChunk << node->GetNodeFlags();
+			data << kTransformChunk << node->GetNodeTransform();
 
 			if (kind == kRecordZone)
 			{
 				const Zone *zone = static_cast<const Zone *>(node);
-				if (zone->ZoneBoxed()) data << ChunkHeader(kChunkBox, 24) << zone->GetZoneBoxMin() << zone->GetZoneBoxMax();
+				if (zone->ZoneBoxed()) data << kBoxChunk << zone->GetZoneBoxMin() << zone->GetZoneBoxMax();
 			}
 			else if ((kind == kRecordGeometryBox) || (kind == kRecordGeometryPlane))
 			{
 				const Geometry *geometry = static_cast<const Geometry *>(node);
-				if (kind == kRecordGeometryBox) data << ChunkHeader(kChunkBox, 24) << geometry->GetBoxMin() << geometry->GetBoxMax();
-				else data << ChunkHeader(kChunkNormal, 12) << geometry->GetPlaneNormal();
-				data << ChunkHeader(kChunkGeometryMasks, 8) << geometry->GetGeometryExclusionMask() << geometry->GetGeometryObjectFlags();
+				if (kind == kRecordGeometryBox) data << kBoxChunk << geometry->GetBoxMin() << geometry->GetBoxMax();
+				else data << kNormalChunk << geometry->GetPlaneNormal();
+				data << kGeometryMasksChunk << geometry->GetGeometryExclusionMask() << geometry->GetGeometryObjectFlags();
 			}
 			else if (kind == kRecordTrigger)
 			{
-				data << ChunkHeader(kChunkTriggerSize, 12) << static_cast<const SphereTrigger *>(node)->GetTriggerSize();
+				data << kTriggerSizeChunk << static_cast<const SphereTrigger *>(node)->GetTriggerSize();
 			}
 			else if (kind == kRecordPortal)
 			{
 				const Portal *portal = static_cast<const Portal *>(node);
-				data << ChunkHeader(kChunkPortal, 52) << portal->GetRemoteLocatorType() << portal->GetRemoteTransform();
+				data << kPortalChunk << portal->GetRemoteLocatorType() << portal->GetRemoteTransform();
 			}
 			else if (kind == kRecordSource)
 			{
 				const OmniSource *source = static_cast<const OmniSource *>(node);
-				chunk = data.BeginChunk(kChunkSound);
+				chunk = data.BeginChunk(kSoundChunk.type);
 				data.WriteString(source->GetSoundName());
 				data << source->GetSourceRange();
 				data.EndChunk(chunk);
@@ -295,7 +297,7 @@ namespace C4
 			const Controller *controller = node->GetController();
 			if (controller)
 			{
-				chunk = data.BeginChunk(kChunkController);
+				chunk = data.BeginChunk(kControllerChunk.type);
 				controller->PackType(data);
 				controller->Pack(data, 0);
 				data.EndChunk(chunk);
@@ -305,7 +307,7 @@ namespace C4
 			{
 				if (property->GetPropertyFlags() & kPropertyNonpersistent) continue;
 
-				chunk = data.BeginChunk(kChunkProperty);
+				chunk = data.BeginChunk(kPropertyChunk.type);
 				property->PackType(data);
 				property->Pack(data, 0);
 				data.EndChunk(chunk);
@@ -325,7 +327,7 @@ namespace C4
 					continue;
 				}
 
-				chunk = data.BeginChunk(kChunkSubnode);
+				chunk = data.BeginChunk(kSubnodeChunk.type);
 				WriteNode(subnode, depth + 1);
 				data.EndChunk(chunk);
 			}
@@ -415,126 +417,103 @@ namespace C4
 
 		bool SaveReader::ReadRecord(Unpacker& data, Record *record)
 		{
-			bool okay = true;
-			bool listOkay = UnpackChunkList(data, [&](const ChunkHeader& header, Unpacker& chunk)
+			Type malformedType;
+			bool listOkay = UnpackChunkList(data, kRecordChunks, [&](const ChunkHeader& header, Unpacker& chunk)
 			{
-				if (!okay) return (true);
-
-				if ((!record->hasKind) && (header.type != kChunkKind))
-				{
-					okay = Fail("a node record does not begin with its kind");
-					return (true);
-				}
+				if ((!record->hasKind) && (header.type != kKindChunk.type)) return (Fail("a node record does not begin with its kind"));
 
 				switch (header.type)
 				{
-					case kChunkKind:
+					case kKindChunk.type:
 
-						if ((record->hasKind) || (header.size != 8)) { okay = Fail("a node's kind is malformed"); break; }
+						if (record->hasKind) return (Fail("a node has two kinds"));
 						chunk >> record->kind >> record->type;
 						record->hasKind = true;
-						break;
+						return (true);
 
-					case kChunkSavedIndex:
+					case kSavedIndexChunk.type:
 
-						if ((record->hasSavedIndex) || (header.size != 4)) { okay = Fail("a node's number is malformed"); break; }
+						if (record->hasSavedIndex) return (Fail("a node has two numbers"));
 						chunk >> record->savedIndex;
 						record->hasSavedIndex = true;
-						break;
+						return (true);
 
-					case kChunkTriggerSize:
+					case kTriggerSizeChunk.type:
 
-						if (header.size != 12) { okay = Fail("a trigger size is malformed"); break; }
 						chunk >> record->triggerSize;
-						if ((!ValidVector(record->triggerSize)) || (!(record->triggerSize.x > 0.0F)) || (!(record->triggerSize.y > 0.0F)) || (!(record->triggerSize.z > 0.0F))) okay = Fail("a trigger size is not positive");
 						record->hasTriggerSize = true;
-						break;
+						return (((ValidVector(record->triggerSize)) && (record->triggerSize.x > 0.0F) && (record->triggerSize.y > 0.0F) && (record->triggerSize.z > 0.0F)) || (Fail("a trigger size is not positive")));
 
-					case kChunkPortal:
+					case kPortalChunk.type:
 
-						if (header.size != 52) { okay = Fail("a portal is malformed"); break; }
 						chunk >> record->locatorType >> record->remoteTransform;
-						if (!ValidTransform(record->remoteTransform)) okay = Fail("a portal's remote transform is not finite or out of range");
 						record->hasPortal = true;
-						break;
+						return ((ValidTransform(record->remoteTransform)) || (Fail("a portal's remote transform is not finite or out of range")));
 
-					case kChunkName:
+					case kNameChunk.type:
 
-						if (!chunk.ReadString(&record->name, kMaxNodeNameLength)) okay = Fail("a node name is malformed");
-						break;
+						return ((chunk.ReadString(&record->name, kMaxNodeNameLength)) && (chunk.GetRemaining() == 0));
 
-					case kChunkFlags:
+					case kFlagsChunk.type:
 
-						if (header.size != 4) { okay = Fail("node flags are malformed"); break; }
 						chunk >> record->flags;
-						break;
+						return (true);
 
-					case kChunkTransform:
+					case kTransformChunk.type:
 
-						if (header.size != 48) { okay = Fail("a node transform is malformed"); break; }
 						chunk >> record->transform;
-						if (!ValidTransform(record->transform)) okay = Fail("a node transform is not finite or out of range");
-						break;
+						return ((ValidTransform(record->transform)) || (Fail("a node transform is not finite or out of range")));
 
-					case kChunkBox:
+					case kBoxChunk.type:
 
-						if (header.size != 24) { okay = Fail("a box is malformed"); break; }
 						chunk >> record->boxMin >> record->boxMax;
-						if (!ValidBox(record->boxMin, record->boxMax)) okay = Fail("a box is out of range or not below its maximum");
 						record->hasBox = true;
-						break;
+						return ((ValidBox(record->boxMin, record->boxMax)) || (Fail("a box is out of range or not below its maximum")));
 
-					case kChunkNormal:
+					case kNormalChunk.type:
 
-						if (header.size != 12) { okay = Fail("a plane normal is malformed"); break; }
 						chunk >> record->normal;
-						if ((!ValidVector(record->normal)) || (SquaredMag(record->normal) < 1.0e-12F)) okay = Fail("a plane normal has no length");
 						record->hasNormal = true;
-						break;
+						return (((ValidVector(record->normal)) && (SquaredMag(record->normal) >= 1.0e-12F)) || (Fail("a plane normal has no length")));
 
-					case kChunkGeometryMasks:
+					case kGeometryMasksChunk.type:
 
-						if (header.size != 8) { okay = Fail("geometry masks are malformed"); break; }
 						chunk >> record->exclusionMask >> record->objectFlags;
 						record->hasMasks = true;
-						break;
+						return (true);
 
-					case kChunkSound:
+					case kSoundChunk.type:
 
-						if ((!chunk.ReadString(&record->soundName, kMaxNodeNameLength)) || (chunk.GetRemaining() != 4)) { okay = Fail("a sound is malformed"); break; }
+						if ((!chunk.ReadString(&record->soundName, kMaxNodeNameLength)) || (chunk.GetRemaining() != 4)) return (false);
 						chunk >> record->soundRange;
-						if ((!ResourceMgr::ValidResourceName(record->soundName.c_str())) || (!ValidCoordinate(record->soundRange)) || (record->soundRange < 0.0F)) okay = Fail("a sound names no resource or has a bad range");
 						record->hasSound = true;
-						break;
+						return (((ResourceMgr::ValidResourceName(record->soundName.c_str())) && (ValidCoordinate(record->soundRange)) && (record->soundRange >= 0.0F)) || (Fail("a sound names no resource or has a bad range")));
 
-					case kChunkController:
+					case kControllerChunk.type:
 
-						if (record->hasController) { okay = Fail("a node has two controllers"); break; }
+						if (record->hasController) return (Fail("a node has two controllers"));
 						record->controllerData = chunk;
 						record->hasController = true;
-						break;
+						return (true);
 
-					case kChunkProperty:
+					case kPropertyChunk.type:
 
 						record->propertyData.push_back(chunk);
-						break;
-
-					case kChunkSubnode:
-
-						record->subnodeData.push_back(chunk);
-						break;
-
-					default:
-
-						// A chunk from a later version: stepped over.
-						return (false);
+						return (true);
 				}
 
+				record->subnodeData.push_back(chunk);
 				return (true);
-			});
+			}, &malformedType);
 
-			if (!okay) return (false);
-			if ((!listOkay) || (data.GetRemaining() != 0)) return (Fail("a node record is truncated"));
+			if (!listOkay)
+			{
+				char code[5];
+				if (malformedType == 0) return (Fail("a node record is truncated"));
+				return (Fail((std::string("a node's '") + TypeToText(malformedType, code) + "' chunk is malformed").c_str()));
+			}
+
+			if (data.GetRemaining() != 0) return (Fail("a node record is truncated"));
 			if (!record->hasKind) return (Fail("a node record has no kind"));
 			return (true);
 		}
@@ -651,23 +630,25 @@ namespace C4
 			if (!record.hasController) return (true);
 
 			Unpacker data = record.controllerData;
-			Controller *controller = Controller::Construct(data);
-			if (!controller)
+			Type type = data.PeekWord();
+			UnpackResult result;
+			Controller *controller = UnpackObject<Controller>(data, 0, [](const Controller *) { return (true); }, &result);
+			switch (result)
 			{
-				if (data.GetRemaining() < 4) return (Fail("a controller is truncated"));
-				Warn("controller type", data.PeekWord());
-				return (true);
+				case UnpackResult::kOkay:
+					node->SetController(controller);
+					return (true);
+
+				case UnpackResult::kUnknownType:
+					Warn("controller type", type);
+					return (true);
+
+				case UnpackResult::kRefused:
+				case UnpackResult::kMalformed:
+					break;
 			}
 
-			data.Skip(4);
-			if ((!controller->Unpack(data, 0)) || (data.Failed()))
-			{
-				delete controller;
-				return (Fail("a controller's data is malformed"));
-			}
-
-			node->SetController(controller);
-			return (true);
+			return (Fail("a controller's data is malformed"));
 		}
 
 		bool SaveReader::ReadProperties(const Record& record, Node *node)
@@ -675,16 +656,16 @@ namespace C4
 			for (const Unpacker& propertyData : record.propertyData)
 			{
 				Unpacker data = propertyData;
-				Property *property = Property::Construct(data);
-				if (!property)
+				Type type = data.PeekWord();
+				UnpackResult result;
+				Property *property = UnpackObject<Property>(data, 0, [](const Property *) { return (true); }, &result);
+				if (result == UnpackResult::kUnknownType)
 				{
-					if (data.GetRemaining() < 4) return (Fail("a property is truncated"));
-					Warn("property type", data.PeekWord());
+					Warn("property type", type);
 					continue;
 				}
 
-				data.Skip(4);
-				if ((!property->Unpack(data, 0)) || (data.Failed()) || (!node->AddProperty(property)))
+				if ((!property) || (!node->AddProperty(property)))
 				{
 					delete property;
 					return (Fail("a property's data is malformed or repeated"));
@@ -847,38 +828,34 @@ namespace C4
 		bool hasWorldName = false;
 		Zone *rootZone = nullptr;
 		std::vector<Unpacker> linkData;
-		bool listOkay = UnpackChunkList(data, [&](const ChunkHeader& header, Unpacker& chunk)
+		bool listOkay = UnpackChunkList(data, kSaveChunks, [&](const ChunkHeader& header, Unpacker& chunk)
 		{
-			if (reader.GetResult() != kEngineOkay) return (true);
-
-			if (header.type == kChunkWorldName)
+			if (header.type == kWorldNameChunk.type)
 			{
-				hasWorldName = ((!hasWorldName) && (chunk.ReadString(&worldName, kMaxSavedWorldNameLength)) && (chunk.GetRemaining() == 0));
+				if ((hasWorldName) || (!chunk.ReadString(&worldName, kMaxSavedWorldNameLength)) || (chunk.GetRemaining() != 0)) return (false);
+				hasWorldName = true;
 				return (true);
 			}
 
-			if ((header.type == kChunkRoot) && (!rootZone))
-			{
-				Node *node = reader.ReadNode(chunk, 0);
-				if ((node) && (node->GetNodeType() != kNodeZone)) { delete node; node = nullptr; }
-				rootZone = static_cast<Zone *>(node);
-				return (true);
-			}
-
-			if (header.type == kChunkLinks)
+			if (header.type == kLinksChunk.type)
 			{
 				linkData.push_back(chunk);
+				chunk.Skip(chunk.GetRemaining());
 				return (true);
 			}
 
-			return (false);
+			if (rootZone) return (false);
+			Node *node = reader.ReadNode(chunk, 0);
+			if ((node) && (node->GetNodeType() != kNodeZone)) { delete node; node = nullptr; }
+			rootZone = static_cast<Zone *>(node);
+			return (rootZone != nullptr);
 		});
 
 		std::unique_ptr<Zone> root(rootZone);
 		if (reader.GetResult() != kEngineOkay) return (reader.GetResult());
 
 		// The nodes exist only once the whole tree is read, wherever the links chunk stands.
-		if (root)
+		if ((listOkay) && (root))
 		{
 			for (Unpacker& links : linkData)
 			{

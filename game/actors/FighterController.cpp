@@ -33,6 +33,11 @@ namespace
 	constexpr uint32 kNodeKeepExclusionMask = 1 << 2;
 	constexpr uint32 kViewNodeFlags = 13;
 
+	// The fighter's own saved chunks, after the character's.
+	constexpr ChunkLayout kFighterFlagsChunk = {'flag', 4};
+	constexpr ChunkLayout kFighterOrientationChunk = {'ornt', 12};        // body azimuth, view azimuth, view altitude
+	constexpr ChunkLayout kFighterChunks[] = {kFighterFlagsChunk, kFighterOrientationChunk};
+
 	constexpr float kGroundDamping = 0.015F;
 	constexpr float kSecondaryDamping = 0.03F;
 
@@ -651,14 +656,8 @@ void FighterController::Pack(Packer& data, uint32 packFlags) const
 	CharacterController::Pack(data, packFlags);
 
 	// A restored fighter never comes back firing.
-	uint32 handle = data.BeginChunk('flag');
-	data << (fighterFlags & ~kFighterFiring);
-	data.EndChunk(handle);
-
-	handle = data.BeginChunk('ornt');
-	data << bodyAzimuth << viewAzimuth << viewAltitude;
-	data.EndChunk(handle);
-
+	data << kFighterFlagsChunk << (fighterFlags & ~kFighterFiring);
+	data << kFighterOrientationChunk << bodyAzimuth << viewAzimuth << viewAltitude;
 	data.WriteTerminator();
 }
 
@@ -666,37 +665,24 @@ bool FighterController::Unpack(Unpacker& data, uint32 unpackFlags)
 {
 	if (!CharacterController::Unpack(data, unpackFlags)) return (false);
 
-	return (UnpackChunkList(data, [this](const ChunkHeader& header, Unpacker& chunk) -> bool
+	return (UnpackChunkList(data, kFighterChunks, [this](const ChunkHeader& header, Unpacker& chunk) -> bool
 	{
-		switch (header.type)
+		if (header.type == kFighterFlagsChunk.type)
 		{
-			case 'flag':
-			{
-				uint32 flags;
-				chunk >> flags;
-				if ((header.size != 4) || (chunk.Failed())) return (false);
-
-				fighterFlags = flags & ~kFighterFiring;
-				return (true);
-			}
-
-			case 'ornt':
-			{
-				float body, azimuth, altitude;
-				chunk >> body >> azimuth >> altitude;
-				if ((header.size != 12) || (chunk.Failed()) || (!FiniteValue(body)) || (!ValidateView(&azimuth, &altitude))) return (false);
-
-				bodyAzimuth = std::remainder(body, K::two_pi);
-				modelAzimuth = bodyAzimuth;
-				SetViewAngles(azimuth, altitude);
-				return (true);
-			}
-
-			default:
-				break;
+			uint32 flags;
+			chunk >> flags;
+			fighterFlags = flags & ~kFighterFiring;
+			return (true);
 		}
 
-		return (false);
+		float body, azimuth, altitude;
+		chunk >> body >> azimuth >> altitude;
+		if ((!FiniteValue(body)) || (!ValidateView(&azimuth, &altitude))) return (false);
+
+		bodyAzimuth = std::remainder(body, K::two_pi);
+		modelAzimuth = bodyAzimuth;
+		SetViewAngles(azimuth, altitude);
+		return (true);
 	}));
 }
 

@@ -21,7 +21,9 @@
 class ArenaApplication;
 class ArenaPlayer;
 class CreateObjectMessage;
+class KillMessage;
 class ScoreboardMessage;
+class WeaponAmmoMessage;
 
 // The module's one application object; null while none exists.
 extern ArenaApplication *TheArenaApplication;
@@ -94,6 +96,13 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 
 		// Stores the scores and pings of the players a scoreboard message names.
 		void HandleScoreboardMessage(const ScoreboardMessage& message);
+
+		// A weapon granted to the local player: asks the server for the automatic switch the settings call for.
+		void HandleWeaponGrant(const WeaponAmmoMessage& message);
+
+		// A player's death: the log line, the local player's spectator view, and the record lets go of its
+		// character. A key that names no player changes nothing.
+		void HandleKillMessage(const KillMessage& message);
 
 		// The server's bookkeeping every frame: score messages, scoreboards, respawn delays, spawn protection.
 		void ApplicationTask() override;
@@ -182,6 +191,13 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		C4::VariableObserver crossSizeObserver;
 		C4::VariableObserver effectsVolumeObserver;
 		C4::VariableObserver musicVolumeObserver;
+
+		// What the server tells its clients, taken over by clients only; the events of the server's messages, which
+		// every machine plays; and a client's request, carried out on the server for the sender's record (null for
+		// a sender that is not one of the game's players).
+		void ReceiveServerState(const C4::Message& message);
+		void ReceiveServerEvent(const C4::Message& message);
+		void ReceiveRequest(ArenaPlayer *player, const C4::Message& message);
 
 		static C4::World *ConstructWorld(const char *name, void *cookie);
 		static C4::Player *ConstructPlayer(C4::PlayerKey key, void *cookie);

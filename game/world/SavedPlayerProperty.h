@@ -44,9 +44,10 @@ class SavedPlayerProperty : public C4::Property
 		// 'hlth', 'weap', 'dfer', 'ammo', and a terminator. The speed state is not saved.
 		void Pack(C4::Packer& data, C4::uint32 packFlags) const override;
 
-		// Reads those chunks, skipping unknown ones. A 'ctrl' chunk is taken only when it holds a fighter that
-		// unpacks cleanly; any other controller is deleted. A chunk of the wrong size, or with a weapon outside
-		// 0..7 or a position that is not finite, is skipped. False when the data is truncated.
+		// Reads those chunks, skipping unknown ones. A 'ctrl' chunk is taken only when it holds a fighter; a controller of
+		// another or an unregistered type is reported and left out. False for data that is truncated or malformed: a
+		// chunk of the wrong size, a character whose data is damaged, a weapon outside 0..7 or a position that is not
+		// finite.
 		bool Unpack(C4::Unpacker& data, C4::uint32 unpackFlags) override;
 
 	private:

@@ -27,6 +27,8 @@ namespace
 {
 	constexpr Type kCounterType = 'tsav';
 	constexpr Type kValuePropertyType = 'tsvp';
+	constexpr ChunkLayout kCounterChunk = {'CNTR', 4};
+	constexpr ChunkLayout kCounterChunks[] = {kCounterChunk};
 
 	// A controller with one number of state, packed as its own chunk after the engine's.
 	class CounterController : public Controller
@@ -40,16 +42,15 @@ namespace
 			void Pack(Packer& data, uint32 flags) const override
 			{
 				Controller::Pack(data, flags);
-				data << ChunkHeader('CNTR', 4) << count;
+				data << kCounterChunk << count;
 				data.WriteTerminator();
 			}
 
 			bool Unpack(Unpacker& data, uint32 flags) override
 			{
 				if (!Controller::Unpack(data, flags)) return (false);
-				return (UnpackChunkList(data, [this](const ChunkHeader& header, Unpacker& chunk)
+				return (UnpackChunkList(data, kCounterChunks, [this](const ChunkHeader&, Unpacker& chunk)
 				{
-					if ((header.type != 'CNTR') || (header.size != 4)) return (false);
 					chunk >> count;
 					return (true);
 				}));

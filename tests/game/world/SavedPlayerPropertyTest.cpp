@@ -86,13 +86,13 @@ namespace
 		std::vector<Type> types;
 		Unpacker unpacker(data.data(), static_cast<uint32>(data.size()));
 		Property('play').Unpack(unpacker, 0);
-		UnpackChunkList(unpacker, [&](const ChunkHeader& header, Unpacker&)
+		for (;;)
 		{
+			ChunkHeader header;
+			unpacker >> header;
+			if ((unpacker.Failed()) || (header.type == 0) || (!unpacker.Skip(header.size))) return (types);
 			types.push_back(header.type);
-			return (true);
-		});
-
-		return (types);
+		}
 	}
 
 	void ExpectSavedState(const ArenaPlayerState& a, const ArenaPlayerState& b)
@@ -201,25 +201,26 @@ TEST_F(SavedPlayerPropertyTest, RoundTripWithoutACharacterAndFromNothing)
 	EXPECT_EQ(empty.GetSavedState().speedState, kSpeedStateNormal);
 }
 
-TEST_F(SavedPlayerPropertyTest, ChunksThatCannotBeTrustedAreSkipped)
+TEST_F(SavedPlayerPropertyTest, UnknownChunksAreSkippedAndUntrustedOnesRefused)
 {
 	const float nan = std::numeric_limits<float>::quiet_NaN();
 	struct Case
 	{
 		const char *what;
 		std::function<void (Packer&)> chunk;
+		bool unpacked;
 	};
 
 	const Case cases[] =
 	{
-		{"an unknown chunk", [](Packer& p) { p << ChunkHeader('what', 8) << int32(1) << int32(2); }},
-		{"a current weapon of 8", [](Packer& p) { p << ChunkHeader('weap', 8) << uint32(0xFFFF) << int32(8); }},
-		{"a negative current weapon", [](Packer& p) { p << ChunkHeader('weap', 8) << uint32(0xFFFF) << int32(-1); }},
-		{"a pending weapon of 8", [](Packer& p) { p << ChunkHeader('dfer', 4) << int32(8); }},
-		{"health of the wrong size", [](Packer& p) { p << ChunkHeader('hlth', 8) << int32(1) << int32(2); }},
-		{"ammunition for four weapons", [](Packer& p) { p << ChunkHeader('ammo', 16) << int32(9) << int32(9) << int32(9) << int32(9); }},
-		{"a score fraction past 16 bits", [](Packer& p) { p << ChunkHeader('scor', 8) << int32(5) << int32(0x10000); }},
-		{"a position that is not a number", [nan](Packer& p) { p << ChunkHeader('posi', 12) << Point3D(nan, 0.0F, 0.0F); }}
+		{"an unknown chunk", [](Packer& p) { p << ChunkHeader('what', 8) << int32(1) << int32(2); }, true},
+		{"a current weapon of 8", [](Packer& p) { p << ChunkHeader('weap', 8) << uint32(0xFFFF) << int32(8); }, false},
+		{"a negative current weapon", [](Packer& p) { p << ChunkHeader('weap', 8) << uint32(0xFFFF) << int32(-1); }, false},
+		{"a pending weapon of 8", [](Packer& p) { p << ChunkHeader('dfer', 4) << int32(8); }, false},
+		{"health of the wrong size", [](Packer& p) { p << ChunkHeader('hlth', 8) << int32(1) << int32(2); }, false},
+		{"ammunition for four weapons", [](Packer& p) { p << ChunkHeader('ammo', 16) << int32(9) << int32(9) << int32(9) << int32(9); }, false},
+		{"a score fraction past 16 bits", [](Packer& p) { p << ChunkHeader('scor', 8) << int32(5) << int32(0x10000); }, false},
+		{"a position that is not a number", [nan](Packer& p) { p << ChunkHeader('posi', 12) << Point3D(nan, 0.0F, 0.0F); }, false}
 	};
 
 	for (const Case& c : cases)
@@ -232,11 +233,11 @@ TEST_F(SavedPlayerPropertyTest, ChunksThatCannotBeTrustedAreSkipped)
 		});
 
 		SavedPlayerProperty restored;
-		EXPECT_TRUE(Unpack(data, &restored));
+		EXPECT_EQ(Unpack(data, &restored), c.unpacked);
 
-		// The bad chunk left its fields at zero; the good one behind it was still read.
+		// The bad chunk left its fields at zero; the good one behind an unknown one was still read.
 		ArenaPlayerState expected = {};
-		expected.health = 30 << 16;
+		expected.health = (c.unpacked) ? 30 << 16 : 0;
 		ExpectSavedState(restored.GetSavedState(), expected);
 		EXPECT_EQ(restored.GetSavedPosition(), Point3D(0.0F, 0.0F, 0.0F));
 	}
@@ -257,7 +258,7 @@ TEST_F(SavedPlayerPropertyTest, ACharacterChunkIsTakenOnlyForASoundFighter)
 	{
 		const char *what;
 		std::function<void (Packer&)> chunk;
-		bool listComplete;
+		bool unpacked;
 		int built;              // controllers made for the chunk, all of which must be gone again
 		const char *report;
 	};
@@ -271,12 +272,12 @@ TEST_F(SavedPlayerPropertyTest, ACharacterChunkIsTakenOnlyForASoundFighter)
 			door.Pack(p, 0);
 			p.EndChunk(handle);
 		}, true, 1, "'tdor' is not a player character"},
-		{"a fighter whose data stops after its type", [&](Packer& p) { p << ChunkHeader('ctrl', 4) << kTestFighterType; }, true, 1, "damaged"},
+		{"a fighter whose data stops after its type", [&](Packer& p) { p << ChunkHeader('ctrl', 4) << kTestFighterType; }, false, 1, "damaged"},
 		{"a fighter whose data is cut inside the chunk", [&](Packer& p)
 		{
 			p << ChunkHeader('ctrl', static_cast<uint32>(fighterData.size()) - 4);
 			p.WriteData(fighterData.data(), static_cast<uint32>(fighterData.size()) - 4);
-		}, true, 1, "damaged"},
+		}, false, 1, "damaged"},
 		{"a type nobody registered", [](Packer& p) { p << ChunkHeader('ctrl', 8) << Type('none') << int32(0); }, true, 0, "'none' is not registered"},
 		{"a chunk that runs past the end of the data", [&](Packer& p)
 		{
@@ -299,11 +300,11 @@ TEST_F(SavedPlayerPropertyTest, ACharacterChunkIsTakenOnlyForASoundFighter)
 
 		{
 			SavedPlayerProperty restored;
-			EXPECT_EQ(Unpack(data, &restored), c.listComplete);
+			EXPECT_EQ(Unpack(data, &restored), c.unpacked);
 			EXPECT_EQ(restored.GetSavedController(), nullptr);
 
-			// The rest of a complete list was still read.
-			EXPECT_EQ(restored.GetSavedState().pendingWeapon, (c.listComplete) ? 6 : 0);
+			// The rest of the list was still read after a character left out, not after a damaged one.
+			EXPECT_EQ(restored.GetSavedState().pendingWeapon, (c.unpacked) ? 6 : 0);
 		}
 
 		EXPECT_EQ(deletedControllers, c.built);
