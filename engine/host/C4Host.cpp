@@ -1,6 +1,7 @@
 // The headless engine host: loads the module named by "applicName", loads a world through it and runs frames.
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -269,6 +270,23 @@ namespace
 			{
 				char typeText[5], subtypeText[5];
 				TheEngine->Reportf(0, "summary nodes %s/%s created %d deleted %d alive %d", TypeToText(count.nodeType, typeText), (count.subtype != 0) ? TypeToText(count.subtype, subtypeText) : "-", count.created, count.deleted, count.created - count.deleted);
+			}
+
+			// What the world runs: its controllers by type, in order of first appearance.
+			std::vector<std::pair<Type, int32>> controllerCounts;
+			const WorldList<Controller>& controllers = world->GetControllerList();
+			for (const Controller *controller = controllers.First(); controller; controller = WorldList<Controller>::Next(controller))
+			{
+				Type type = controller->GetControllerType();
+				auto count = std::find_if(controllerCounts.begin(), controllerCounts.end(), [type](const std::pair<Type, int32>& entry) { return (entry.first == type); });
+				if (count != controllerCounts.end()) count->second++;
+				else controllerCounts.emplace_back(type, 1);
+			}
+
+			for (const std::pair<Type, int32>& count : controllerCounts)
+			{
+				char typeText[5];
+				TheEngine->Reportf(0, "summary controllers %s %d", TypeToText(count.first, typeText), count.second);
 			}
 
 			TheEngine->Reportf(0, "summary collisions geometry %d collider %d", statistics.geometryCollisions, statistics.colliderCollisions);
