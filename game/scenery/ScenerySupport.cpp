@@ -1,5 +1,8 @@
 #include "scenery/ScenerySupport.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "core/C4Text.h"
@@ -23,8 +26,18 @@ namespace Scenery
 
 	Setting *NewNumberSetting(Type controllerType, Type identifier, float value)
 	{
+		// A value that picked up float noise on its way through ×1000 is shown at the fewest digits that still name
+		// it, so it fits the field.
 		char text[32];
-		Text::FloatToString(value, text, kNumberTextLength);
+		if (Text::FloatToString(value, text, 31) > kNumberTextLength)
+		{
+			for (int precision = 1; precision <= kNumberTextLength; precision++)
+			{
+				std::snprintf(text, sizeof(text), "%.*g", precision, value);
+				if (std::fabs(std::strtof(text, nullptr) - value) <= std::fabs(value) * 1.0e-5F) break;
+			}
+		}
+
 		return (new (std::nothrow) TextSetting(identifier, SettingTitle(controllerType, identifier), text, kNumberTextLength, &EditableTextElement::FloatNumberKeyFilter));
 	}
 
