@@ -34,16 +34,26 @@ namespace C4
 
 	float Text::StringToFloat(const char *text)
 	{
-		if (!text) return (0.0F);
-
-		char *end = nullptr;
-		errno = 0;
-		float value = std::strtof(text, &end);
-		if ((end == text) || (errno == ERANGE)) return (0.0F);
+		float value = 0.0F;
+		ReadFloat(text, &value);
 		return (value);
 	}
 
 	bool Text::ReadFloat(const char *text, float *value)
+	{
+		if (!text) return (false);
+
+		char *end = nullptr;
+		errno = 0;
+		float number = std::strtof(text, &end);
+
+		// "nan" and "inf" read as numbers to strtof, but nothing a file or a peer gives may be one.
+		if ((end == text) || (errno == ERANGE) || (!std::isfinite(number))) return (false);
+		*value = number;
+		return (true);
+	}
+
+	bool Text::ReadWholeFloat(const char *text, float *value)
 	{
 		if (!text) return (false);
 
@@ -159,6 +169,8 @@ namespace C4
 		for (const char *p = name;; p++)
 		{
 			char c = *p;
+			if (p - name > kMaxNameLength) return (false);
+
 			if ((c == '/') || (c == 0))
 			{
 				int32 length = static_cast<int32>(p - segment);

@@ -31,16 +31,11 @@ namespace C4
 		constexpr ChunkLayout kContactChunk = {'CTCT', kChunkSizeVariable};     // a count, then that many normals
 		constexpr ChunkLayout kCharacterChunks[] = {kFlagsChunk, kDampingChunk, kSlopeChunk, kColliderChunk, kStateChunk, kMotionChunk, kGroundChunk, kContactChunk};
 
-		bool Finite(const Vector3D& v)
-		{
-			return ((std::isfinite(v.x)) && (std::isfinite(v.y)) && (std::isfinite(v.z)));
-		}
-
 		// A contact normal from outside: zero stays zero (no contact), anything else is made unit; false for a
 		// value that cannot be one.
 		bool ReadNormal(const Vector3D& v, Vector3D *normal)
 		{
-			if (!Finite(v)) return (false);
+			if (!InWorldRange(v)) return (false);
 			if (v == zeroVector)
 			{
 				*normal = zeroVector;
@@ -72,7 +67,7 @@ namespace C4
 	bool CharacterStateMessage::Decompress(Decompressor& data)
 	{
 		data >> statePosition >> stateVelocity;
-		return ((!data.Failed()) && (Finite(statePosition)) && (Finite(stateVelocity)));
+		return ((!data.Failed()) && (InWorldRange(statePosition, stateVelocity)));
 	}
 
 	CharacterMotionMessage::CharacterMotionMessage(int32 index) : CharacterStateMessage(kCharacterMessageMotion, index)
@@ -96,7 +91,7 @@ namespace C4
 		if (!CharacterStateMessage::Decompress(data)) return (false);
 
 		data >> motionVector;
-		return ((!data.Failed()) && (Finite(motionVector)));
+		return ((!data.Failed()) && (InWorldRange(motionVector)));
 	}
 
 	CharacterFlagsMessage::CharacterFlagsMessage(int32 index, uint32 flags) : ControllerMessage(kCharacterMessageFlags, index), characterFlags(flags)
@@ -260,7 +255,7 @@ namespace C4
 
 	void CharacterController::SetCorrectionState(const Point3D& position, const Vector3D& velocity)
 	{
-		if ((!Finite(position)) || (!Finite(velocity))) return;
+		if (!InWorldRange(position, velocity)) return;
 
 		Point3D current = GetPosition(stateTime);
 		Vector3D offset = position - current;
@@ -309,21 +304,9 @@ namespace C4
 		const World *world = GetControllerWorld();
 		if ((!world) || (GetExclusionMask() & kColliderExcludeGeometry)) return (false);
 
-		bool found = false;
-		for (const Geometry *geometry = world->GetGeometryList().First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
-		{
-			if (!geometry->Enabled()) continue;
-
-			CollisionHit candidate;
-			if ((SweepGeometry(geometry, start, motion, &candidate)) && ((!found) || (candidate.fraction < hit->fraction)))
-			{
-				*hit = candidate;
-				if (hitGeometry) *hitGeometry = geometry;
-				found = true;
-			}
-		}
-
-		return (found);
+		const Geometry *geometry = world->FindGeometryHit([&](const Geometry *candidate, CollisionHit *candidateHit) { return (SweepGeometry(candidate, start, motion, candidateHit)); }, hit);
+		if ((geometry) && (hitGeometry)) *hitGeometry = geometry;
+		return (geometry != nullptr);
 	}
 
 	void CharacterController::AddContact(const Vector3D& normal)
@@ -588,7 +571,7 @@ namespace C4
 				{
 					float ground, secondary;
 					chunk >> ground >> secondary;
-					if ((!std::isfinite(ground)) || (!std::isfinite(secondary))) return (false);
+					if (!InWorldRange(ground, secondary)) return (false);
 					groundDamping = (ground > 0.0F) ? ground : 0.0F;
 					secondaryDamping = (secondary > 0.0F) ? secondary : 0.0F;
 					return (true);
@@ -598,7 +581,7 @@ namespace C4
 				{
 					float threshold;
 					chunk >> threshold;
-					if (!std::isfinite(threshold)) return (false);
+					if (!InWorldRange(threshold)) return (false);
 					slopeThreshold = threshold;
 					return (true);
 				}
@@ -617,7 +600,7 @@ namespace C4
 					Point3D position;
 					Vector3D velocity;
 					chunk >> position >> velocity;
-					if ((!Finite(position)) || (!Finite(velocity))) return (false);
+					if (!InWorldRange(position, velocity)) return (false);
 					SetCharacterState(position, velocity);
 					startGiven = true;
 					return (true);
@@ -627,7 +610,7 @@ namespace C4
 				{
 					Vector3D motion;
 					chunk >> motion;
-					if (!Finite(motion)) return (false);
+					if (!InWorldRange(motion)) return (false);
 					motionVector = motion;
 					return (true);
 				}

@@ -41,8 +41,9 @@ namespace C4
 		float radius = 0.0F;
 	};
 
-	// An element of a world's scene tree. Its transform is in its parent's space; the world transform and its inverse
-	// follow every change at once. A node owns its subnodes and its controller and deletes them with itself.
+	// An element of a world's scene tree. Its transform is in its parent's space. A change marks the world transforms
+	// of the node and its subtree stale; each is rebuilt once, parents first, when it is next read, and the inverse
+	// only when it is asked for. A node owns its subnodes and its controller and deletes them with itself.
 	// Deleting a node is safe while the world is moving: the world's passes step past whatever is destroyed.
 	class Node : public LinkTarget, public ListElement<Node>
 	{
@@ -66,8 +67,9 @@ namespace C4
 			void SetNodeFlags(uint32 flags) { nodeFlags = flags; }
 			bool Enabled() const { return ((nodeFlags & kNodeDisabled) == 0); }
 
+			// A name longer than Text::kMaxNameLength bytes is cut to that length.
 			const char *GetNodeName() const { return (nodeName.c_str()); }
-			void SetNodeName(const char *name) { nodeName = (name) ? name : ""; }
+			void SetNodeName(const char *name);
 
 			// The tree.
 			Node *GetSuperNode() const { return (superNode); }
@@ -106,11 +108,18 @@ namespace C4
 			void SetNodeMatrix3D(const Matrix3D& matrix);
 			void SetNodePosition(const Point3D& position);
 
-			const Transform4D& GetWorldTransform() const { return (worldTransform); }
-			const Transform4D& GetInverseWorldTransform() const { return (inverseWorldTransform); }
-			const Point3D& GetWorldPosition() const { return (worldTransform.GetTranslation()); }
+			const Transform4D& GetWorldTransform() const
+			{
+				if (transformState & kWorldTransformStale) UpdateWorldTransform();
+				return (worldTransform);
+			}
 
-			// Recomputes the world transforms of the node and everything below it.
+			const Transform4D& GetInverseWorldTransform() const;
+			const Point3D& GetWorldPosition() const { return (GetWorldTransform().GetTranslation()); }
+
+			// Marks the world transforms of the node and everything below it stale, after its transform or its
+			// parent changed. A subtree already stale is not walked again, so setting many nodes of a model costs one
+			// pass over it.
 			void Invalidate();
 
 			// The motion that carried the node has ended (a door arrived, a rotor reached its limit): the node's
@@ -136,18 +145,18 @@ namespace C4
 			void RemoveProperty(Property *property);
 
 			// Links to other nodes under a key ('JUMP', 'CENT'); a link clears itself when its node is destroyed.
-			// Null for a key without a node. Setting null removes the key.
+			// Null for a key without a node. Setting null removes the key. A node holds at most kMaxConnectorCount
+			// keys; a new key beyond that is not added.
+			static constexpr int32 kMaxConnectorCount = 256;
+
 			Node *GetConnectedNode(Type key) const;
 			void SetConnectedNode(Type key, Node *node);
 
-			// Calls function(key, node) for each connection whose node still exists, in the order they were made.
-			template <class F> void EnumerateConnections(F function) const
-			{
-				for (const Connector& connector : connectorTable)
-				{
-					if (const Node *node = connector.node.GetTarget()) function(connector.key, node);
-				}
-			}
+			// The connections in the order they were made, for walking them all; a connector whose node is gone
+			// reads null.
+			int32 GetConnectorCount() const { return (static_cast<int32>(connectorTable.size())); }
+			Type GetConnectorKey(int32 index) const { return (connectorTable[index].key); }
+			Node *GetConnectorNode(int32 index) const { return (connectorTable[index].node.GetTarget()); }
 
 			// Joins the world the node's tree belongs to: the node, its controller, then its subnodes in order.
 			// Calling it again on a node already in the world does no harm.
@@ -165,9 +174,16 @@ namespace C4
 			Node *superNode = nullptr;
 			List<Node> subnodeList;
 
+			enum : uint8
+			{
+				kWorldTransformStale = 1 << 0,
+				kInverseTransformStale = 1 << 1
+			};
+
 			Transform4D nodeTransform;
-			Transform4D worldTransform;
-			Transform4D inverseWorldTransform;
+			mutable Transform4D worldTransform;
+			mutable Transform4D inverseWorldTransform;
+			mutable uint8 transformState = 0;
 
 			Controller *nodeController = nullptr;
 
@@ -185,5 +201,8 @@ namespace C4
 			World *nodeWorld = nullptr;
 			Type countedType = 0;
 			Type countedSubtype = 0;
+
+			// Rebuilds this node's world transform from its parent's, bringing the parent up to date first.
+			void UpdateWorldTransform() const;
 	};
 }

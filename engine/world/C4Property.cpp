@@ -8,13 +8,6 @@ namespace C4
 	{
 		constexpr ChunkLayout kFlagsChunk = {'FLAG', 4};
 		constexpr ChunkLayout kPropertyChunks[] = {kFlagsChunk};
-
-		// Never destroyed, so a registration that outlives static destruction can still leave it.
-		List<PropertyRegistration>& PropertyRegistry()
-		{
-			static List<PropertyRegistration> *registry = new List<PropertyRegistration>;
-			return (*registry);
-		}
 	}
 
 	Property::~Property() = default;
@@ -61,15 +54,11 @@ namespace C4
 		}));
 	}
 
-	PropertyRegistration::PropertyRegistration(Type type, const char *label, ConstructProc *construct, NodeTestProc *nodeTest) : propertyType(type), propertyName((label) ? label : ""), hasLabel(label != nullptr), constructProc(construct), nodeTestProc(nodeTest)
+	PropertyRegistration::PropertyRegistration(Type type, const char *label, ConstructProc *construct, NodeTestProc *nodeTest) : Registered<PropertyRegistration>(type), propertyName((label) ? label : ""), hasLabel(label != nullptr), constructProc(construct), nodeTestProc(nodeTest)
 	{
-		PropertyRegistry().Append(this);
 	}
 
-	PropertyRegistration::~PropertyRegistration()
-	{
-		PropertyRegistry().Remove(this);
-	}
+	PropertyRegistration::~PropertyRegistration() = default;
 
 	Property *PropertyRegistration::Construct() const
 	{
@@ -78,22 +67,12 @@ namespace C4
 
 	bool PropertyRegistration::ValidNode(const Node *node) const
 	{
-		if ((!hasLabel) || (!node)) return (false);
+		return ((hasLabel) && (TestNode(node)));
+	}
+
+	bool PropertyRegistration::TestNode(const Node *node) const
+	{
+		if (!node) return (false);
 		return ((nodeTestProc) ? (*nodeTestProc)(node) : Property::ValidNode(node));
-	}
-
-	PropertyRegistration *PropertyRegistration::Find(Type type)
-	{
-		for (PropertyRegistration *registration = PropertyRegistry().First(); registration; registration = registration->Next())
-		{
-			if (registration->propertyType == type) return (registration);
-		}
-
-		return (nullptr);
-	}
-
-	const List<PropertyRegistration>& PropertyRegistration::GetRegistrationList()
-	{
-		return (PropertyRegistry());
 	}
 }

@@ -115,7 +115,7 @@ namespace C4
 	bool FloatSetting::ReadText(const char *text)
 	{
 		float value;
-		if ((!Text::ReadFloat(text, &value)) || (value < minValue) || (value > maxValue)) return (false);
+		if ((!Text::ReadWholeFloat(text, &value)) || (value < minValue) || (value > maxValue)) return (false);
 
 		floatValue = value;
 		return (true);
@@ -161,7 +161,7 @@ namespace C4
 	bool HeadingSetting::ReadText(const char *text)
 	{
 		float degrees;
-		if ((!Text::ReadFloat(text, &degrees)) || (std::fabs(degrees) > 360.0F)) return (false);
+		if ((!Text::ReadWholeFloat(text, &degrees)) || (std::fabs(degrees) > 360.0F)) return (false);
 
 		settingHeading = degrees * K::radians;
 		return (true);

@@ -26,11 +26,9 @@
 #include "world/C4Trigger.h"
 #include "world/C4Zone.h"
 
-// A saved game is a signature, a version and a chunk list: the world's resource name, the record of the root zone and
-// the connections between saved nodes. A node record is a chunk list of its own: what the node is, its number among
-// the saved nodes, its name, flags and transform, what its kind needs to be built again, its controller and properties
-// as they pack themselves, and a record for each saved subnode in order. A connection names its two nodes by number, so
-// one that leads to a node left out of the save is dropped.
+// A saved game is a signature, a version and a chunk list: the world's resource name and the record of the root zone.
+// A node record is a chunk list of its own: what the node is, its name, flags and transform, what its kind needs to be
+// built again, its controller and properties as they pack themselves, and a record for each saved subnode in order.
 
 namespace C4
 {
@@ -43,24 +41,19 @@ namespace C4
 		constexpr int32 kMaxSaveDepth = 64;
 		constexpr int32 kMaxSaveNodeCount = 65536;
 		constexpr uint32 kMaxSaveNameLength = 95;
-		constexpr uint32 kMaxSavedWorldNameLength = 255;
-		constexpr uint32 kMaxNodeNameLength = 1023;
-		constexpr float kMaxSavedCoordinate = 1.0e6F;
 
 		// Top-level chunks.
 		constexpr ChunkLayout kWorldNameChunk = {'WNAM', kChunkSizeVariable};
 		constexpr ChunkLayout kRootChunk = {'ROOT', kChunkSizeVariable};
-		constexpr ChunkLayout kLinksChunk = {'LINK', kChunkSizeVariable};     // (source number, key, target number) each
-		constexpr ChunkLayout kSaveChunks[] = {kWorldNameChunk, kRootChunk, kLinksChunk};
+		constexpr ChunkLayout kSaveChunks[] = {kWorldNameChunk, kRootChunk};
 
 		// Node record chunks.
 		constexpr ChunkLayout kKindChunk = {'KIND', 8};              // record kind, then the node's own type or 0
-		constexpr ChunkLayout kSavedIndexChunk = {'SIDX', 4};
-		constexpr ChunkLayout kTriggerSizeChunk = {'TSIZ', 12};
-		constexpr ChunkLayout kPortalChunk = {'PRTL', 52};           // remote locator type, remote transform
 		constexpr ChunkLayout kNameChunk = {'NAME', kChunkSizeVariable};
 		constexpr ChunkLayout kFlagsChunk = {'FLAG', 4};
 		constexpr ChunkLayout kTransformChunk = {'XFRM', 48};
+		constexpr ChunkLayout kNodeIdChunk = {'NDID', 4};            // the number connections name this node by
+		constexpr ChunkLayout kConnectionChunk = {'CONN', 8};        // key, then the number of the connected node
 		constexpr ChunkLayout kBoxChunk = {'BBOX', 24};
 		constexpr ChunkLayout kNormalChunk = {'NORM', 12};
 		constexpr ChunkLayout kGeometryMasksChunk = {'GMSK', 8};
@@ -68,7 +61,9 @@ namespace C4
 		constexpr ChunkLayout kControllerChunk = {'CTRL', kChunkSizeVariable};
 		constexpr ChunkLayout kPropertyChunk = {'PROP', kChunkSizeVariable};
 		constexpr ChunkLayout kSubnodeChunk = {'SUBN', kChunkSizeVariable};
-		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kSavedIndexChunk, kTriggerSizeChunk, kPortalChunk, kNameChunk, kFlagsChunk, kTransformChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
+		constexpr ChunkLayout kTriggerSizeChunk = {'TSIZ', 12};
+		constexpr ChunkLayout kPortalChunk = {'PRTL', 52};           // remote locator type, remote transform
+		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kTriggerSizeChunk, kPortalChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
 
 		// What a record builds.
 		enum : Type
@@ -94,19 +89,24 @@ namespace C4
 
 		bool ValidCoordinate(float value)
 		{
-			return ((std::isfinite(value)) && (std::fabs(value) <= kMaxSavedCoordinate));
+			return (InWorldRange(value));
 		}
 
 		bool ValidVector(const Vector3D& v)
 		{
-			return ((ValidCoordinate(v.x)) && (ValidCoordinate(v.y)) && (ValidCoordinate(v.z)));
+			return (InWorldRange(v));
 		}
 
+		// A node turns but never scales or skews, as world files build it; a squashed matrix would bend collision
+		// normals and a singular one has no inverse.
 		bool ValidTransform(const Transform4D& transform)
 		{
+			constexpr float kTolerance = 1.0e-3F;
 			for (int c = 0; c < 3; c++)
 			{
-				if (!ValidVector(transform.m[c])) return (false);
+				const Vector3D& column = transform.m[c];
+				if ((!ValidVector(column)) || (std::fabs(SquaredMag(column) - 1.0F) > kTolerance)) return (false);
+				if (std::fabs(column * transform.m[(c + 1) % 3]) > kTolerance) return (false);
 			}
 
 			return (ValidVector(transform.t));
@@ -135,17 +135,10 @@ namespace C4
 				int32 nodeCount = 0;
 				int32 omittedCount = 0;
 
-				struct SavedLink
-				{
-					uint32 source;
-					Type key;
-					const Node *target;
-				};
+				// Every node that something connects to, numbered from 1, so the connection survives as a number.
+				std::unordered_map<const Node *, uint32> targetNumber;
 
-				std::unordered_map<const Node *, uint32> savedIndexMap;
-				std::vector<SavedLink> linkTable;
-
-				void WriteLinks();
+				void NumberTargets(const Node *root);
 
 				// The record kind and type of a node this engine can build again; false for one it cannot.
 				static bool GetRecordKind(const Node *node, Type *kind, Type *type);
@@ -173,6 +166,8 @@ namespace C4
 			}
 			else if (nodeClass == typeid(Marker))
 			{
+				// Whoever finds a 'LOCA' marker takes it for a locator, so a plain one of that type would not come back.
+				if (static_cast<const Marker *>(node)->GetMarkerType() == kMarkerLocator) return (false);
 				*kind = kRecordMarker;
 				*type = static_cast<const Marker *>(node)->GetMarkerType();
 			}
@@ -198,8 +193,9 @@ namespace C4
 			}
 			else if (nodeClass == typeid(OmniSource))
 			{
-				// A one-shot sound is an event, not part of the world.
-				if (!static_cast<const OmniSource *>(node)->Persistent()) return (false);
+				// A one-shot sound is an event, not part of the world; a name no resource could have would not come back.
+				const OmniSource *source = static_cast<const OmniSource *>(node);
+				if ((!source->Persistent()) || (!ResourceMgr::ValidResourceName(source->GetSoundName()))) return (false);
 				*kind = kRecordSource;
 			}
 			else
@@ -214,8 +210,23 @@ namespace C4
 			return (true);
 		}
 
+		void SaveWriter::NumberTargets(const Node *root)
+		{
+			for (const Node *node = root; node; node = node->GetNextNode(root))
+			{
+				int32 count = node->GetConnectorCount();
+				for (int32 k = 0; k < count; k++)
+				{
+					const Node *target = node->GetConnectorNode(k);
+					if (target) targetNumber.emplace(target, static_cast<uint32>(targetNumber.size() + 1));
+				}
+			}
+		}
+
 		void SaveWriter::WriteWorld(const World *world)
 		{
+			NumberTargets(world->GetRootNode());
+
 			data << kSaveSignature << kSaveVersion;
 
 			uint32 chunk = data.BeginChunk(kWorldNameChunk.type);
@@ -226,36 +237,16 @@ namespace C4
 			WriteNode(world->GetRootNode(), 0);
 			data.EndChunk(chunk);
 
-			WriteLinks();
 			data.WriteTerminator();
-		}
-
-		void SaveWriter::WriteLinks()
-		{
-			uint32 chunk = data.BeginChunk(kLinksChunk.type);
-			for (const SavedLink& link : linkTable)
-			{
-				auto target = savedIndexMap.find(link.target);
-				if (target != savedIndexMap.end()) data << link.source << link.key << target->second;
-			}
-
-			data.EndChunk(chunk);
 		}
 
 		void SaveWriter::WriteNode(const Node *node, int32 depth)
 		{
 			Type kind, type;
 			GetRecordKind(node, &kind, &type);
-			uint32 savedIndex = static_cast<uint32>(nodeCount++);
-			savedIndexMap[node] = savedIndex;
+			nodeCount++;
 
 			data << kKindChunk << kind << type;
-			data << kSavedIndexChunk << savedIndex;
-
-			node->EnumerateConnections([this, savedIndex](Type key, const Node *target)
-			{
-				linkTable.push_back({savedIndex, key, target});
-			});
 
 			uint32 chunk = data.BeginChunk(kNameChunk.type);
 			data.WriteString(node->GetNodeName());
@@ -263,6 +254,17 @@ namespace C4
 
 			data << kFlagsChunk << node->GetNodeFlags();
 			data << kTransformChunk << node->GetNodeTransform();
+
+			auto number = targetNumber.find(node);
+			if (number != targetNumber.end()) data << kNodeIdChunk << number->second;
+
+			// A connection to a node the save leaves out is not kept: the reader finds no node of that number.
+			int32 connectorCount = node->GetConnectorCount();
+			for (int32 k = 0; k < connectorCount; k++)
+			{
+				auto target = targetNumber.find(node->GetConnectorNode(k));
+				if (target != targetNumber.end()) data << kConnectionChunk << node->GetConnectorKey(k) << target->second;
+			}
 
 			if (kind == kRecordZone)
 			{
@@ -348,16 +350,26 @@ namespace C4
 				// The node of a record with everything below it, or null (the record was left out, or the save is bad).
 				Node *ReadNode(Unpacker& record, int32 depth);
 
-				// Connects the nodes the links chunk names; a link to a node that was left out is dropped. False for a
-				// malformed chunk.
-				bool ReadLinks(Unpacker& data);
+				// Once the whole tree is read: makes the connections, to the nodes that came back.
+				void ResolveConnections();
 
 			private:
 
 				std::string saveName;
 				EngineResult readResult = kEngineOkay;
 				int32 nodeCount = 0;
-				std::unordered_map<uint32, Node *> savedNodeMap;
+
+				struct Connection
+				{
+					Node *node;
+					Type key;
+					uint32 target;
+				};
+
+				// The nodes built so far by their number (null for a number no node has), and the connections waiting
+				// for them; both are read only when the whole save is sound.
+				std::vector<Node *> nodeByNumber;
+				std::vector<Connection> connectionTable;
 
 				// The chunks of one record, found before anything is built.
 				struct Record
@@ -365,16 +377,16 @@ namespace C4
 					Type kind = 0;
 					Type type = 0;
 					bool hasKind = false;
-					bool hasSavedIndex = false;
-					uint32 savedIndex = 0;
+					std::string name;
+					uint32 flags = 0;
+					Transform4D transform;
+					uint32 number = 0;
+					std::vector<Connection> connections;
 					bool hasTriggerSize = false;
 					Vector3D triggerSize;
 					bool hasPortal = false;
 					Type locatorType = 0;
 					Transform4D remoteTransform;
-					std::string name;
-					uint32 flags = 0;
-					Transform4D transform;
 					bool hasBox = false;
 					Vector3D boxMin;
 					Vector3D boxMax;
@@ -409,6 +421,13 @@ namespace C4
 					if (TheEngine) TheEngine->Reportf(0, "Saved game \"%s\": %s '%s' is not registered; left out", saveName.c_str(), text, TypeToText(type, code));
 				}
 
+				// As a world file's would be: a type whose node test refuses the node it is on is left out.
+				void Refuse(const char *text, Type type) const
+				{
+					char code[5];
+					if (TheEngine) TheEngine->Reportf(0, "Saved game \"%s\": %s '%s' does not accept its node; left out", saveName.c_str(), text, TypeToText(type, code));
+				}
+
 				bool ReadRecord(Unpacker& data, Record *record);
 				Node *BuildNode(const Record& record);
 				bool ReadController(const Record& record, Node *node);
@@ -431,13 +450,6 @@ namespace C4
 						record->hasKind = true;
 						return (true);
 
-					case kSavedIndexChunk.type:
-
-						if (record->hasSavedIndex) return (Fail("a node has two numbers"));
-						chunk >> record->savedIndex;
-						record->hasSavedIndex = true;
-						return (true);
-
 					case kTriggerSizeChunk.type:
 
 						chunk >> record->triggerSize;
@@ -448,11 +460,11 @@ namespace C4
 
 						chunk >> record->locatorType >> record->remoteTransform;
 						record->hasPortal = true;
-						return ((ValidTransform(record->remoteTransform)) || (Fail("a portal's remote transform is not finite or out of range")));
+						return ((ValidTransform(record->remoteTransform)) || (Fail("a portal's remote transform is not a rotation and a position in range")));
 
 					case kNameChunk.type:
 
-						return ((chunk.ReadString(&record->name, kMaxNodeNameLength)) && (chunk.GetRemaining() == 0));
+						return ((chunk.ReadString(&record->name, static_cast<uint32>(Text::kMaxNameLength))) && (chunk.GetRemaining() == 0));
 
 					case kFlagsChunk.type:
 
@@ -462,7 +474,22 @@ namespace C4
 					case kTransformChunk.type:
 
 						chunk >> record->transform;
-						return ((ValidTransform(record->transform)) || (Fail("a node transform is not finite or out of range")));
+						return ((ValidTransform(record->transform)) || (Fail("a node transform is not a rotation and a position in range")));
+
+					case kNodeIdChunk.type:
+
+						chunk >> record->number;
+						return (((record->number != 0) && (record->number <= static_cast<uint32>(kMaxSaveNodeCount))) || (Fail("a node number is out of range")));
+
+					case kConnectionChunk.type:
+					{
+						Connection connection = {nullptr, 0, 0};
+						chunk >> connection.key >> connection.target;
+						if ((connection.key == 0) || (connection.target == 0) || (connection.target > static_cast<uint32>(kMaxSaveNodeCount))) return (Fail("a connection is malformed"));
+						if (record->connections.size() >= static_cast<std::size_t>(Node::kMaxConnectorCount)) return (Fail("a node has too many connections"));
+						record->connections.push_back(connection);
+						return (true);
+					}
 
 					case kBoxChunk.type:
 
@@ -484,7 +511,7 @@ namespace C4
 
 					case kSoundChunk.type:
 
-						if ((!chunk.ReadString(&record->soundName, kMaxNodeNameLength)) || (chunk.GetRemaining() != 4)) return (false);
+						if ((!chunk.ReadString(&record->soundName, static_cast<uint32>(Text::kMaxNameLength))) || (chunk.GetRemaining() != 4)) return (false);
 						chunk >> record->soundRange;
 						record->hasSound = true;
 						return (((ResourceMgr::ValidResourceName(record->soundName.c_str())) && (ValidCoordinate(record->soundRange)) && (record->soundRange >= 0.0F)) || (Fail("a sound names no resource or has a bad range")));
@@ -554,6 +581,13 @@ namespace C4
 				}
 
 				case kRecordMarker:
+
+					// Whoever finds a 'LOCA' marker takes it for a locator.
+					if (record.type == kMarkerLocator)
+					{
+						Fail("a plain marker has the locator type");
+						return (nullptr);
+					}
 
 					return (new (std::nothrow) Marker(record.type));
 
@@ -631,8 +665,9 @@ namespace C4
 
 			Unpacker data = record.controllerData;
 			Type type = data.PeekWord();
+			const ControllerRegistration *registration = ControllerRegistration::Find(type);
 			UnpackResult result;
-			Controller *controller = UnpackObject<Controller>(data, 0, [](const Controller *) { return (true); }, &result);
+			Controller *controller = UnpackObject<Controller>(data, 0, [&](const Controller *) { return ((registration) && (registration->TestNode(node))); }, &result);
 			switch (result)
 			{
 				case UnpackResult::kOkay:
@@ -644,6 +679,9 @@ namespace C4
 					return (true);
 
 				case UnpackResult::kRefused:
+					Refuse("controller type", type);
+					return (true);
+
 				case UnpackResult::kMalformed:
 					break;
 			}
@@ -657,11 +695,13 @@ namespace C4
 			{
 				Unpacker data = propertyData;
 				Type type = data.PeekWord();
+				const PropertyRegistration *registration = PropertyRegistration::Find(type);
 				UnpackResult result;
-				Property *property = UnpackObject<Property>(data, 0, [](const Property *) { return (true); }, &result);
-				if (result == UnpackResult::kUnknownType)
+				Property *property = UnpackObject<Property>(data, 0, [&](const Property *) { return ((registration) && (registration->TestNode(node))); }, &result);
+				if ((result == UnpackResult::kUnknownType) || (result == UnpackResult::kRefused))
 				{
-					Warn("property type", type);
+					if (result == UnpackResult::kUnknownType) Warn("property type", type);
+					else Refuse("property type", type);
 					continue;
 				}
 
@@ -690,12 +730,20 @@ namespace C4
 			node->SetNodeFlags(record.flags);
 			node->SetNodeTransform(record.transform);
 
-			if (record.hasSavedIndex)
+			if ((!ReadController(record, node.get())) || (!ReadProperties(record, node.get()))) return (nullptr);
+
+			if (record.number != 0)
 			{
-				if (!savedNodeMap.emplace(record.savedIndex, node.get()).second) { Fail("two nodes have the same number"); return (nullptr); }
+				if (nodeByNumber.size() <= record.number) nodeByNumber.resize(record.number + 1, nullptr);
+				if (nodeByNumber[record.number]) { Fail("two nodes have the same number"); return (nullptr); }
+				nodeByNumber[record.number] = node.get();
 			}
 
-			if ((!ReadController(record, node.get())) || (!ReadProperties(record, node.get()))) return (nullptr);
+			for (Connection connection : record.connections)
+			{
+				connection.node = node.get();
+				connectionTable.push_back(connection);
+			}
 
 			for (const Unpacker& subnodeData : record.subnodeData)
 			{
@@ -708,22 +756,15 @@ namespace C4
 			return (node.release());
 		}
 
-		bool SaveReader::ReadLinks(Unpacker& data)
+		void SaveReader::ResolveConnections()
 		{
-			if (data.GetRemaining() % 12 != 0) return (Fail("the connections are malformed"));
-
-			while (data.GetRemaining() != 0)
+			for (const Connection& connection : connectionTable)
 			{
-				uint32 source, target;
-				Type key;
-				data >> source >> key >> target;
-
-				auto from = savedNodeMap.find(source);
-				auto to = savedNodeMap.find(target);
-				if ((from != savedNodeMap.end()) && (to != savedNodeMap.end()) && (key != 0)) from->second->SetConnectedNode(key, to->second);
+				Node *target = (connection.target < nodeByNumber.size()) ? nodeByNumber[connection.target] : nullptr;
+				if (target) connection.node->SetConnectedNode(connection.key, target);
 			}
 
-			return (true);
+			connectionTable.clear();
 		}
 
 		EngineResult ReadSaveFile(const char *name, std::vector<uint8> *contents)
@@ -827,20 +868,12 @@ namespace C4
 		std::string worldName;
 		bool hasWorldName = false;
 		Zone *rootZone = nullptr;
-		std::vector<Unpacker> linkData;
 		bool listOkay = UnpackChunkList(data, kSaveChunks, [&](const ChunkHeader& header, Unpacker& chunk)
 		{
 			if (header.type == kWorldNameChunk.type)
 			{
-				if ((hasWorldName) || (!chunk.ReadString(&worldName, kMaxSavedWorldNameLength)) || (chunk.GetRemaining() != 0)) return (false);
+				if ((hasWorldName) || (!chunk.ReadString(&worldName, static_cast<uint32>(Text::kMaxNameLength))) || (chunk.GetRemaining() != 0)) return (false);
 				hasWorldName = true;
-				return (true);
-			}
-
-			if (header.type == kLinksChunk.type)
-			{
-				linkData.push_back(chunk);
-				chunk.Skip(chunk.GetRemaining());
 				return (true);
 			}
 
@@ -854,15 +887,6 @@ namespace C4
 		std::unique_ptr<Zone> root(rootZone);
 		if (reader.GetResult() != kEngineOkay) return (reader.GetResult());
 
-		// The nodes exist only once the whole tree is read, wherever the links chunk stands.
-		if ((listOkay) && (root))
-		{
-			for (Unpacker& links : linkData)
-			{
-				if (!reader.ReadLinks(links)) return (reader.GetResult());
-			}
-		}
-
 		if ((!listOkay) || (data.GetRemaining() != 0) || (!hasWorldName) || (!root))
 		{
 			if (TheEngine) TheEngine->Reportf(kReportError, "Saved game \"%s\" refused: it is truncated or lacks its world", name);
@@ -874,6 +898,8 @@ namespace C4
 			if (TheEngine) TheEngine->Reportf(kReportError, "Saved game \"%s\" refused: its world name is not a resource name", name);
 			return (kWorldBadName);
 		}
+
+		reader.ResolveConnections();
 
 		World *world = (worldConstructor) ? (*worldConstructor)(worldName.c_str(), worldConstructorCookie) : new (std::nothrow) World(worldName.c_str());
 		if (!world)
@@ -914,6 +940,7 @@ namespace C4
 			return (result);
 		}
 
+		currentSavedGame = name;
 		if (TheEngine) TheEngine->Reportf(0, "world restored %s from \"%s\"", world->GetWorldName(), name);
 		return (kEngineOkay);
 	}

@@ -29,9 +29,8 @@ using namespace C4;
 namespace
 {
 	// Node flags of the view node and the flash light: non-persistent, and passed over by SetModelExclusionMask, so
-	// the light in the hand stays however the model is shown.
-	constexpr uint32 kNodeKeepExclusionMask = 1 << 2;
-	constexpr uint32 kViewNodeFlags = 13;
+	// the light in the hand stays however the model is shown; bit 3 is the engine's, as on the character cameras.
+	constexpr uint32 kViewNodeFlags = kNodeNonpersistent | kNodeKeepExclusionMask | (1 << 3);
 
 	// The fighter's own saved chunks, after the character's.
 	constexpr ChunkLayout kFighterFlagsChunk = {'flag', 4};
@@ -92,7 +91,7 @@ namespace
 	// angles as they were.
 	bool ValidateView(float *azimuth, float *altitude)
 	{
-		if ((!FiniteValue(*azimuth)) || (!FiniteValue(*altitude))) return (false);
+		if ((!InWorldRange(*azimuth)) || (!InWorldRange(*altitude))) return (false);
 
 		*azimuth = std::remainder(*azimuth, K::two_pi);
 		*altitude = Math::Clamp(*altitude, -FighterController::kMaxAltitude, FighterController::kMaxAltitude);
@@ -677,7 +676,7 @@ bool FighterController::Unpack(Unpacker& data, uint32 unpackFlags)
 
 		float body, azimuth, altitude;
 		chunk >> body >> azimuth >> altitude;
-		if ((!FiniteValue(body)) || (!ValidateView(&azimuth, &altitude))) return (false);
+		if ((!InWorldRange(body)) || (!ValidateView(&azimuth, &altitude))) return (false);
 
 		bodyAzimuth = std::remainder(body, K::two_pi);
 		modelAzimuth = bodyAzimuth;
@@ -768,14 +767,14 @@ void FighterController::BeginMotion(uint32 motion, float azimuth, float altitude
 {
 	if ((!LocalServer()) || (!ValidateView(&azimuth, &altitude))) return;
 
-	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageBeginMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion & 0xFF));
+	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageBeginMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion & kMovementMask));
 }
 
 void FighterController::EndMotion(uint32 motion, float azimuth, float altitude)
 {
 	if ((!LocalServer()) || (!ValidateView(&azimuth, &altitude))) return;
 
-	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageEndMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion & 0xFF));
+	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageEndMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion & kMovementMask));
 }
 
 void FighterController::TakeView(float azimuth, float altitude)
@@ -905,6 +904,9 @@ void FighterController::Move()
 			// The server is told the new view; on the server itself the fighter already has it.
 			if (!LocalServer()) TheMessageMgr->SendMessage(kPlayerServer, ViewMessage(azimuth, altitude));
 		}
+
+		// The local player hears the world from its own fighter.
+		if (TheSoundMgr) TheSoundMgr->SetListenerVelocity(currentVelocity);
 	}
 
 	int32 state = characterState;

@@ -44,7 +44,7 @@ namespace Scenery
 	bool ReadNumberSetting(const Setting *setting, float *value)
 	{
 		if ((!setting) || (setting->GetSettingType() != kSettingText)) return (false);
-		return (Text::ReadFloat(static_cast<const TextSetting *>(setting)->GetText(), value));
+		return (Text::ReadWholeFloat(static_cast<const TextSetting *>(setting)->GetText(), value));
 	}
 
 	bool ReadBooleanSetting(const Setting *setting, bool *value)

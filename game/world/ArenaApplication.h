@@ -34,6 +34,9 @@ enum : C4::uint32
 	kGameObserverHost = 1 << 0          // the host only watches and has no character
 };
 
+// SpawnPlayer found no controller index left in the world for a new character.
+constexpr C4::EngineResult kGameNoControllerIndex = 'GIDX';
+
 // Sound group types.
 enum : C4::Type
 {
@@ -129,7 +132,8 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		void ExitGame(bool unloadWorld);
 
 		// On the server: tells every machine to create the player's soldier at a random spawn point. In a world without
-		// spawn points, and for a player who has a character or already waits for one, nothing happens. Returns 0.
+		// spawn points, and for a player who has a character or already waits for one, nothing happens. Returns 0, or
+		// kGameNoControllerIndex, sending nothing, when the world has no controller index left.
 		C4::EngineResult SpawnPlayer(ArenaPlayer *player);
 
 		// A line of game events for the player: joins, departures, kills, chat, the quick save.
@@ -211,6 +215,9 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		static void HandleFovChange(C4::Variable *variable, void *cookie);
 		static void HandleEffectsVolumeChange(C4::Variable *variable, void *cookie);
 		static void HandleMusicVolumeChange(C4::Variable *variable, void *cookie);
+
+		// The save name of a command's text: false, with a report, for one longer than kMaxSaveNameLength.
+		static bool ReadSaveName(const char *text, char (&name)[kMaxSaveNameLength + 2]);
 
 		static void SaveCommand(C4::Command *command, const char *text);
 		static void RestoreCommand(C4::Command *command, const char *text);

@@ -34,12 +34,6 @@ namespace
 	constexpr int32 kRenameLineLength = 158;
 	constexpr int32 kKillLineLength = 241;
 
-	// Movement bits a request may carry: forward, backward, left, right, jump, down.
-	constexpr uint32 kMovementBitMask = 0x3F;
-
-	// The local soldier's own capsule lets its view probe through.
-	constexpr uint32 kLocalSoldierExclusion = 0x2000;
-
 	// A line of the message log built from parts in place.
 	template <int32 capacity> class LogLine
 	{
@@ -66,16 +60,6 @@ namespace
 		return (TheArenaApplication->GetString(StringID(a, b)));
 	}
 
-	ArenaWorld *GetArenaWorld()
-	{
-		return ((TheWorldMgr) ? dynamic_cast<ArenaWorld *>(TheWorldMgr->GetWorld()) : nullptr);
-	}
-
-	ArenaPlayer *GetLocalArenaPlayer()
-	{
-		return (ArenaPlayer::Get(TheMessageMgr->GetLocalPlayer()));
-	}
-
 	// Messages only the server sends: the world to load, created objects, a player's own state, kills, beams and
 	// scoreboards.
 	bool ServerMessage(MessageType type)
@@ -87,17 +71,6 @@ namespace
 	bool ClientRequest(MessageType type)
 	{
 		return (type >= kMessageView);
-	}
-
-	// Angles and points from a player's machine are used only when they are numbers.
-	bool Finite(float a, float b)
-	{
-		return ((std::isfinite(a)) && (std::isfinite(b)));
-	}
-
-	bool Finite(const Point3D& p)
-	{
-		return ((std::isfinite(p.x)) && (std::isfinite(p.y)) && (std::isfinite(p.z)));
 	}
 
 	void PlaySound(const char *name, int32 delayMs)
@@ -269,28 +242,28 @@ void ArenaApplication::ReceiveServerState(const Message& message)
 
 		case kMessageScore:
 		{
-			ArenaPlayer *local = GetLocalArenaPlayer();
+			ArenaPlayer *local = ArenaPlayer::GetLocal();
 			if (local) local->ReceiveScore(static_cast<const ScoreMessage&>(message).GetScore());
 			break;
 		}
 
 		case kMessageHealth:
 		{
-			ArenaPlayer *local = GetLocalArenaPlayer();
-			if (local) local->ReceiveHealth(static_cast<const HealthMessage&>(message).GetHealth() << 16);
+			ArenaPlayer *local = ArenaPlayer::GetLocal();
+			if (local) local->ReceiveHealth(static_cast<const HealthMessage&>(message).GetFixedHealth());
 			break;
 		}
 
 		case kMessageSpeedState:
 		{
-			ArenaPlayer *local = GetLocalArenaPlayer();
+			ArenaPlayer *local = ArenaPlayer::GetLocal();
 			if (local) local->ReceiveSpeedState(static_cast<const SpeedStateMessage&>(message).GetSpeedState());
 			break;
 		}
 
 		case kMessageAmmo:
 		{
-			ArenaPlayer *local = GetLocalArenaPlayer();
+			ArenaPlayer *local = ArenaPlayer::GetLocal();
 			const WeaponAmmoMessage& ammo = static_cast<const WeaponAmmoMessage&>(message);
 			if (local) local->ReceiveAmmo(ammo.GetWeapon(), ammo.GetAmmo());
 			break;
@@ -298,7 +271,7 @@ void ArenaApplication::ReceiveServerState(const Message& message)
 
 		case kMessageGrantWeapon:
 		{
-			ArenaPlayer *local = GetLocalArenaPlayer();
+			ArenaPlayer *local = ArenaPlayer::GetLocal();
 			const WeaponAmmoMessage& grant = static_cast<const WeaponAmmoMessage&>(message);
 			if (local) local->ReceiveWeapon(grant.GetWeapon(), grant.GetAmmo());
 			break;
@@ -342,7 +315,7 @@ void ArenaApplication::ReceiveServerEvent(const Message& message)
 
 		case kMessageScore:
 
-			if (GetLocalArenaPlayer()) PlaySound("sound/Hit", 50);
+			if (ArenaPlayer::GetLocal()) PlaySound("sound/Hit", 50);
 			break;
 
 		case kMessageGrantWeapon:
@@ -367,7 +340,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 		case kMessageView:
 		{
 			const ViewMessage& view = static_cast<const ViewMessage&>(message);
-			if ((fighter) && (Finite(view.GetAzimuth(), view.GetAltitude()))) fighter->StartViewInterpolation(view.GetAzimuth(), view.GetAltitude());
+			if (fighter) fighter->StartViewInterpolation(view.GetAzimuth(), view.GetAltitude());
 			break;
 		}
 
@@ -375,9 +348,9 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 		case kMessageEndMovement:
 		{
 			const MovementMessage& movement = static_cast<const MovementMessage&>(message);
-			if ((!fighter) || (!Finite(movement.GetAzimuth(), movement.GetAltitude()))) break;
+			if (!fighter) break;
 
-			uint32 bits = static_cast<uint32>(movement.GetMovementBits()) & kMovementBitMask;
+			uint32 bits = static_cast<uint32>(movement.GetMovementBits()) & kMovementMask;
 			if (type == kMessageBeginMovement) fighter->BeginMotion(bits, movement.GetAzimuth(), movement.GetAltitude());
 			else fighter->EndMotion(bits, movement.GetAzimuth(), movement.GetAltitude());
 			break;
@@ -387,7 +360,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 		case kMessageBeginSecondaryFire:
 		{
 			const FireMessage& fire = static_cast<const FireMessage&>(message);
-			if ((!fighter) || (!Finite(fire.GetAzimuth(), fire.GetAltitude()))) break;
+			if (!fighter) break;
 
 			// Firing ends the spawn protection, on every machine.
 			if (player->GetProtectionTimer() >= 0)
@@ -403,7 +376,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 		case kMessageEndFire:
 		{
 			const FireMessage& fire = static_cast<const FireMessage&>(message);
-			if ((!fighter) || (!Finite(fire.GetAzimuth(), fire.GetAltitude()))) break;
+			if (!fighter) break;
 
 			fighter->EndFiring(fire.GetAzimuth(), fire.GetAltitude());
 
@@ -422,7 +395,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 		case kMessageEndInteraction:
 		{
 			const InteractionMessage& interaction = static_cast<const InteractionMessage&>(message);
-			if ((!fighter) || (!Finite(interaction.GetPoint()))) break;
+			if (!fighter) break;
 
 			// A use ends on what it began on, wherever the aim has gone since.
 			Node *node = fighter->GetFighterInteractor()->GetInteractionNode();
@@ -492,7 +465,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 
 void ArenaApplication::HandleWeaponGrant(const WeaponAmmoMessage& message)
 {
-	ArenaPlayer *local = GetLocalArenaPlayer();
+	ArenaPlayer *local = ArenaPlayer::GetLocal();
 	if (!local) return;
 
 	// The automatic switch to a new weapon: away from an empty one, or up to a better one.
@@ -533,9 +506,9 @@ void ArenaApplication::HandleKillMessage(const KillMessage& message)
 
 	// The dead player watches from where the camera was; a character already let go of has no view to keep.
 	FighterController *victimFighter = victim->GetPlayerController();
-	ArenaWorld *world = GetArenaWorld();
+	ArenaWorld *world = ArenaWorld::GetCurrent();
 	const Camera *camera = (world) ? world->GetCamera() : nullptr;
-	if (victim == GetLocalArenaPlayer())
+	if (victim == ArenaPlayer::GetLocal())
 	{
 		if ((victimFighter) && (camera)) world->SetSpectatorView(camera->GetWorldPosition(), victimFighter->GetViewAzimuth(), victimFighter->GetViewAltitude());
 
@@ -590,11 +563,11 @@ void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 		player->AttachController(soldier, nullptr);
 		soldier->HandleWeaponChange(create.GetWeapon(), 0);
 
-		ArenaWorld *arenaWorld = GetArenaWorld();
-		if ((player == GetLocalArenaPlayer()) && (arenaWorld))
+		ArenaWorld *arenaWorld = ArenaWorld::GetCurrent();
+		if ((player == ArenaPlayer::GetLocal()) && (arenaWorld))
 		{
 			arenaWorld->SetCameraTarget(entity);
-			soldier->SetExclusionMask(soldier->GetExclusionMask() | kLocalSoldierExclusion);
+			soldier->SetExclusionMask(soldier->GetExclusionMask() | kColliderViewProbe);
 			HeadsUpDisplay::New();
 		}
 	}

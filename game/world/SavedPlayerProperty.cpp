@@ -43,6 +43,11 @@ SavedPlayerProperty::~SavedPlayerProperty()
 	if (controllerOwned) delete savedController;
 }
 
+bool SavedPlayerProperty::ValidNode(const Node *node)
+{
+	return ((node) && (node->GetNodeType() == kNodeZone));
+}
+
 Property *SavedPlayerProperty::Construct()
 {
 	return (new (std::nothrow) SavedPlayerProperty);
@@ -132,7 +137,7 @@ bool SavedPlayerProperty::Unpack(Unpacker& data, uint32 unpackFlags)
 			{
 				Point3D position;
 				chunk >> position;
-				if ((!std::isfinite(position.x)) || (!std::isfinite(position.y)) || (!std::isfinite(position.z))) return (false);
+				if (!InWorldRange(position)) return (false);
 				savedPosition = position;
 				return (true);
 			}
@@ -148,15 +153,21 @@ bool SavedPlayerProperty::Unpack(Unpacker& data, uint32 unpackFlags)
 			}
 
 			case kHealthChunk.type:
-				chunk >> savedState.health;
+			{
+				// Only a living player is saved, and nothing heals past full health.
+				int32 health;
+				chunk >> health;
+				if ((health <= 0) || (health > kFullHealth)) return (false);
+				savedState.health = health;
 				return (true);
+			}
 
 			case kWeaponChunk.type:
 			{
 				uint32 mask;
 				int32 weapon;
 				chunk >> mask >> weapon;
-				if (!ValidWeapon(weapon)) return (false);
+				if (((mask >> kWeaponCount) != 0) || (!ValidWeapon(weapon))) return (false);
 				savedState.weaponMask = mask;
 				savedState.currentWeapon = weapon;
 				return (true);
@@ -173,8 +184,14 @@ bool SavedPlayerProperty::Unpack(Unpacker& data, uint32 unpackFlags)
 
 			case kAmmoChunk.type:
 			{
+				// Unlimited (−1), or no more than the weapon can carry.
 				int32 ammo[kWeaponCount];
-				for (int32 weapon = 0; weapon < kWeaponCount; weapon++) chunk >> ammo[weapon];
+				for (int32 weapon = 0; weapon < kWeaponCount; weapon++)
+				{
+					chunk >> ammo[weapon];
+					if ((ammo[weapon] < -1) || (ammo[weapon] > kWeaponMaxAmmo[weapon])) return (false);
+				}
+
 				for (int32 weapon = 0; weapon < kWeaponCount; weapon++) savedState.ammo[weapon] = ammo[weapon];
 				return (true);
 			}
