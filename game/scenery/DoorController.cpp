@@ -443,7 +443,7 @@ bool DoorController::Unpack(Unpacker& data, uint32 unpackFlags)
 				chunk >> state >> initial >> time >> open >> close >> offset >> position >> countdown;
 
 				// A restored door must be one this door can be in.
-				if ((!ValidState(state)) || ((initial != kDoorOpen) && (initial != kDoorClosed)) || (time < 0) || (countdown < 0)) return (false);
+				if ((!ValidState(state)) || ((initial != kDoorOpen) && (initial != kDoorClosed)) || (time < 0)) return (false);
 				if ((!Scenery::Finite(open, close, offset.x, offset.y, offset.z, position)) || (!(open > 0.0F)) || (!(close > 0.0F)) || (position < 0.0F) || (position > 1.0F)) return (false);
 
 				doorState = state;
@@ -453,7 +453,8 @@ bool DoorController::Unpack(Unpacker& data, uint32 unpackFlags)
 				closeSpeed = close;
 				doorOffset = offset;
 				legPosition = position;
-				closeCountdown = countdown;
+				// A countdown that ran out has sent its close; any such value still means "close now".
+				closeCountdown = (countdown < 0) ? -1 : countdown;
 				return (true);
 			}
 

@@ -175,7 +175,7 @@ TEST_F(SceneryPackTest, ChunksThatCannotBeTrustedAreRefused)
 		{"door speed 0", kControllerDoor, 'data', [](Packer& d) { d << int32(2) << int32(2) << int32(5000) << 0.0F << 0.002F << Vector3D(0, 0, 0) << 0.0F << int32(0); }},
 		{"door past its leg", kControllerDoor, 'data', [](Packer& d) { d << int32(3) << int32(2) << int32(5000) << 0.002F << 0.002F << Vector3D(0, 0, 0) << 2.0F << int32(0); }},
 		{"door offset that is no number", kControllerDoor, 'data', [nan](Packer& d) { d << int32(2) << int32(2) << int32(5000) << 0.002F << 0.002F << Vector3D(nan, 0, 0) << 0.0F << int32(0); }},
-		{"door negative countdown", kControllerDoor, 'data', [](Packer& d) { d << int32(1) << int32(2) << int32(5000) << 0.002F << 0.002F << Vector3D(0, 0, 0) << 1.0F << int32(-5); }},
+		{"door negative open time", kControllerDoor, 'data', [](Packer& d) { d << int32(1) << int32(2) << int32(-5000) << 0.002F << 0.002F << Vector3D(0, 0, 0) << 1.0F << int32(5); }},
 		{"pendulum mass 0", kControllerPendulum, 'parm', [](Packer& d) { d << 0.0F << 1.2F; }},
 		{"portal time that is no number", kControllerPortal, 'stat', [nan](Packer& d) { d << nan; }}
 	};
