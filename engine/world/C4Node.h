@@ -9,7 +9,9 @@
 
 namespace C4
 {
+	class Camera;
 	class Controller;
+	class Geometry;
 	class World;
 	class Zone;
 
@@ -49,6 +51,14 @@ namespace C4
 		friend class World;
 
 		public:
+
+			// The renderer's tests of a node against a camera: whether it can be in view, and whether something
+			// in front hides it. A node without its own tests gets the engine's bounds tests.
+			using VisibilityProc = bool (const Node *node, const Camera *camera);
+			using OcclusionProc = bool (const Node *node, const Camera *camera);
+
+			// Called for each geometry EnumerateGeometries finds.
+			using GeometryProc = void (Geometry *geometry, void *cookie);
 
 			explicit Node(Type type = kNodeGeneric);
 			virtual ~Node();
@@ -135,6 +145,20 @@ namespace C4
 			Node *GetConnectedNode(Type key) const;
 			void SetConnectedNode(Type key, Node *node);
 
+			// Null for the engine's tests.
+			VisibilityProc *GetVisibilityProc() const { return (visibilityProc); }
+			void SetVisibilityProc(VisibilityProc *proc) { visibilityProc = proc; }
+			OcclusionProc *GetOcclusionProc() const { return (occlusionProc); }
+			void SetOcclusionProc(OcclusionProc *proc) { occlusionProc = proc; }
+
+			// Tests for a node that is drawn wherever the camera looks (a trail, a sky): always in view, never hidden.
+			static bool AlwaysVisible(const Node *node, const Camera *camera);
+			static bool NeverOccluded(const Node *node, const Camera *camera);
+
+			// Calls proc for every enabled geometry of this node's subtree (the node itself included) that a sphere
+			// of radius around the world point center touches, in tree order. Does not allocate.
+			void EnumerateGeometries(const Point3D& center, float radius, GeometryProc *proc, void *cookie);
+
 			// Joins the world the node's tree belongs to: the node, its controller, then its subnodes in order.
 			// Calling it again on a node already in the world does no harm.
 			virtual void Preprocess();
@@ -156,6 +180,9 @@ namespace C4
 			Transform4D inverseWorldTransform;
 
 			Controller *nodeController = nullptr;
+
+			VisibilityProc *visibilityProc = nullptr;
+			OcclusionProc *occlusionProc = nullptr;
 
 			struct Connector
 			{
