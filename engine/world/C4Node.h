@@ -36,6 +36,12 @@ namespace C4
 		kNodeDisabled = 1 << 1           // takes no part in collisions or rendering
 	};
 
+	// What the engine recomputes for a node when it is invalidated.
+	enum : uint32
+	{
+		kUpdateVisibility = 1 << 4       // its bounds for the visibility tests; a node always in view does without
+	};
+
 	struct BoundingSphere
 	{
 		Point3D center;
@@ -74,6 +80,9 @@ namespace C4
 			uint32 GetNodeFlags() const { return (nodeFlags); }
 			void SetNodeFlags(uint32 flags) { nodeFlags = flags; }
 			bool Enabled() const { return ((nodeFlags & kNodeDisabled) == 0); }
+
+			uint32 GetActiveUpdateFlags() const { return (activeUpdateFlags); }
+			void SetActiveUpdateFlags(uint32 flags) { activeUpdateFlags = flags; }
 
 			const char *GetNodeName() const { return (nodeName.c_str()); }
 			void SetNodeName(const char *name) { nodeName = (name) ? name : ""; }
@@ -170,6 +179,7 @@ namespace C4
 
 			Type nodeType;
 			uint32 nodeFlags = 0;
+			uint32 activeUpdateFlags = kUpdateVisibility;
 			std::string nodeName;
 
 			Node *superNode = nullptr;

@@ -8,6 +8,7 @@
 #include "world/C4Controller.h"
 #include "world/C4Geometry.h"
 #include "world/C4Interactor.h"
+#include "effects/C4Marking.h"
 #include "effects/C4Particles.h"
 #include "effects/C4Sound.h"
 #include "world/C4Trigger.h"
@@ -200,6 +201,10 @@ namespace C4
 
 			const WorldStatistics& GetStatistics() const { return (worldStatistics); }
 
+			// The surface marks laid in the world (MarkingEffect::MarkGeometry); Move drops those that have expired.
+			MarkList& GetMarkList() { return (markList); }
+			const MarkList& GetMarkList() const { return (markList); }
+
 			// A node joined the world or was destroyed in it: statistics and trace lines.
 			void NodeJoined(const Node *node);
 			void NodeDeleted(const Node *node, Type nodeType, Type subtype);
@@ -228,6 +233,7 @@ namespace C4
 			Camera *worldCamera = nullptr;
 
 			WorldStatistics worldStatistics;
+			MarkList markList;
 
 			void DetectCollisions();
 			WorldStatistics::NodeCount *GetNodeCount(Type nodeType, Type subtype);

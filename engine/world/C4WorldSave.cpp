@@ -55,6 +55,7 @@ namespace C4
 		constexpr Type kChunkNormal = 'NORM';
 		constexpr Type kChunkGeometryMasks = 'GMSK';
 		constexpr Type kChunkSound = 'SOND';
+		constexpr Type kChunkParticles = 'PDAT';
 		constexpr Type kChunkController = 'CTRL';
 		constexpr Type kChunkProperty = 'PROP';
 		constexpr Type kChunkSubnode = 'SUBN';
@@ -229,6 +230,12 @@ namespace C4
 				data << source->GetSourceRange();
 				data.EndChunk(chunk);
 			}
+			else if (kind == kRecordParticles)
+			{
+				chunk = data.BeginChunk(kChunkParticles);
+				static_cast<const ParticleSystem *>(node)->Pack(data, 0);
+				data.EndChunk(chunk);
+			}
 
 			const Controller *controller = node->GetController();
 			if (controller)
@@ -312,6 +319,8 @@ namespace C4
 					float soundRange = 0.0F;
 					bool hasController = false;
 					Unpacker controllerData = Unpacker(nullptr, 0);
+					bool hasParticles = false;
+					Unpacker particleData = Unpacker(nullptr, 0);
 					std::vector<Unpacker> propertyData;
 					std::vector<Unpacker> subnodeData;
 				};
@@ -408,6 +417,13 @@ namespace C4
 						chunk >> record->soundRange;
 						if ((!ResourceMgr::ValidResourceName(record->soundName.c_str())) || (!ValidCoordinate(record->soundRange)) || (record->soundRange < 0.0F)) okay = Fail("a sound names no resource or has a bad range");
 						record->hasSound = true;
+						break;
+
+					case kChunkParticles:
+
+						if (record->hasParticles) { okay = Fail("a particle system has two particle lists"); break; }
+						record->particleData = chunk;
+						record->hasParticles = true;
 						break;
 
 					case kChunkController:
@@ -591,6 +607,16 @@ namespace C4
 			node->SetNodeTransform(record.transform);
 
 			if ((!ReadController(record, node.get())) || (!ReadProperties(record, node.get()))) return (nullptr);
+
+			if ((record.kind == kRecordParticles) && (record.hasParticles))
+			{
+				Unpacker particleData = record.particleData;
+				if ((!static_cast<ParticleSystem *>(node.get())->Unpack(particleData, 0)) || (particleData.GetRemaining() != 0))
+				{
+					Fail("a particle system's particles are malformed");
+					return (nullptr);
+				}
+			}
 
 			for (const Unpacker& subnodeData : record.subnodeData)
 			{
