@@ -11,7 +11,8 @@ namespace C4
 	namespace
 	{
 		// The chunk of a system's packed records: their count, then each record's pack.
-		constexpr Type kChunkParticles = 'PRTL';
+		constexpr ChunkLayout kParticlesChunk = {'PRTL', kChunkSizeVariable};
+		constexpr ChunkLayout kParticleSystemChunks[] = {kParticlesChunk};
 	}
 
 	void Particle::Pack(Packer& data) const
@@ -150,7 +151,7 @@ namespace C4
 	{
 		if ((particlePool) && (!(particleSystemFlags & kParticleSystemNonpersistent)) && (firstParticle))
 		{
-			uint32 chunk = data.BeginChunk(kChunkParticles);
+			uint32 chunk = data.BeginChunk(kParticlesChunk.type);
 			data << liveParticleCount;
 			for (const Particle *particle = firstParticle; particle; particle = particle->nextParticle) particlePool->PackParticle(particle, data);
 			data.EndChunk(chunk);
@@ -163,18 +164,11 @@ namespace C4
 	{
 		FreeAllParticles();
 
-		bool okay = true;
-		bool listOkay = UnpackChunkList(data, [&](const ChunkHeader& header, Unpacker& chunk)
+		bool okay = UnpackChunkList(data, kParticleSystemChunks, [this](const ChunkHeader&, Unpacker& chunk)
 		{
-			if (header.type != kChunkParticles) return (false);
-
 			int32 count = 0;
 			chunk >> count;
-			if ((chunk.Failed()) || (!particlePool) || (count < 0) || (count > particlePool->GetFreeCount()))
-			{
-				okay = false;
-				return (true);
-			}
+			if ((chunk.Failed()) || (!particlePool) || (count < 0) || (count > particlePool->GetFreeCount())) return (false);
 
 			uint32 nonfinite = chunk.GetNonfiniteCount();
 			for (int32 k = 0; k < count; k++)
@@ -185,11 +179,10 @@ namespace C4
 			}
 
 			// The records fill the chunk exactly; anything else is a record of another layout.
-			if ((chunk.Failed()) || (chunk.GetRemaining() != 0) || (chunk.GetNonfiniteCount() != nonfinite)) okay = false;
-			return (true);
+			return ((!chunk.Failed()) && (chunk.GetRemaining() == 0) && (chunk.GetNonfiniteCount() == nonfinite));
 		});
 
-		if ((okay) && (listOkay)) return (true);
+		if (okay) return (true);
 
 		FreeAllParticles();
 		return (false);

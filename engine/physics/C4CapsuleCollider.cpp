@@ -43,6 +43,8 @@ namespace C4
 
 	bool CapsuleCollider::DetectColliderCollision(Collider *other)
 	{
+		if (!SweptBoundsMeet(other)) return (false);
+
 		// Sweep in the other collider's frame, where it stands still; then carry the contact back into the world.
 		const Point3D& start = GetColliderPosition();
 		const Vector3D& motion = GetColliderMotion();

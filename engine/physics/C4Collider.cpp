@@ -1,5 +1,7 @@
 #include "physics/C4Collider.h"
 
+#include <cmath>
+
 #include "physics/C4CapsuleCollider.h"
 #include "physics/C4Collision.h"
 #include "world/C4Geometry.h"
@@ -36,6 +38,37 @@ namespace C4
 		collisionData.geometryNode = nullptr;
 		collisionData.collider = nullptr;
 		collisionData.colliderMotion.Set(0.0F, 0.0F, 0.0F);
+	}
+
+	void Collider::GetSweptBound(const Point3D& position, const Vector3D& motion, Point3D *center, float *radius) const
+	{
+		// Every point of the shape at any time of the step is within half of its length and half of the motion
+		// of the middle of both.
+		float halfMotion = Magnitude(motion) * 0.5F;
+		if (colliderShape == kColliderShapeCapsule)
+		{
+			float halfHeight = static_cast<const CapsuleCollider *>(this)->GetCapsuleHeight() * 0.5F;
+			*center = Point3D(position.x, position.y, position.z + halfHeight) + motion * 0.5F;
+			*radius = halfHeight + halfMotion;
+		}
+		else
+		{
+			*center = position + motion * 0.5F;
+			*radius = std::fabs(static_cast<const SphereCollider *>(this)->GetColliderRadius()) + halfMotion;
+		}
+	}
+
+	bool Collider::SweptBoundsMeet(const Collider *other) const
+	{
+		Point3D center, otherCenter;
+		float radius, otherRadius;
+		GetSweptBound(colliderPosition, colliderMotion, &center, &radius);
+		other->GetSweptBound(other->colliderPosition, other->colliderMotion, &otherCenter, &otherRadius);
+
+		// Distances too large for a float never rule out.
+		float reach = radius + otherRadius + GetBoundSlack(center, radius) + GetBoundSlack(otherCenter, otherRadius);
+		float d2 = SquaredMag(center - otherCenter);
+		return ((!std::isfinite(d2)) || (!(d2 > reach * reach)));
 	}
 
 	bool Collider::DetectGeometryCollision(const Geometry *)
@@ -107,6 +140,8 @@ namespace C4
 
 	bool SphereCollider::DetectColliderCollision(Collider *other)
 	{
+		if (!SweptBoundsMeet(other)) return (false);
+
 		// Sweep in the other collider's frame, where it stands still; then carry the contact back into the world.
 		const Point3D& p1 = GetColliderPosition();
 		const Vector3D& motion = GetColliderMotion();

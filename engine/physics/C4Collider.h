@@ -80,6 +80,16 @@ namespace C4
 			const Vector3D& GetColliderMotion() const { return (colliderMotion); }
 			void SetColliderStep(const Point3D& start, const Vector3D& motion) { colliderPosition = start; colliderMotion = motion; }
 
+			// A sphere around the whole shape placed at position and swept along motion: the broad phase of the
+			// collision pass and the world's queries. Its centre and radius go to *center and *radius.
+			void GetSweptBound(const Point3D& position, const Vector3D& motion, Point3D *center, float *radius) const;
+
+			// What the bound tests add to a reach so that the rounding of any sweep near center never drops a contact.
+			static float GetBoundSlack(const Point3D& center, float radius)
+			{
+				return (1.0F / 64.0F + (std::fabs(center.x) + std::fabs(center.y) + std::fabs(center.z) + radius) * 1.0e-5F);
+			}
+
 			int32 GetCollisionState() const { return (collisionState); }
 			const CollisionData& GetCollisionData() const { return (collisionData); }
 
@@ -100,6 +110,10 @@ namespace C4
 			void EnterCollisionPass(World *world);
 			void ExitCollisionPass();
 			World *GetColliderWorld() const { return (colliderWorld); }
+
+			// False when the bounds of this frame's steps are too far apart for the two shapes to touch: the cheap test
+			// before a sweep.
+			bool SweptBoundsMeet(const Collider *other) const;
 
 			// Records a contact when it comes before the one found so far.
 			bool RecordGeometryHit(const Geometry *geometry, float param, const Point3D& position, const Vector3D& normal);

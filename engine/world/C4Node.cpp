@@ -1,5 +1,8 @@
 #include "world/C4Node.h"
 
+#include <cstring>
+
+#include "core/C4Text.h"
 #include "world/C4Controller.h"
 #include "world/C4Geometry.h"
 #include "world/C4World.h"
@@ -135,13 +138,41 @@ namespace C4
 
 	void Node::Invalidate()
 	{
-		worldTransform = (superNode) ? superNode->worldTransform * nodeTransform : nodeTransform;
-		inverseWorldTransform = worldTransform.Inverse();
+		// Below a stale node everything is stale already.
+		if (transformState & kWorldTransformStale) return;
 
+		transformState = kWorldTransformStale | kInverseTransformStale;
 		for (Node *node = subnodeList.First(); node; node = node->GetNextSubnode())
 		{
 			node->Invalidate();
 		}
+	}
+
+	void Node::UpdateWorldTransform() const
+	{
+		if (superNode)
+		{
+			const Transform4D& parentTransform = superNode->GetWorldTransform();
+			worldTransform = parentTransform * nodeTransform;
+		}
+		else
+		{
+			worldTransform = nodeTransform;
+		}
+
+		transformState = kInverseTransformStale;
+	}
+
+	const Transform4D& Node::GetInverseWorldTransform() const
+	{
+		if (transformState & kWorldTransformStale) UpdateWorldTransform();
+		if (transformState & kInverseTransformStale)
+		{
+			inverseWorldTransform = worldTransform.Inverse();
+			transformState = 0;
+		}
+
+		return (inverseWorldTransform);
 	}
 
 	void Node::SetController(Controller *controller)
@@ -197,6 +228,13 @@ namespace C4
 		if (property) propertyList.Remove(property);
 	}
 
+	void Node::SetNodeName(const char *name)
+	{
+		if (!name) name = "";
+		std::size_t length = std::strlen(name);
+		nodeName.assign(name, (length > static_cast<std::size_t>(Text::kMaxNameLength)) ? static_cast<std::size_t>(Text::kMaxNameLength) : length);
+	}
+
 	Node *Node::GetConnectedNode(Type key) const
 	{
 		for (const Connector& connector : connectorTable)
@@ -219,7 +257,7 @@ namespace C4
 			}
 		}
 
-		if (node) connectorTable.push_back({key, Link<Node>(node)});
+		if ((node) && (connectorTable.size() < static_cast<std::size_t>(kMaxConnectorCount))) connectorTable.push_back({key, Link<Node>(node)});
 	}
 
 	bool Node::AlwaysVisible(const Node *, const Camera *)

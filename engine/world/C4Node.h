@@ -48,8 +48,9 @@ namespace C4
 		float radius = 0.0F;
 	};
 
-	// An element of a world's scene tree. Its transform is in its parent's space; the world transform and its inverse
-	// follow every change at once. A node owns its subnodes and its controller and deletes them with itself.
+	// An element of a world's scene tree. Its transform is in its parent's space. A change marks the world transforms
+	// of the node and its subtree stale; each is rebuilt once, parents first, when it is next read, and the inverse
+	// only when it is asked for. A node owns its subnodes and its controller and deletes them with itself.
 	// Deleting a node is safe while the world is moving: the world's passes step past whatever is destroyed.
 	class Node : public LinkTarget, public ListElement<Node>
 	{
@@ -84,8 +85,9 @@ namespace C4
 			uint32 GetActiveUpdateFlags() const { return (activeUpdateFlags); }
 			void SetActiveUpdateFlags(uint32 flags) { activeUpdateFlags = flags; }
 
+			// A name longer than Text::kMaxNameLength bytes is cut to that length.
 			const char *GetNodeName() const { return (nodeName.c_str()); }
-			void SetNodeName(const char *name) { nodeName = (name) ? name : ""; }
+			void SetNodeName(const char *name);
 
 			// The tree.
 			Node *GetSuperNode() const { return (superNode); }
@@ -124,11 +126,18 @@ namespace C4
 			void SetNodeMatrix3D(const Matrix3D& matrix);
 			void SetNodePosition(const Point3D& position);
 
-			const Transform4D& GetWorldTransform() const { return (worldTransform); }
-			const Transform4D& GetInverseWorldTransform() const { return (inverseWorldTransform); }
-			const Point3D& GetWorldPosition() const { return (worldTransform.GetTranslation()); }
+			const Transform4D& GetWorldTransform() const
+			{
+				if (transformState & kWorldTransformStale) UpdateWorldTransform();
+				return (worldTransform);
+			}
 
-			// Recomputes the world transforms of the node and everything below it.
+			const Transform4D& GetInverseWorldTransform() const;
+			const Point3D& GetWorldPosition() const { return (GetWorldTransform().GetTranslation()); }
+
+			// Marks the world transforms of the node and everything below it stale, after its transform or its
+			// parent changed. A subtree already stale is not walked again, so setting many nodes of a model costs one
+			// pass over it.
 			void Invalidate();
 
 			// The controller that drives the node, owned by it. Setting one replaces and deletes the previous.
@@ -150,7 +159,10 @@ namespace C4
 			void RemoveProperty(Property *property);
 
 			// Links to other nodes under a key ('JUMP', 'CENT'); a link clears itself when its node is destroyed.
-			// Null for a key without a node. Setting null removes the key.
+			// Null for a key without a node. Setting null removes the key. A node holds at most kMaxConnectorCount
+			// keys; a new key beyond that is not added.
+			static constexpr int32 kMaxConnectorCount = 256;
+
 			Node *GetConnectedNode(Type key) const;
 			void SetConnectedNode(Type key, Node *node);
 
@@ -167,6 +179,12 @@ namespace C4
 			// Calls proc for every enabled geometry of this node's subtree (the node itself included) that a sphere
 			// of radius around the world point center touches, in tree order. Does not allocate.
 			void EnumerateGeometries(const Point3D& center, float radius, GeometryProc *proc, void *cookie);
+
+			// The connections in the order they were made, for walking them all; a connector whose node is gone
+			// reads null.
+			int32 GetConnectorCount() const { return (static_cast<int32>(connectorTable.size())); }
+			Type GetConnectorKey(int32 index) const { return (connectorTable[index].key); }
+			Node *GetConnectorNode(int32 index) const { return (connectorTable[index].node.GetTarget()); }
 
 			// Joins the world the node's tree belongs to: the node, its controller, then its subnodes in order.
 			// Calling it again on a node already in the world does no harm.
@@ -185,9 +203,16 @@ namespace C4
 			Node *superNode = nullptr;
 			List<Node> subnodeList;
 
+			enum : uint8
+			{
+				kWorldTransformStale = 1 << 0,
+				kInverseTransformStale = 1 << 1
+			};
+
 			Transform4D nodeTransform;
-			Transform4D worldTransform;
-			Transform4D inverseWorldTransform;
+			mutable Transform4D worldTransform;
+			mutable Transform4D inverseWorldTransform;
+			mutable uint8 transformState = 0;
 
 			Controller *nodeController = nullptr;
 
@@ -208,5 +233,8 @@ namespace C4
 			World *nodeWorld = nullptr;
 			Type countedType = 0;
 			Type countedSubtype = 0;
+
+			// Rebuilds this node's world transform from its parent's, bringing the parent up to date first.
+			void UpdateWorldTransform() const;
 	};
 }

@@ -1,5 +1,7 @@
 #include "world/C4World.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "cameras/C4BenchmarkCamera.h"
@@ -12,6 +14,16 @@
 namespace C4
 {
 	WorldMgr *TheWorldMgr = nullptr;
+
+	namespace
+	{
+		// The broad phase's grid: square columns over x and y (units), a little wider than a character and its step,
+		// so that most colliders cover one to four cells.
+		constexpr float kCellSize = 2.0F;
+		constexpr float kInverseCellSize = 1.0F / kCellSize;
+		constexpr float kMaxCellSpan = 8.0F;
+		constexpr float kMaxCellCoordinate = 1.0e9F;
+	}
 
 	const WorldStatistics::NodeCount *WorldStatistics::FindNodeCount(Type nodeType, Type subtype) const
 	{
@@ -146,21 +158,86 @@ namespace C4
 
 	bool World::DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit, Geometry **hitGeometry) const
 	{
-		bool found = false;
-		for (Geometry *geometry = geometryList.First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
-		{
-			if (!geometry->Enabled()) continue;
+		Geometry *geometry = FindGeometryHit([&](const Geometry *candidate, CollisionHit *candidateHit) { return (candidate->SweepSphere(p1, p2, radius, candidateHit)); }, hit);
+		if ((geometry) && (hitGeometry)) *hitGeometry = geometry;
+		return (geometry != nullptr);
+	}
 
-			CollisionHit candidate;
-			if ((geometry->SweepSphere(p1, p2, radius, &candidate)) && ((!found) || (candidate.fraction < hit->fraction)))
+	void World::FindColliderPairs()
+	{
+		passColliders.clear();
+		colliderCells.clear();
+		unboundedColliders.clear();
+		colliderPairs.clear();
+
+		for (Collider *collider = colliderList.First(); collider; collider = WorldList<Collider>::Next(collider))
+		{
+			int32 index = static_cast<int32>(passColliders.size());
+			passColliders.push_back(collider);
+
+			Point3D center;
+			float radius;
+			collider->GetSweptBound(collider->GetColliderPosition(), collider->GetColliderMotion(), &center, &radius);
+
+			// A pair the sweeps can touch always shares a cell.
+			radius += Collider::GetBoundSlack(center, radius);
+			float x1 = std::floor((center.x - radius) * kInverseCellSize), x2 = std::floor((center.x + radius) * kInverseCellSize);
+			float y1 = std::floor((center.y - radius) * kInverseCellSize), y2 = std::floor((center.y + radius) * kInverseCellSize);
+
+			// Not a number, far out or spread over many cells: tested against every other collider instead.
+			if ((!(x1 >= -kMaxCellCoordinate)) || (!(x2 <= kMaxCellCoordinate)) || (!(y1 >= -kMaxCellCoordinate)) || (!(y2 <= kMaxCellCoordinate)) || (x2 - x1 >= kMaxCellSpan) || (y2 - y1 >= kMaxCellSpan))
 			{
-				*hit = candidate;
-				if (hitGeometry) *hitGeometry = geometry;
-				found = true;
+				unboundedColliders.push_back(index);
+				continue;
+			}
+
+			for (int32 x = static_cast<int32>(x1); x <= static_cast<int32>(x2); x++)
+			{
+				for (int32 y = static_cast<int32>(y1); y <= static_cast<int32>(y2); y++)
+				{
+					colliderCells.push_back({(static_cast<uint64>(static_cast<uint32>(x)) << 32) | static_cast<uint32>(y), index});
+				}
 			}
 		}
 
-		return (found);
+		auto addPair = [this](int32 a, int32 b)
+		{
+			colliderPairs.push_back((static_cast<uint64>(a) << 32) | static_cast<uint32>(b));
+			colliderPairs.push_back((static_cast<uint64>(b) << 32) | static_cast<uint32>(a));
+		};
+
+		std::sort(colliderCells.begin(), colliderCells.end(), [](const ColliderCell& a, const ColliderCell& b)
+		{
+			return ((a.cell < b.cell) || ((a.cell == b.cell) && (a.index < b.index)));
+		});
+
+		size_t cellCount = colliderCells.size();
+		for (size_t first = 0; first < cellCount;)
+		{
+			size_t last = first + 1;
+			while ((last < cellCount) && (colliderCells[last].cell == colliderCells[first].cell)) last++;
+
+			for (size_t i = first; i < last; i++)
+			{
+				for (size_t j = i + 1; j < last; j++) addPair(colliderCells[i].index, colliderCells[j].index);
+			}
+
+			first = last;
+		}
+
+		int32 colliderCount = static_cast<int32>(passColliders.size());
+		for (int32 unbounded : unboundedColliders)
+		{
+			for (int32 k = 0; k < colliderCount; k++)
+			{
+				if (k != unbounded) addPair(unbounded, k);
+			}
+		}
+
+		// The narrow phase meets the pairs in list order, as a full walk would, so equally early contacts resolve
+		// alike; colliders sharing several cells are paired once.
+		std::sort(colliderPairs.begin(), colliderPairs.end());
+		colliderPairs.erase(std::unique(colliderPairs.begin(), colliderPairs.end()), colliderPairs.end());
 	}
 
 	void World::DetectCollisions()
@@ -170,8 +247,16 @@ namespace C4
 			collider->BeginCollisionPass();
 		}
 
-		for (Collider *collider = colliderList.First(); collider; collider = WorldList<Collider>::Next(collider))
+		FindColliderPairs();
+
+		size_t pair = 0;
+		int32 colliderCount = static_cast<int32>(passColliders.size());
+		for (int32 index = 0; index < colliderCount; index++)
 		{
+			Collider *collider = passColliders[index];
+			size_t firstPair = pair;
+			while ((pair < colliderPairs.size()) && (static_cast<int32>(colliderPairs[pair] >> 32) == index)) pair++;
+
 			Node *node = collider->GetColliderNode();
 			if ((node) && (!node->Enabled())) continue;
 
@@ -184,9 +269,10 @@ namespace C4
 				}
 			}
 
-			for (Collider *other = colliderList.First(); other; other = WorldList<Collider>::Next(other))
+			for (size_t k = firstPair; k < pair; k++)
 			{
-				if ((other == collider) || (collider->Excludes(other))) continue;
+				Collider *other = passColliders[static_cast<uint32>(colliderPairs[k])];
+				if (collider->Excludes(other)) continue;
 
 				Node *otherNode = other->GetColliderNode();
 				if ((otherNode) && (!otherNode->Enabled())) continue;
@@ -334,26 +420,61 @@ namespace C4
 		UnloadWorld();
 	}
 
-	EngineResult WorldMgr::LoadWorld(const char *name)
+	World *WorldMgr::BuildWorld(const char *name, EngineResult *result) const
 	{
-		UnloadWorld();
-
 		if (!ResourceMgr::ValidResourceName(name))
 		{
 			if (TheEngine) TheEngine->Reportf(kReportError, "World name \"%s\" refused: it must be a relative resource name inside the data folder, without \"..\"", (name) ? name : "");
-			return (kWorldBadName);
+			*result = kWorldBadName;
+			return (nullptr);
 		}
 
 		World *world = (worldConstructor) ? (*worldConstructor)(name, worldConstructorCookie) : new (std::nothrow) World(name);
 		if (!world)
 		{
 			if (TheEngine) TheEngine->Reportf(kReportError, "World \"%s\" not loaded: the world constructor returned no world", name);
-			return (kWorldNoConstructor);
+			*result = kWorldNoConstructor;
+			return (nullptr);
 		}
+
+		// A world that built its root zone in code needs no file.
+		if (!world->GetRootNode())
+		{
+			Zone *zone = nullptr;
+			*result = ReadWorldResource(name, &zone);
+			if (*result != kEngineOkay)
+			{
+				delete world;
+				if (TheEngine) TheEngine->Reportf(kReportError, "World \"%s\" not loaded", name);
+				return (nullptr);
+			}
+
+			world->SetRootNode(zone);
+		}
+
+		*result = kEngineOkay;
+		return (world);
+	}
+
+	EngineResult WorldMgr::CheckWorld(const char *name) const
+	{
+		EngineResult result;
+		delete BuildWorld(name, &result);
+		return (result);
+	}
+
+	EngineResult WorldMgr::LoadWorld(const char *name)
+	{
+		// The new world is built before the running one goes, so a bad name or file leaves that one running.
+		EngineResult result;
+		World *world = BuildWorld(name, &result);
+		if (!world) return (result);
+
+		UnloadWorld();
 
 		// The world is current while it preprocesses, so the module's code can find it.
 		currentWorld = world;
-		EngineResult result = world->Preprocess();
+		result = world->Preprocess();
 		if (result != kEngineOkay)
 		{
 			currentWorld = nullptr;
@@ -371,6 +492,10 @@ namespace C4
 		World *world = currentWorld;
 		if (world)
 		{
+			unloadedWorldCount++;
+			if (static_cast<int32>(unloadedWorlds.size()) < kMaxWorldRecords) unloadedWorlds.push_back({world->worldName, currentSavedGame, world->worldStatistics});
+			currentSavedGame.clear();
+
 			currentWorld = nullptr;
 			delete world;
 		}

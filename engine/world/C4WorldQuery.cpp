@@ -1,5 +1,7 @@
 #include "world/C4World.h"
 
+#include <cmath>
+
 #include "physics/C4CapsuleCollider.h"
 #include "physics/C4Collision.h"
 #include "world/C4Interactor.h"
@@ -15,6 +17,30 @@ namespace C4
 		{
 			float t = (collider->GetCollisionState() != kCollisionNone) ? collider->GetCollisionData().param : 1.0F;
 			return (collider->GetColliderPosition() + collider->GetColliderMotion() * t);
+		}
+
+		// False only when the collider at rest is surely out of reach of the sphere moving from p1 along the first
+		// fraction of motion; distances too large for a float never rule out.
+		bool WithinSweep(const Collider *collider, const Point3D& rest, const Point3D& p1, const Vector3D& motion, float fraction, float radius)
+		{
+			Point3D center = rest;
+			float colliderRadius;
+			if (collider->GetColliderShape() == kColliderShapeCapsule)
+			{
+				colliderRadius = static_cast<const CapsuleCollider *>(collider)->GetCapsuleHeight() * 0.5F;
+				center.z += colliderRadius;
+			}
+			else
+			{
+				colliderRadius = std::fabs(static_cast<const SphereCollider *>(collider)->GetColliderRadius());
+			}
+
+			float mm = motion * motion;
+			float t = (mm > K::min_float) ? Math::Clamp(((center - p1) * motion) / mm, 0.0F, fraction) : 0.0F;
+			Point3D closest = p1 + motion * t;
+			float reach = std::fabs(radius) + colliderRadius + Collider::GetBoundSlack(center, colliderRadius) + Collider::GetBoundSlack(closest, std::fabs(radius));
+			float d2 = SquaredMag(center - closest);
+			return ((!std::isfinite(d2)) || (!(d2 > reach * reach)));
 		}
 	}
 
@@ -32,6 +58,10 @@ namespace C4
 			data->SetGeometryHit(geometry, hit.fraction, hit.position, hit.normal);
 		}
 
+		// Only a contact before the best so far counts, so a collider out of reach of the sweep up to there is
+		// passed over.
+		Vector3D motion = p2 - p1;
+
 		for (Collider *collider = colliderList.First(); collider; collider = WorldList<Collider>::Next(collider))
 		{
 			if ((collider == excludedCollider) || (kind & collider->GetExclusionMask())) continue;
@@ -40,6 +70,8 @@ namespace C4
 			if ((node) && (!node->Enabled())) continue;
 
 			Point3D rest = GetColliderRestPosition(collider);
+			if (!WithinSweep(collider, rest, p1, motion, std::fmin(best, 1.0F), radius)) continue;
+
 			bool contact = false;
 			if (collider->GetColliderShape() == kColliderShapeSphere)
 			{

@@ -12,7 +12,8 @@ using namespace C4;
 
 namespace
 {
-	constexpr Type kChunkParameters = 'parm';
+	constexpr ChunkLayout kParametersChunk = {'parm', 8};         // radius, height
+	constexpr ChunkLayout kSmokeChunks[] = {kParametersChunk};
 	constexpr int32 kEmitInterval = 300;          // ms between puffs
 	constexpr int32 kUnseenTime = 1000;           // ms without a render after which no puff is added
 	constexpr float kNearDistance = 20.0F;        // a camera this close keeps the smoke going
@@ -41,7 +42,7 @@ void SmokeParticleSystem::Pack(Packer& data, uint32 packFlags) const
 {
 	ParticleSystem::Pack(data, packFlags);
 
-	data << ChunkHeader(kChunkParameters, 8) << smokeRadius << smokeHeight;
+	data << kParametersChunk << smokeRadius << smokeHeight;
 	data.WriteTerminator();
 }
 
@@ -49,25 +50,16 @@ bool SmokeParticleSystem::Unpack(Unpacker& data, uint32 unpackFlags)
 {
 	if (!ParticleSystem::Unpack(data, unpackFlags)) return (false);
 
-	bool okay = true;
-	bool listOkay = UnpackChunkList(data, [&](const ChunkHeader& header, Unpacker& chunk)
+	return (UnpackChunkList(data, kSmokeChunks, [this](const ChunkHeader&, Unpacker& chunk)
 	{
-		if (header.type != kChunkParameters) return (false);
-
 		float radius = 0.0F, height = 0.0F;
 		chunk >> radius >> height;
-		if ((header.size != 8) || (chunk.Failed()) || (!std::isfinite(radius)) || (!std::isfinite(height)))
-		{
-			okay = false;
-			return (true);
-		}
+		if (!InWorldRange(radius, height)) return (false);
 
 		smokeRadius = radius;
 		smokeHeight = height;
 		return (true);
-	});
-
-	return ((okay) && (listOkay));
+	}));
 }
 
 void SmokeParticleSystem::Preprocess()
