@@ -1,7 +1,5 @@
 #include "effects/C4Marking.h"
 
-#include <cmath>
-
 #include "core/C4Engine.h"
 #include "core/C4Time.h"
 #include "world/C4Geometry.h"
@@ -9,14 +7,6 @@
 
 namespace C4
 {
-	namespace
-	{
-		bool FiniteVector(const Vector3D& v)
-		{
-			return ((std::isfinite(v.x)) && (std::isfinite(v.y)) && (std::isfinite(v.z)));
-		}
-	}
-
 	void MarkList::AddMark(Geometry *geometry, const MarkingData& data, int32 time)
 	{
 		int32 index;
@@ -72,7 +62,7 @@ namespace C4
 	{
 		const MarkingData *data = static_cast<const MarkingData *>(cookie);
 		if ((!geometry) || (!data)) return;
-		if ((!FiniteVector(data->center)) || (!FiniteVector(data->normal)) || (!FiniteVector(data->tangent)) || (!std::isfinite(data->radius))) return;
+		if (!InWorldRange(data->center, data->normal, data->tangent, data->radius)) return;
 
 		World *world = geometry->GetWorld();
 		if (!world) return;

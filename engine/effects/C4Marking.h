@@ -72,7 +72,7 @@ namespace C4
 		public:
 
 			// A Node::GeometryProc: marks geometry with the MarkingData that cookie points to, in the geometry's world.
-			// Nothing for a null cookie, a geometry outside a world or data that is not finite.
+			// Nothing for a null cookie, a geometry outside a world or data outside the world's range.
 			static void MarkGeometry(Geometry *geometry, void *cookie);
 	};
 }

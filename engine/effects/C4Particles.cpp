@@ -13,6 +13,14 @@ namespace C4
 		// The chunk of a system's packed records: their count, then each record's pack.
 		constexpr ChunkLayout kParticlesChunk = {'PRTL', kChunkSizeVariable};
 		constexpr ChunkLayout kParticleSystemChunks[] = {kParticlesChunk};
+
+		// The engine's fields of a record read from outside, held to what the systems' arithmetic can take.
+		bool ValidPackedParticle(const Particle *particle)
+		{
+			constexpr int32 maxTime = Particle::kMaxPackedTime;
+			if ((particle->emitTime < -maxTime) || (particle->emitTime > maxTime) || (particle->lifeTime < -maxTime) || (particle->lifeTime > maxTime)) return (false);
+			return (InWorldRange(particle->radius, particle->position, particle->velocity));
+		}
 	}
 
 	void Particle::Pack(Packer& data) const
@@ -176,6 +184,7 @@ namespace C4
 				Particle *particle = particlePool->NewParticle();
 				particlePool->UnpackParticle(particle, chunk);
 				AddParticle(particle);
+				if (!ValidPackedParticle(particle)) return (false);
 			}
 
 			// The records fill the chunk exactly; anything else is a record of another layout.

@@ -26,6 +26,10 @@ namespace C4
 		Point3D position;        // world space
 		Vector3D velocity;       // units per ms
 
+		// The longest emit delay or lifetime, either way, that packed data may hold; far beyond any effect's, and
+		// far enough from the ends of int32 that a frame's count up or down cannot overflow.
+		static constexpr int32 kMaxPackedTime = 1 << 30;
+
 		Particle *Previous() const { return (prevParticle); }
 		Particle *Next() const { return (nextParticle); }
 
@@ -175,7 +179,8 @@ namespace C4
 
 			// The system's live records in list order, each through its record's pack, unless the system has
 			// kParticleSystemNonpersistent. Unpack first frees every particle; it fails (false, the system left empty)
-			// for a truncated or oversized chunk, more records than the pool holds, or a float that is not finite.
+			// for a truncated or oversized chunk, more records than the pool holds, a float that is not finite, a
+			// position, velocity or radius outside the world's range, or a time beyond Particle::kMaxPackedTime.
 			virtual void Pack(Packer& data, uint32 packFlags) const;
 			virtual bool Unpack(Unpacker& data, uint32 unpackFlags);
 

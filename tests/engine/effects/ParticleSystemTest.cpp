@@ -243,7 +243,11 @@ TEST_F(ParticleSystemTest, BadPackedRecordsAreRefusedAndLeaveTheSystemEmpty)
 		{"a chunk size beyond the data", [](std::vector<uint8>& b) { b[4] = 0xFF; b[5] = 0xFF; }},
 		{"a truncated list", [](std::vector<uint8>& b) { b.resize(b.size() - 6); }},
 		{"an infinite radius", [](std::vector<uint8>& b) { PutFloat(b, 20, std::numeric_limits<float>::infinity()); }},
-		{"a NaN in the second record's own field", [](std::vector<uint8>& b) { PutFloat(b, 12 + kRecordSize + 56, std::numeric_limits<float>::quiet_NaN()); }}
+		{"a NaN in the second record's own field", [](std::vector<uint8>& b) { PutFloat(b, 12 + kRecordSize + 56, std::numeric_limits<float>::quiet_NaN()); }},
+		{"a position beyond the world", [](std::vector<uint8>& b) { PutFloat(b, 12 + kRecordSize + 32, 2.0e6F); }},
+		{"a velocity beyond the world", [](std::vector<uint8>& b) { PutFloat(b, 12 + 52, -2.0e6F); }},
+		{"a lifetime at the end of its range", [](std::vector<uint8>& b) { std::memcpy(&b[16], "\x00\x00\x00\x80", 4); }},
+		{"an emit delay beyond any effect's", [](std::vector<uint8>& b) { std::memcpy(&b[12 + kRecordSize], "\x01\x00\x00\x40", 4); }}
 	};
 
 	for (const Case& c : cases)
