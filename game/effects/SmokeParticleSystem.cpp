@@ -50,7 +50,7 @@ bool SmokeParticleSystem::Unpack(Unpacker& data, uint32 unpackFlags)
 {
 	if (!ParticleSystem::Unpack(data, unpackFlags)) return (false);
 
-	return (UnpackChunkList(data, kSmokeChunks, [this](const ChunkHeader&, Unpacker& chunk)
+	bool okay = UnpackChunkList(data, kSmokeChunks, [this](const ChunkHeader&, Unpacker& chunk)
 	{
 		float radius = 0.0F, height = 0.0F;
 		chunk >> radius >> height;
@@ -59,7 +59,11 @@ bool SmokeParticleSystem::Unpack(Unpacker& data, uint32 unpackFlags)
 		smokeRadius = radius;
 		smokeHeight = height;
 		return (true);
-	}));
+	});
+
+	// Refused data leaves no particles behind, as the engine's part does.
+	if (!okay) FreeAllParticles();
+	return (okay);
 }
 
 void SmokeParticleSystem::Preprocess()

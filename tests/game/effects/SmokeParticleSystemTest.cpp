@@ -1,6 +1,7 @@
 // The torch's smoke column: puff fading, spin over long frames, emission while seen, the fire link and packing.
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "effects/SmokeParticleSystem.h"
@@ -117,4 +118,18 @@ TEST_F(SmokeTest, SmokeOverAFireDrawsWithItAndPacksItsShape)
 	EXPECT_EQ(copy.GetSmokeHeight(), 3.0F);
 	ASSERT_EQ(copy.GetLiveParticleCount(), 2);
 	EXPECT_EQ(static_cast<const SmokeParticle *>(copy.GetLastParticle())->spinRate, static_cast<const SmokeParticle *>(smoke->GetLastParticle())->spinRate);
+
+	// A shape beyond the world's range is refused whole: no particles and the shape it had.
+	std::vector<uint8> bad;
+	Packer badPacker(&bad);
+	smoke->Pack(badPacker, 0);
+	float huge = 2.0e6F;
+	std::memcpy(&bad[bad.size() - 16], &huge, 4);
+
+	SmokeParticleSystem refused(0.25F, 1.0F);
+	Unpacker badUnpacker(bad.data(), static_cast<uint32>(bad.size()));
+	EXPECT_FALSE(refused.Unpack(badUnpacker, 0));
+	EXPECT_EQ(refused.GetFirstParticle(), nullptr);
+	EXPECT_EQ(refused.GetParticlePool()->GetFreeCount(), SmokeParticleSystem::kMaxParticleCount);
+	EXPECT_EQ(refused.GetSmokeRadius(), 0.25F);
 }
