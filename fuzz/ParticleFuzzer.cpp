@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/C4Time.h"
 #include "effects/BloodParticleSystem.h"
 #include "effects/ExplosionParticleSystem.h"
 #include "effects/HelixParticleSystem.h"
