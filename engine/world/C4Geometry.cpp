@@ -30,6 +30,21 @@ namespace C4
 		return (SweepSpherePlane(p1, p2, radius, transform.GetTranslation(), transform * planeNormal, hit));
 	}
 
+	bool Geometry::SphereTouches(const Point3D& center, float radius) const
+	{
+		const Transform4D& transform = GetWorldTransform();
+		if (geometryType == kGeometryBox)
+		{
+			// The nearest point of the box, found in its own space (its axes are orthonormal).
+			Point3D p = GetInverseWorldTransform() * center;
+			Vector3D d(p.x - Math::Clamp(p.x, boxMin.x, boxMax.x), p.y - Math::Clamp(p.y, boxMin.y, boxMax.y), p.z - Math::Clamp(p.z, boxMin.z, boxMax.z));
+			return (SquaredMag(d) <= radius * radius);
+		}
+
+		float distance = (center - transform.GetTranslation()) * (transform * planeNormal);
+		return (std::fabs(distance) <= radius);
+	}
+
 	void Geometry::Preprocess()
 	{
 		Node::Preprocess();

@@ -51,6 +51,9 @@ namespace C4
 			// The earliest contact of a sphere moving p1 -> p2 (world space) with this geometry; false for none.
 			bool SweepSphere(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit) const;
 
+			// Whether a sphere at a world point reaches the box or lies within radius of the plane (either side).
+			bool SphereTouches(const Point3D& center, float radius) const;
+
 			void Preprocess() override;
 			void Neutralize() override;
 

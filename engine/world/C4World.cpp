@@ -127,11 +127,11 @@ namespace C4
 
 		particleSystemList.Walk([](ParticleSystem *system)
 		{
-			if ((!system->AnimateParticles()) && (system->GetParticleSystemFlags() & kParticleSystemSelfDestruct))
-			{
-				delete system;
-			}
+			system->Move();
+			if (system->deletePending) delete system;
 		});
+
+		if (markList.GetMarkCount() != 0) markList.Expire((TheTimeMgr) ? TheTimeMgr->GetAbsoluteTime() : 0);
 
 		int32 dt = (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
 		sourceList.Walk([dt](OmniSource *source)
@@ -142,11 +142,17 @@ namespace C4
 
 	void World::Render()
 	{
-		particleSystemList.Walk([](ParticleSystem *system)
+		// Only a world seen from a camera draws its particles; the list is the frame's and holds nothing after it.
+		Camera *camera = worldCamera;
+		List<Renderable> renderList;
+		particleSystemList.Walk([camera, &renderList](ParticleSystem *system)
 		{
 			BoundingSphere sphere;
 			system->CalculateBoundingSphere(&sphere);
+			if ((camera) && (system->Enabled())) system->Render(camera, &renderList);
 		});
+
+		renderList.RemoveAll();
 	}
 
 	void World::SetCamera(Camera *camera)

@@ -10,6 +10,7 @@
 #include "world/C4Controller.h"
 #include "world/C4Geometry.h"
 #include "world/C4Interactor.h"
+#include "effects/C4Marking.h"
 #include "effects/C4Particles.h"
 #include "effects/C4Sound.h"
 #include "world/C4Trigger.h"
@@ -207,6 +208,10 @@ namespace C4
 
 			const WorldStatistics& GetStatistics() const { return (worldStatistics); }
 
+			// The surface marks laid in the world (MarkingEffect::MarkGeometry); Move drops those that have expired.
+			MarkList& GetMarkList() { return (markList); }
+			const MarkList& GetMarkList() const { return (markList); }
+
 			// A node joined the world or was destroyed in it: statistics and trace lines.
 			void NodeJoined(const Node *node);
 			void NodeDeleted(const Node *node, Type nodeType, Type subtype);
@@ -235,6 +240,7 @@ namespace C4
 			Camera *worldCamera = nullptr;
 
 			WorldStatistics worldStatistics;
+			MarkList markList;
 
 			// The broad phase of the collision pass: the grid cells that each collider's swept bound covers, and the
 			// ordered pairs of colliders that share a cell, sorted by the first collider's place in the list and then
