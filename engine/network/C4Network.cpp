@@ -80,6 +80,7 @@ namespace C4
 					enet_socket_set_option(host->socket, ENET_SOCKOPT_BROADCAST, 1);
 					host->intercept = &InterceptProc;
 					peerTimeout = peerTimeoutMs;
+					counted = TransportStatistics();
 					return (kEngineOkay);
 				}
 
@@ -249,6 +250,20 @@ namespace C4
 					return ((peer) ? static_cast<int32>(peer->roundTripTime) : 0);
 				}
 
+				TransportStatistics GetStatistics() const override
+				{
+					TransportStatistics statistics = counted;
+					if (host)
+					{
+						statistics.sentBytes = host->totalSentData;
+						statistics.sentDatagrams = host->totalSentPackets;
+						statistics.receivedBytes = host->totalReceivedData;
+						statistics.receivedDatagrams = host->totalReceivedPackets;
+					}
+
+					return (statistics);
+				}
+
 			private:
 
 				struct Datagram
@@ -260,6 +275,7 @@ namespace C4
 
 				ENetHost *host = nullptr;
 				ENetPacket *heldPacket = nullptr;
+				TransportStatistics counted;
 				int32 peerTimeout = 10000;
 
 				// Our own connection attempts, so their completion is not taken for an incoming connection.
@@ -359,6 +375,7 @@ namespace C4
 				static int ENET_CALLBACK InterceptProc(ENetHost *host, ENetEvent *)
 				{
 					uint32 size = static_cast<uint32>(host->receivedDataLength);
+					if ((servicingTransport) && (size > servicingTransport->counted.largestReceivedDatagram)) servicingTransport->counted.largestReceivedDatagram = size;
 					if ((size < sizeof(kConnectionlessMarker)) || (std::memcmp(host->receivedData, kConnectionlessMarker, sizeof(kConnectionlessMarker)) != 0)) return (0);
 
 					if (servicingTransport) servicingTransport->QueueDatagram(host->receivedAddress, host->receivedData + sizeof(kConnectionlessMarker), size - sizeof(kConnectionlessMarker));
