@@ -6,6 +6,7 @@ function place(x, y, z) { return sprintf("(%.1f, %.1f, %.1f)", x, y, z) }
 /^node deleted ENTY\/sold/ { print "The soldier leaves the world."; next }
 /^position [0-9]+ sold / { print "  frame " $2 ": the soldier is at " place($5, $6, $7); next }
 /^world saved / { print "The game is saved as " $5 "."; next }
+/^Game saved$/ { next }
 /^world restored / { print "The saved game " $5 " is restored."; next }
 /^sound played / { print "A sound plays: " $3 "."; next }
 /^node |^position |^Generating World/ { next }

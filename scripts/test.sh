@@ -18,11 +18,7 @@ bash "$root/scripts/build.sh" "$folder" "${flags[@]}"
 cd "$folder"
 ctest --output-on-failure -j "$(nproc)" --timeout 300
 
-# With --sanitize, also the receive-path fuzzer: clang, its own folder, a bounded run under the sanitizers.
+# With --sanitize, also every fuzz target: clang, its own folder, 30 seconds each under the sanitizers.
 if [ "${1:-}" = "--sanitize" ]; then
-  fuzz="$root/build-fuzz"
-  mkdir -p "$fuzz/corpus"
-  cmake -S "$root" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DVARNU_FUZZ=ON -DVARNU_SANITIZE=ON -DVARNU_BENCH=OFF -DBUILD_TESTING=OFF > "$fuzz.configure.log" 2>&1 || { cat "$fuzz.configure.log"; exit 1; }
-  cmake --build "$fuzz" --target message_fuzzer -j "$(nproc)"
-  "$fuzz/bin/message_fuzzer" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 "$fuzz/corpus" "$root/fuzz/corpus"
+  bash "$root/scripts/fuzz.sh" 30
 fi

@@ -78,7 +78,7 @@ namespace C4
 		kSpectatorMoveRight = 1 << 3,
 		kSpectatorMoveUp = 1 << 4,
 		kSpectatorMoveDown = 1 << 5,
-		kSpectatorMoveMask = 63
+		kSpectatorMoveMask = kSpectatorMoveForward | kSpectatorMoveBackward | kSpectatorMoveLeft | kSpectatorMoveRight | kSpectatorMoveUp | kSpectatorMoveDown
 	};
 
 	// A free-flying camera: the low six bits of its flag word move it along its view and sideways (horizontally) and

@@ -49,6 +49,9 @@ namespace C4
 				if (i >= n) return (false);
 				char c = line[i];
 				if (c == '"') break;
+
+				// A CR could not be written back as it was read.
+				if (c == '\r') return (false);
 				if (c == '\\')
 				{
 					if (++i >= n) return (false);
@@ -144,6 +147,7 @@ namespace C4
 	{
 		commandList.RemoveAll();
 		reportObserverList.RemoveAll();
+		variableIndex.clear();
 		variableList.Purge();
 		if (TheEngine == this) TheEngine = nullptr;
 	}
@@ -188,8 +192,7 @@ namespace C4
 		}
 		else
 		{
-			variable = new Variable(name, value, flags);
-			variableList.Append(variable);
+			variable = AddVariable(new Variable(name, value, flags));
 		}
 
 		if (observer)
@@ -205,12 +208,15 @@ namespace C4
 	{
 		if (!name) return (nullptr);
 
-		for (Variable *variable = variableList.First(); variable; variable = variable->Next())
-		{
-			if (variable->variableName == name) return (variable);
-		}
+		auto variable = variableIndex.find(name);
+		return ((variable != variableIndex.end()) ? variable->second : nullptr);
+	}
 
-		return (nullptr);
+	Variable *Engine::AddVariable(Variable *variable)
+	{
+		variableList.Append(variable);
+		variableIndex.emplace(variable->variableName, variable);
+		return (variable);
 	}
 
 	Command *Engine::GetCommand(const char *name) const
@@ -281,11 +287,21 @@ namespace C4
 		std::string path = GetUserFilePath(name, ".cfg");
 		if (path.empty()) return (kEngineBadName);
 
+		std::error_code error;
+		uintmax_t size = std::filesystem::file_size(path, error);
+		if (error) return (kEngineFileError);
+		if (size > kMaxConfigSize)
+		{
+			Reportf(kReportError, "%s.cfg refused: larger than %u bytes", name, kMaxConfigSize);
+			return (kEngineFileTooLarge);
+		}
+
 		std::ifstream file(path, std::ios::binary);
 		if (!file) return (kEngineFileError);
 
 		std::string line;
 		int32 lineNumber = 0;
+		bool full = false;
 		while (std::getline(file, line))
 		{
 			lineNumber++;
@@ -299,8 +315,19 @@ namespace C4
 			}
 
 			Variable *variable = GetVariable(variableName.c_str());
-			if (variable) variable->SetValue(value.c_str());
-			else variableList.Append(new Variable(variableName.c_str(), value.c_str(), kVariablePermanent));
+			if (variable)
+			{
+				variable->SetValue(value.c_str());
+			}
+			else if (static_cast<int32>(variableIndex.size()) < kMaxVariableCount)
+			{
+				AddVariable(new Variable(variableName.c_str(), value.c_str(), kVariablePermanent));
+			}
+			else if (!full)
+			{
+				full = true;
+				Reportf(kReportError, "%s.cfg line %d: more than %d variables; new names from here on are skipped", name, lineNumber, kMaxVariableCount);
+			}
 		}
 
 		return (kEngineOkay);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "core/C4List.h"
 #include "core/C4Types.h"
@@ -150,8 +151,15 @@ namespace C4
 			// The absolute path of a user file such as "Engine/variables" plus an extension; empty for a name that is not plain.
 			std::string GetUserFilePath(const char *name, const char *extension) const;
 
-			// Reads name = "value" lines from a user configuration file ("Engine/variables"). Malformed lines are
-			// reported and skipped. Returns 0, or an error code when the file cannot be read.
+			// A configuration file is read only up to kMaxConfigSize bytes, and makes no new variable once the engine
+			// holds kMaxVariableCount.
+			static constexpr uint32 kMaxConfigSize = 1024 * 1024;
+			static constexpr int32 kMaxVariableCount = 4096;
+
+			// Reads name "value" lines from a user configuration file ("Engine/variables"). Malformed lines (a CR
+			// inside a value among them) are reported and skipped, and so are new names past kMaxVariableCount. Returns
+			// 0, kEngineFileTooLarge for a file past kMaxConfigSize (nothing is read), or an error code when the file
+			// cannot be read.
 			EngineResult ReadVariables(const char *name);
 
 			// Writes every permanent variable to a user configuration file. Returns 0 or an error code.
@@ -167,6 +175,9 @@ namespace C4
 		private:
 
 			List<Variable> variableList;
+			std::unordered_map<std::string, Variable *> variableIndex;     // the same variables by name
+
+			Variable *AddVariable(Variable *variable);
 			List<Command> commandList;
 			List<ReportObserver> reportObserverList;
 			std::string userFolder;
@@ -179,4 +190,5 @@ namespace C4
 
 	constexpr EngineResult kEngineFileError = 'FILE';
 	constexpr EngineResult kEngineBadName = 'NAME';
+	constexpr EngineResult kEngineFileTooLarge = 'FBIG';
 }

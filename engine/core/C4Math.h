@@ -110,6 +110,22 @@ namespace C4
 	constexpr Point3D operator *(float t, const Point3D& p) { return (Point3D(p.x * t, p.y * t, p.z * t)); }
 	constexpr Point3D operator +(const Point3D& a, const Point3D& b) { return (Point3D(a.x + b.x, a.y + b.y, a.z + b.z)); }
 
+	// The largest magnitude a number taken from outside (a packet, a file, a script) may have: a coordinate, a
+	// velocity component, an angle, a coefficient. Far inside the float range, so sums, products and steps of such
+	// values stay finite: a finite but huge value (3e38) would overflow to infinity, then NaN, in the first transform.
+	constexpr float kMaxWorldValue = 1.0e6F;
+
+	// Whether each value, and each component of each vector, lies within ±kMaxWorldValue. False for NaN and
+	// infinities. The one check for every number from outside that reaches the world's transforms.
+	constexpr bool InWorldRange(float v) { return ((v >= -kMaxWorldValue) && (v <= kMaxWorldValue)); }
+	constexpr bool InWorldRange(double v) { return ((v >= -kMaxWorldValue) && (v <= kMaxWorldValue)); }
+	constexpr bool InWorldRange(const Vector3D& v) { return ((InWorldRange(v.x)) && (InWorldRange(v.y)) && (InWorldRange(v.z))); }
+
+	template <typename... ValueTypes> requires (sizeof...(ValueTypes) > 1) constexpr bool InWorldRange(const ValueTypes&... values)
+	{
+		return ((InWorldRange(values) && ...));
+	}
+
 	// A 3×3 matrix stored by columns: column k is the image of axis k.
 	class Matrix3D
 	{

@@ -1,6 +1,11 @@
 #include "core/C4Module.h"
 
+#include <algorithm>
 #include <dlfcn.h>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "core/C4Application.h"
 #include "core/C4Engine.h"
@@ -24,8 +29,52 @@ namespace C4
 			return (kModuleBadName);
 		}
 
-		std::string path = std::string((folder) ? folder : ".") + "/" + name + ".so";
+		std::string directory = (folder) ? folder : ".";
+		std::string path = directory + "/" + name + ".so";
+
+		// A name that is not there (often a wrong case) is told with the names that are.
+		std::error_code code;
+		if (!std::filesystem::exists(path, code))
+		{
+			DeleteApplication();
+			Unload();
+			if (TheEngine) TheEngine->Reportf(kReportError, "Module \"%s\" could not be loaded: there is no %s.so in %s (modules there: %s); running without a game", name, name, directory.c_str(), ListModules(directory.c_str()).c_str());
+			return (kModuleMissing);
+		}
+
 		return (LoadPath(path.c_str()));
+	}
+
+	std::string Module::ListModules(const char *folder)
+	{
+		// Shared libraries named lib* are the engine's own, not modules.
+		std::vector<std::string> names;
+		std::error_code code;
+		for (std::filesystem::directory_iterator entry(folder, code), end; (!code) && (entry != end); entry.increment(code))
+		{
+			const std::filesystem::path& file = entry->path();
+			std::string stem = file.stem().string();
+			if ((file.extension() == ".so") && (stem.compare(0, 3, "lib") != 0) && (Text::PlainResourceName(stem.c_str(), false))) names.push_back(stem);
+		}
+
+		if (names.empty()) return ("none");
+		std::sort(names.begin(), names.end());
+
+		// A folder full of libraries must not flood the message.
+		std::string list;
+		int32 count = 0;
+		for (const std::string& moduleName : names)
+		{
+			if (count == kMaxListedModules)
+			{
+				list += ", ...";
+				break;
+			}
+
+			list += ((count++ == 0) ? "" : ", ") + moduleName;
+		}
+
+		return (list);
 	}
 
 	EngineResult Module::LoadPath(const char *path)

@@ -25,8 +25,14 @@ namespace C4
 			Module(const Module&) = delete;
 			Module& operator =(const Module&) = delete;
 
-			// Loads folder/<name>.so and constructs its application, which becomes TheApplication.
+			// Loads folder/<name>.so and constructs its application, which becomes TheApplication. When there is no
+			// such file the report names the modules that are there.
 			EngineResult Load(const char *folder, const char *name);
+
+			// The modules in a folder (its <name>.so files other than lib*), sorted and comma-separated, the first
+			// kMaxListedModules of them and "..." after; "none" for none.
+			static constexpr int32 kMaxListedModules = 32;
+			static std::string ListModules(const char *folder);
 
 			// Loads a library by path and constructs its application.
 			EngineResult LoadPath(const char *path);

@@ -34,13 +34,23 @@ namespace C4
 
 	float Text::StringToFloat(const char *text)
 	{
-		if (!text) return (0.0F);
+		float value = 0.0F;
+		ReadFloat(text, &value);
+		return (value);
+	}
+
+	bool Text::ReadFloat(const char *text, float *value)
+	{
+		if (!text) return (false);
 
 		char *end = nullptr;
 		errno = 0;
-		float value = std::strtof(text, &end);
-		if ((end == text) || (errno == ERANGE)) return (0.0F);
-		return (value);
+		float number = std::strtof(text, &end);
+
+		// "nan" and "inf" read as numbers to strtof, but nothing a file or a peer gives may be one.
+		if ((end == text) || (errno == ERANGE) || (!std::isfinite(number))) return (false);
+		*value = number;
+		return (true);
 	}
 
 	int32 Text::FloatToString(float value, char *text, int32 max)
@@ -127,6 +137,8 @@ namespace C4
 		for (const char *p = name;; p++)
 		{
 			char c = *p;
+			if (p - name > kMaxNameLength) return (false);
+
 			if ((c == '/') || (c == 0))
 			{
 				int32 length = static_cast<int32>(p - segment);

@@ -9,8 +9,12 @@ namespace C4
 		// A leading optional sign and decimal digits; any other text reads 0. Saturates at the int32 range.
 		int32 StringToInteger(const char *text);
 
-		// A decimal number; any other text reads 0.
+		// A finite decimal number; any other text ("nan", "inf", out of range) reads 0.
 		float StringToFloat(const char *text);
+
+		// The same number, with false for text that is not one (nothing is stored then); what follows the number is
+		// not looked at.
+		bool ReadFloat(const char *text, float *value);
 
 		// The shortest text that reads back as the value: plain decimals with at least one place ("1.0", "2.5",
 		// "-0.125") for the sizes people type, an exponent beyond them ("1e+20"); at most max characters. Returns the
@@ -26,8 +30,13 @@ namespace C4
 		int32 GetTextLength(const char *text);
 		bool CompareText(const char *a, const char *b);
 
+		// The longest node, sound or resource name the engine keeps, in bytes: world files refuse longer ones, so
+		// whatever a world holds a saved game can hold too.
+		constexpr int32 kMaxNameLength = 1023;
+
 		// A resource or save name that cannot leave its folder: not empty, not absolute, nothing containing "..",
-		// no empty or "." segment, no backslash, colon or control character. '/' only when allowSubfolders is true.
+		// no empty or "." segment, no backslash, colon or control character, at most kMaxNameLength bytes. '/' only
+		// when allowSubfolders is true.
 		bool PlainResourceName(const char *name, bool allowSubfolders);
 	}
 }

@@ -26,6 +26,11 @@ namespace C4
 			// A source started playing a sound resource at a world position.
 			void SoundPlayed(const char *name, const Point3D& position);
 
+			// The listener's velocity in units per ms, which the sounds it hears would be shifted by; whoever carries
+			// the listener sets it each frame. Zero until set.
+			const Vector3D& GetListenerVelocity() const { return (listenerVelocity); }
+			void SetListenerVelocity(const Vector3D& velocity) { listenerVelocity = velocity; }
+
 			// The groups of the game, in the order they were added; a group leaves the list when destroyed.
 			void AddSoundGroup(SoundGroup *group) { if (group) soundGroupList.Append(group); }
 			void RemoveSoundGroup(SoundGroup *group) { if (group) soundGroupList.Remove(group); }
@@ -42,6 +47,7 @@ namespace C4
 		private:
 
 			int32 playedSoundCount = 0;
+			Vector3D listenerVelocity;
 			List<SoundGroup> soundGroupList;
 			Link<SoundGroup> soundGroupLink;
 			List<Sound> soundList;

@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "core/C4Application.h"
+#include "core/C4Module.h"
 #include "session/C4EngineSession.h"
 #include "host/C4HostConsole.h"
 #include "host/C4HostScript.h"
 #include "core/C4Time.h"
+#include "effects/C4Sound.h"
+#include "interface/C4Input.h"
 #include "world/C4World.h"
 
 using namespace C4;
@@ -25,6 +28,7 @@ namespace
 	constexpr int kExitOkay = 0;
 	constexpr int kExitUsage = 1;
 	constexpr int kExitWorldFailed = 2;
+	constexpr int kExitModuleFailed = 3;      // the named module is not there or is no module; the frames ran without a game
 
 	struct HostOptions
 	{
@@ -37,13 +41,15 @@ namespace
 		uint32 seed = 0;
 		bool traceEvents = false;
 		int32 positionInterval = 0;        // frames between position lines; 0 for none
+		int32 listenerInterval = 0;        // frames between listener lines; 0 for none
 		bool summary = false;
+		bool help = false;
 		HostScript script;
 	};
 
 	const char usageText[] =
 		"usage: c4host [options]\n"
-		"  --module NAME          module to load (sets applicName; default \"Varnu\")\n"
+		"  --module NAME          module to load (sets applicName; default \"Varnu\"); the name is the file NAME.so beside c4host\n"
 		"  --set NAME=VALUE       sets an engine variable before the module loads\n"
 		"  --world NAME           world resource to load at start (\"world/Ruvello\")\n"
 		"  --frames N             frames to run (default 600)\n"
@@ -53,8 +59,20 @@ namespace
 		"  --user DIR             configuration folder: Engine/variables is read from it before the module loads\n"
 		"  --script FILE          scripted input file\n"
 		"  --script-text TEXT     scripted input, lines separated by ';'\n"
-		"  --trace LIST           comma-separated: events, positions[:N]\n"
-		"  --summary              prints what happened at the end\n";
+		"  --trace LIST           comma-separated: events, positions[:N], listener[:N] (every N frames, default 1)\n"
+		"  --summary              prints what happened at the end, world by world\n"
+		"  --help                 prints this and the action codes and console commands of the module\n"
+		"Exit codes: 0; 1 for bad options or scripts; 2 when the world fails to load; 3 when the module cannot be\n"
+		"loaded (the frames still run, without a game). A module that loads but constructs no application runs\n"
+		"without a game and exits 0.\n"
+		"\n"
+		"Scripted input: one event a line, frames counting from 1, '#' starting a comment line:\n"
+		"  FRAME begin CODE       begins the action of a type code, as pressing its key would\n"
+		"  FRAME end CODE         ends it, as releasing the key would\n"
+		"  FRAME mouse DX DY      moves the mouse by DX, DY mouse units\n"
+		"  FRAME console LINE     runs a console command line (quit, load NAME, unload, and the module's own)\n"
+		"Action codes have 1 to 4 characters and are the module's (listed below when the module loads);\n"
+		"data/README.md says what those of Varnu, Kelvane and Ruvello do.\n";
 
 	bool ParseInteger(const char *text, long minimum, long maximum, long *value)
 	{
@@ -80,6 +98,18 @@ namespace
 		return (true);
 	}
 
+	// A trace item "name" or "name:N"; true when the item is of that name and well formed.
+	bool ParseInterval(const std::string& item, const char *name, int32 *interval)
+	{
+		std::size_t length = std::strlen(name);
+		if (item.compare(0, length, name) != 0) return (false);
+
+		long number = 1;
+		if ((item.size() > length) && ((item[length] != ':') || (!ParseInteger(item.c_str() + length + 1, 1, 1000000, &number)))) return (false);
+		*interval = static_cast<int32>(number);
+		return (true);
+	}
+
 	bool ParseTrace(const std::string& list, HostOptions *options)
 	{
 		std::istringstream items(list);
@@ -90,14 +120,7 @@ namespace
 			{
 				options->traceEvents = true;
 			}
-			else if (item.compare(0, 9, "positions") == 0)
-			{
-				long interval = 1;
-				if ((item.size() > 9) && ((item[9] != ':') || (!ParseInteger(item.c_str() + 10, 1, 1000000, &interval)))) return (false);
-				if (item.size() == 10) return (false);
-				options->positionInterval = static_cast<int32>(interval);
-			}
-			else
+			else if (!ParseInterval(item, "positions", &options->positionInterval) && !ParseInterval(item, "listener", &options->listenerInterval))
 			{
 				return (false);
 			}
@@ -122,8 +145,8 @@ namespace
 			long number = 0;
 			if ((option == "--help") || (option == "-h"))
 			{
-				*error = "";
-				return (false);
+				options->help = true;
+				continue;
 			}
 			else if (option == "--summary")
 			{
@@ -192,7 +215,7 @@ namespace
 			}
 			else if (option == "--trace")
 			{
-				if (!ParseTrace(value, options)) { *error = "--trace takes events and positions[:N], separated by commas"; return (false); }
+				if (!ParseTrace(value, options)) { *error = "--trace takes events, positions[:N] and listener[:N], separated by commas"; return (false); }
 			}
 		}
 
@@ -213,7 +236,7 @@ namespace
 		return (path);
 	}
 
-	// The host's part of each frame: the script and the position trace.
+	// The host's part of each frame: the script and the position and listener traces.
 	class HostFrame : public EngineSession::FrameHooks
 	{
 		public:
@@ -231,6 +254,12 @@ namespace
 
 			void RenderTask() override
 			{
+				if ((options.listenerInterval > 0) && (currentFrame % options.listenerInterval == 0))
+				{
+					const Vector3D& velocity = TheSoundMgr->GetListenerVelocity();
+					TheEngine->Reportf(0, "listener %d velocity %.6f %.6f %.6f", currentFrame, velocity.x, velocity.y, velocity.z);
+				}
+
 				if ((options.positionInterval <= 0) || (currentFrame % options.positionInterval != 0)) return;
 
 				World *world = TheWorldMgr->GetWorld();
@@ -255,30 +284,62 @@ namespace
 			HostConsole console;
 	};
 
+	void PrintWorldSummary(const char *worldName, const std::string& savedGameName, const WorldStatistics& statistics, bool unloaded)
+	{
+		std::string origin = (savedGameName.empty()) ? std::string() : "restored from \"" + savedGameName + "\", ";
+		TheEngine->Reportf(0, "summary world %s (%s%d frames%s)", worldName, origin.c_str(), statistics.moveCount, (unloaded) ? ", unloaded" : "");
+
+		for (const WorldStatistics::NodeCount& count : statistics.nodeCounts)
+		{
+			char typeText[5], subtypeText[5];
+			TheEngine->Reportf(0, "summary nodes %s/%s created %d deleted %d alive %d", TypeToText(count.nodeType, typeText), (count.subtype != 0) ? TypeToText(count.subtype, subtypeText) : "-", count.created, count.deleted, count.created - count.deleted);
+		}
+
+		TheEngine->Reportf(0, "summary collisions geometry %d collider %d", statistics.geometryCollisions, statistics.colliderCollisions);
+	}
+
+	// Every world of the run in the order it ran, the one still loaded last.
 	void PrintSummary(int32 framesRun)
 	{
 		TheEngine->Reportf(0, "summary frames %d time %d", framesRun, TheTimeMgr->GetAbsoluteTime());
 
+		for (const WorldMgr::WorldRecord& record : TheWorldMgr->GetUnloadedWorlds()) PrintWorldSummary(record.worldName.c_str(), record.savedGameName, record.statistics, true);
+
+		int32 unlisted = TheWorldMgr->GetUnloadedWorldCount() - static_cast<int32>(TheWorldMgr->GetUnloadedWorlds().size());
+		if (unlisted > 0) TheEngine->Reportf(0, "summary worlds %d more unloaded, not listed", unlisted);
+
 		World *world = TheWorldMgr->GetWorld();
-		if (world)
-		{
-			TheEngine->Reportf(0, "summary world %s", world->GetWorldName());
-
-			const WorldStatistics& statistics = world->GetStatistics();
-			for (const WorldStatistics::NodeCount& count : statistics.nodeCounts)
-			{
-				char typeText[5], subtypeText[5];
-				TheEngine->Reportf(0, "summary nodes %s/%s created %d deleted %d alive %d", TypeToText(count.nodeType, typeText), (count.subtype != 0) ? TypeToText(count.subtype, subtypeText) : "-", count.created, count.deleted, count.created - count.deleted);
-			}
-
-			TheEngine->Reportf(0, "summary collisions geometry %d collider %d", statistics.geometryCollisions, statistics.colliderCollisions);
-		}
-		else
-		{
-			TheEngine->Report("summary world none");
-		}
+		if (world) PrintWorldSummary(world->GetWorldName(), TheWorldMgr->GetSavedGameName(), world->GetStatistics(), false);
+		else TheEngine->Report("summary world none");
 
 		TheEngine->Reportf(0, "summary sounds %d", TheSoundMgr->GetPlayedSoundCount());
+	}
+
+	// Without --summary a run still says in one line what it did.
+	void PrintRunLine(int32 framesRun, bool gameLoaded)
+	{
+		const Variable *module = TheEngine->GetVariable("applicName");
+		World *world = TheWorldMgr->GetWorld();
+		TheEngine->Reportf(0, "c4host: ran %d frames (%d ms) %s%s, %s%s", framesRun, TheTimeMgr->GetAbsoluteTime(), (gameLoaded) ? "with the module " : "without a game", (gameLoaded) ? module->GetValue() : "",
+				(world) ? "world " : "no world loaded", (world) ? world->GetWorldName() : "");
+	}
+
+	// The action codes and console commands of the loaded module, for --help.
+	void PrintModuleInputs(bool gameLoaded)
+	{
+		const Variable *module = TheEngine->GetVariable("applicName");
+		if (!gameLoaded)
+		{
+			std::printf("\nThe module \"%s\" gave no game, so there are no action codes to list.\n", (module) ? module->GetValue() : "");
+			return;
+		}
+
+		std::string line = std::string("\nAction codes of the module ") + module->GetValue() + ":";
+		char text[5];
+		for (const Action *action = TheInputMgr->GetFirstAction(); action; action = action->ListElement<Action>::Next()) line += std::string(" ") + TypeToText(action->GetActionType(), text);
+		line += "\nConsole commands:";
+		for (const Command *command = TheEngine->GetCommandList().First(); command; command = command->ListElement<Command>::Next()) line += std::string(" ") + command->GetName();
+		std::printf("%s\n", line.c_str());
 	}
 
 	void QuitCommand(Command *, const char *)
@@ -305,10 +366,12 @@ int main(int argc, char **argv)
 	std::string error;
 	if (!ParseOptions(argc, argv, &options, &error))
 	{
-		if (!error.empty()) std::fprintf(stderr, "c4host: %s\n", error.c_str());
-		std::fputs(usageText, (error.empty()) ? stdout : stderr);
-		return ((error.empty()) ? kExitOkay : kExitUsage);
+		std::fprintf(stderr, "c4host: %s\n", error.c_str());
+		std::fputs(usageText, stderr);
+		return (kExitUsage);
 	}
+
+	if (options.help) std::fputs(usageText, stdout);
 
 	std::string moduleFolder = GetExecutableFolder();
 
@@ -353,7 +416,13 @@ int main(int argc, char **argv)
 			engineVariable->SetValue(variable.second.c_str());
 		}
 
-		session.LoadModule();
+		EngineResult moduleResult = session.LoadModule();
+		bool gameLoaded = (moduleResult == kEngineOkay);
+		if (options.help)
+		{
+			PrintModuleInputs(gameLoaded);
+			return (kExitOkay);
+		}
 
 		bool running = true;
 		if (!options.worldName.empty())
@@ -380,6 +449,11 @@ int main(int argc, char **argv)
 		}
 
 		if (options.summary) PrintSummary(framesRun);
+		else PrintRunLine(framesRun, gameLoaded);
+
+		// A module that never loaded is a mistake in the command line; one that made no application is the
+		// engine's own way of running without a game.
+		if ((!gameLoaded) && (moduleResult != kModuleNoApplication) && (exitCode == kExitOkay)) exitCode = kExitModuleFailed;
 	}
 
 	return (exitCode);

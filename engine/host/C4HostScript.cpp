@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/C4Engine.h"
+#include "core/C4Math.h"
 #include "interface/C4Input.h"
 
 namespace C4
@@ -36,7 +37,7 @@ namespace C4
 			char *end = nullptr;
 			errno = 0;
 			double number = std::strtod(word.c_str(), &end);
-			if ((errno != 0) || (*end != 0) || (!std::isfinite(number)) || (std::fabs(number) > 1.0e6)) return (false);
+			if ((errno != 0) || (*end != 0) || (!InWorldRange(number))) return (false);
 
 			*value = static_cast<float>(number);
 			return (true);

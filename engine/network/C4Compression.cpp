@@ -145,9 +145,25 @@ namespace C4
 			return (false);
 		}
 
+		// Every text from another machine (names, chat, world names) comes through here, so control characters
+		// are dropped here once: C0 codes, DEL, and the C1 codes in their UTF-8 form (C2 80 to C2 9F), any of which
+		// could steer a terminal or split a log line.
 		uint32 length = static_cast<uint32>(static_cast<const uint8 *>(end) - start);
-		uint32 copied = (capacity > 0) ? ((length < static_cast<uint32>(capacity)) ? length : static_cast<uint32>(capacity)) : 0;
-		std::memcpy(text, start, copied);
+		uint32 limit = (capacity > 0) ? static_cast<uint32>(capacity) : 0;
+		uint32 copied = 0;
+		for (uint32 i = 0; (i < length) && (copied < limit); i++)
+		{
+			uint8 c = start[i];
+			if ((c < 0x20) || (c == 0x7F)) continue;
+			if ((c == 0xC2) && (i + 1 < length) && (start[i + 1] >= 0x80) && (start[i + 1] <= 0x9F))
+			{
+				i++;
+				continue;
+			}
+
+			text[copied++] = static_cast<char>(c);
+		}
+
 		text[copied] = 0;
 
 		offset += length + 1;

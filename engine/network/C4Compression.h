@@ -68,8 +68,9 @@ namespace C4
 			Decompressor& operator >>(Vector3D& v) { return (*this >> v.x >> v.y >> v.z); }
 			Decompressor& operator >>(Point3D& p) { return (*this >> p.x >> p.y >> p.z); }
 
-			// Copies at most capacity characters into text (which holds capacity + 1) and terminates it. A longer
-			// string is cut, and the reader still moves past its terminating zero, so the fields behind it stay
+			// Copies at most capacity characters into text (which holds capacity + 1) and terminates it, leaving out
+			// control characters (C0, DEL and UTF-8 C1), so no text from outside reaches a log or a display raw. A
+			// longer string is cut, and the reader still moves past its terminating zero, so the fields behind it stay
 			// right. A string without a terminator before the end fails; text is then empty.
 			bool ReadString(char *text, int32 capacity);
 

@@ -275,6 +275,8 @@ namespace C4
 		}
 
 		for (NetworkPeer& peer : peerTable) ResetPeer(&peer);
+		ReportSuppressed(&connectionlessThrottle, nullptr);
+		connectionlessThrottle = ReportThrottle();
 
 		localQueue[0].clear();
 		localQueue[1].clear();
@@ -302,6 +304,8 @@ namespace C4
 		server->state = PeerState::kConnecting;
 		server->address = address;
 		server->playerKey = kPlayerServer;
+		server->pendingTime = 0;
+		server->reportThrottle = ReportThrottle();
 		return (kEngineOkay);
 	}
 
@@ -334,6 +338,8 @@ namespace C4
 				peer.state = PeerState::kPending;
 				peer.address = address;
 				peer.playerKey = kPlayerNone;
+				peer.pendingTime = 0;
+				peer.reportThrottle = ReportThrottle();
 				peer.reliableSize = 0;
 				peer.unreliableSize = 0;
 				return (&peer);
@@ -345,7 +351,12 @@ namespace C4
 
 	void MessageMgr::ResetPeer(NetworkPeer *peer)
 	{
+		// What was left out about a connection is told before the connection is forgotten.
+		if (peer->state != PeerState::kFree) ReportSuppressed(&peer->reportThrottle, &peer->address);
+
 		peer->state = PeerState::kFree;
+		peer->pendingTime = 0;
+		peer->reportThrottle = ReportThrottle();
 		peer->address = NetworkAddress();
 		peer->playerKey = kPlayerNone;
 		peer->reliableSize = 0;
@@ -620,6 +631,84 @@ namespace C4
 			HandleTransportEvent(event);
 			if (gameGeneration != generation) return;
 		}
+
+		if (transport) UpdatePeers((TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : TimeMgr::kDefaultFrameTime);
+	}
+
+	void MessageMgr::UpdatePeers(int32 dt)
+	{
+		AgeReports(&connectionlessThrottle, dt, nullptr);
+
+		// A connection that has not become a player within the connection time-out is ended: on a server a silent
+		// client would hold a player slot, on a client a server that never accepts would keep it waiting.
+		if (!TheNetworkMgr) return;
+
+		int32 timeout = TheNetworkMgr->GetConnectionTimeout();
+		uint32 generation = gameGeneration;
+		for (NetworkPeer& peer : peerTable)
+		{
+			if (peer.state == PeerState::kFree) continue;
+
+			AgeReports(&peer.reportThrottle, dt, &peer.address);
+			if ((peer.state != PeerState::kPending) || ((peer.pendingTime += dt) < timeout)) continue;
+
+			NetworkAddress address = peer.address;
+			transport->Disconnect(address, kDisconnectTimedOut);
+			if (Server())
+			{
+				RemoveClient(&peer, true);
+			}
+			else
+			{
+				ResetPeer(&peer);
+				int32 reason = kConnectionFailedTimedOut;
+				if (TheApplication) TheApplication->HandleConnectionEvent(kConnectionAttemptFailed, address, &reason);
+			}
+
+			if (gameGeneration != generation) return;
+		}
+	}
+
+	bool MessageMgr::ReportAllowed(MessageSource source, const NetworkAddress& address)
+	{
+		if (source == MessageSource::kLocal) return (true);
+
+		NetworkPeer *peer = (source != MessageSource::kConnectionless) ? FindPeer(address) : nullptr;
+		ReportThrottle *throttle = (peer) ? &peer->reportThrottle : &connectionlessThrottle;
+		if (throttle->reportCount < kMaxReportsPerSecond)
+		{
+			throttle->reportCount++;
+			return (true);
+		}
+
+		throttle->suppressedCount++;
+		return (false);
+	}
+
+	void MessageMgr::AgeReports(ReportThrottle *throttle, int32 dt, const NetworkAddress *address)
+	{
+		throttle->windowTime += dt;
+		if (throttle->windowTime < 1000) return;
+
+		ReportSuppressed(throttle, address);
+		*throttle = ReportThrottle();
+	}
+
+	void MessageMgr::ReportSuppressed(ReportThrottle *throttle, const NetworkAddress *address)
+	{
+		if ((throttle->suppressedCount == 0) || (!TheEngine)) return;
+
+		if (address)
+		{
+			NetworkAddressText text = AddressToString(*address, true);
+			TheEngine->Reportf(kReportError, "Left out %d more error lines about %s", throttle->suppressedCount, text.text);
+		}
+		else
+		{
+			TheEngine->Reportf(kReportError, "Left out %d more error lines about connectionless traffic", throttle->suppressedCount);
+		}
+
+		throttle->suppressedCount = 0;
 	}
 
 	void MessageMgr::SendMessages()
@@ -666,19 +755,36 @@ namespace C4
 			case TransportEventType::kPacket:
 			{
 				NetworkPeer *peer = FindPeer(event.address);
-				if ((peer) && (peer->state != PeerState::kConnecting)) ProcessPacket((Server()) ? MessageSource::kClient : MessageSource::kServer, event.address, event.packetData, event.packetSize);
+				if ((peer) && (peer->state != PeerState::kConnecting)) ReceivePacket((Server()) ? MessageSource::kClient : MessageSource::kServer, event);
 				break;
 			}
 
 			case TransportEventType::kConnectionless:
 
-				ProcessPacket(MessageSource::kConnectionless, event.address, event.packetData, event.packetSize);
+				ReceivePacket(MessageSource::kConnectionless, event);
 				break;
 
 			default:
 
 				break;
 		}
+	}
+
+	void MessageMgr::ReceivePacket(MessageSource source, const TransportEvent& event)
+	{
+		// No machine of ours sends more in one packet, so a larger one is not read at all.
+		if (event.packetSize > kMaxPacketSize)
+		{
+			if ((TheEngine) && (ReportAllowed(source, event.address)))
+			{
+				NetworkAddressText text = AddressToString(event.address, true);
+				TheEngine->Reportf(kReportError, "Dropped a packet of %u bytes from %s: larger than any packet of this game", event.packetSize, text.text);
+			}
+
+			return;
+		}
+
+		ProcessPacket(source, event.address, event.packetData, event.packetSize);
 	}
 
 	void MessageMgr::HandleConnect(const TransportEvent& event)
@@ -814,9 +920,11 @@ namespace C4
 			if (!okay)
 			{
 				// Messages carry no length, so nothing after a bad one can be found again.
+				if ((!TheEngine) || (!ReportAllowed(source, address))) return;
+
 				NetworkAddressText text = AddressToString(address, true);
 				const char *origin = (source == MessageSource::kLocal) ? "this machine" : text.text;
-				if (TheEngine) TheEngine->Reportf(kReportError, "Dropped a message of type %u from %s and the rest of its packet: unknown or malformed", static_cast<uint32>(type), origin);
+				TheEngine->Reportf(kReportError, "Dropped a message of type %u from %s and the rest of its packet: unknown or malformed", static_cast<uint32>(type), origin);
 				return;
 			}
 		}

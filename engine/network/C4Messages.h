@@ -24,9 +24,6 @@ namespace C4
 	constexpr int32 kMaxChatMessageLength = 255;
 	constexpr int32 kMaxPlayerCount = 32;
 
-	// The most a packet carries, and so the most one message may take.
-	constexpr uint32 kMaxPacketSize = 1200;
-
 	constexpr EngineResult kMessageNoPlayer = 'NPLR';    // the player constructor returned no player
 
 	enum : uint32
@@ -240,6 +237,10 @@ namespace C4
 			// False (and nothing usable written) when it does not fit.
 			static bool WriteMessage(Compressor& data, const Message& message);
 
+			// Error lines about what one connection, or connectionless traffic as a whole, sends: at most this many a
+			// second, then one line a second with the count of those left out.
+			static constexpr int32 kMaxReportsPerSecond = 10;
+
 		private:
 
 			enum class PeerState
@@ -263,12 +264,22 @@ namespace C4
 			static constexpr int32 kMaxQueriesPerFrame = 8;
 			static constexpr uint32 kLocalQueueSize = 65536;
 
+			// How many error lines one source of traffic has written in the current second, and how many were left out.
+			struct ReportThrottle
+			{
+				int32 windowTime = 0;
+				int32 reportCount = 0;
+				int32 suppressedCount = 0;
+			};
+
 			// A connection and the packets being filled for it this frame.
 			struct NetworkPeer
 			{
 				PeerState state = PeerState::kFree;
 				NetworkAddress address;
 				PlayerKey playerKey = kPlayerNone;
+				int32 pendingTime = 0;             // ms in kPending, ended at the connection time-out
+				ReportThrottle reportThrottle;
 				uint32 reliableSize = 0;
 				uint32 unreliableSize = 0;
 				uint8 reliableData[kMaxPacketSize];
@@ -296,6 +307,8 @@ namespace C4
 
 			uint8 messageBuffer[kMaxPacketSize];
 
+			ReportThrottle connectionlessThrottle;
+
 			List<SnapshotSender> snapshotSenderList;
 			int32 snapshotInterval = 100;
 			int32 snapshotTime = 0;
@@ -322,7 +335,13 @@ namespace C4
 			void FlushPeer(NetworkPeer *peer);
 			void FlushPeers();
 
+			bool ReportAllowed(MessageSource source, const NetworkAddress& address);
+			static void AgeReports(ReportThrottle *throttle, int32 dt, const NetworkAddress *address);
+			static void ReportSuppressed(ReportThrottle *throttle, const NetworkAddress *address);
+			void UpdatePeers(int32 dt);
+
 			void HandleTransportEvent(const TransportEvent& event);
+			void ReceivePacket(MessageSource source, const TransportEvent& event);
 			void HandleConnect(const TransportEvent& event);
 			void HandleDisconnect(const TransportEvent& event);
 			void RemoveClient(NetworkPeer *peer, bool timedOut);

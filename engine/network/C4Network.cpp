@@ -15,7 +15,6 @@ namespace C4
 		// Connectionless datagrams start with bytes no ENet packet can start with, so both share one socket.
 		constexpr uint8 kConnectionlessMarker[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 
-		constexpr uint32 kMaxDatagramSize = 1400;
 		constexpr int32 kDatagramQueueSize = 16;
 		constexpr int32 kCloseWaitMs = 250;
 
@@ -76,6 +75,13 @@ namespace C4
 					a.port = port;
 					host = enet_host_create(&a, static_cast<size_t>(peerCount), kChannelCount, 0, 0);
 					if (!host) return (kNetworkOpenFailed);
+
+					// ENet would gather a packet of up to 32 MB from any peer and hand it over whole; nothing larger than
+					// the engine's own packets is taken. Its datagrams default to 1400 bytes; ours stay within the limit.
+					// Its peers took the default MTU when they were made, and offer theirs in every connection we open.
+					host->maximumPacketSize = kMaxPacketSize;
+					host->mtu = kMaxDatagramSize;
+					for (size_t i = 0; i < host->peerCount; i++) host->peers[i].mtu = kMaxDatagramSize;
 
 					enet_socket_set_option(host->socket, ENET_SOCKOPT_BROADCAST, 1);
 					host->intercept = &InterceptProc;
@@ -155,7 +161,11 @@ namespace C4
 				void Disconnect(const NetworkAddress& address, uint32 reason) override
 				{
 					ENetPeer *peer = FindPeer(address, false);
-					if (peer) enet_peer_disconnect(peer, reason);
+					if (!peer) return;
+
+					// An attempt ended before it was answered is forgotten, so its slot is not taken for ours again.
+					if (peer->state != ENET_PEER_STATE_CONNECTED) ForgetAttempt(peer);
+					enet_peer_disconnect(peer, reason);
 				}
 
 				bool Send(const NetworkAddress& address, const void *data, uint32 size, bool reliable) override
@@ -212,6 +222,9 @@ namespace C4
 							event->type = TransportEventType::kConnected;
 							event->data = e.data;
 							event->incoming = !OwnAttempt(e.peer);
+
+							// A peer that connected to us brought its own MTU, up to 4096, which ENet would send with.
+							if (e.peer->mtu > kMaxDatagramSize) e.peer->mtu = kMaxDatagramSize;
 							enet_peer_timeout(e.peer, 0, static_cast<uint32>(peerTimeout), static_cast<uint32>(peerTimeout));
 							ForgetAttempt(e.peer);
 							return (true);

@@ -22,6 +22,14 @@ namespace C4
 
 	constexpr uint32 kLoopbackAddress = 0x7F000001;
 
+	// The most a packet carries, and so the most one message may take. A transport refuses larger packets both ways,
+	// so no peer can make this machine gather and process megabytes in one frame.
+	constexpr uint32 kMaxPacketSize = 1200;
+
+	// The most bytes one datagram takes on the wire, connectionless ones included: under 1400 with room for the
+	// headers of tunnels, so no path splits it.
+	constexpr uint32 kMaxDatagramSize = 1392;
+
 	// The text of an address, held in place so that formatting one every frame allocates nothing.
 	class NetworkAddressText
 	{
@@ -125,7 +133,8 @@ namespace C4
 			virtual TransportStatistics GetStatistics() const { return (TransportStatistics()); }
 	};
 
-	// The real transport: UDP through ENet, a reliable ordered channel and an unreliable one.
+	// The real transport: UDP through ENet, a reliable ordered channel and an unreliable one. Packets over
+	// kMaxPacketSize are dropped on arrival (the sender's connection stalls); no datagram exceeds kMaxDatagramSize.
 	NetworkTransport *NewENetTransport();
 
 	// A transport for tests: it keeps what its machine sends and delivers the events a test injects.

@@ -21,16 +21,21 @@ namespace C4
 
 		const Vector3D zeroVector(0.0F, 0.0F, 0.0F);
 
-		bool Finite(const Vector3D& v)
-		{
-			return ((std::isfinite(v.x)) && (std::isfinite(v.y)) && (std::isfinite(v.z)));
-		}
+		constexpr ChunkLayout kFlagsChunk = {'FLAG', 4};
+		constexpr ChunkLayout kDampingChunk = {'DAMP', 8};
+		constexpr ChunkLayout kSlopeChunk = {'SLOP', 4};
+		constexpr ChunkLayout kColliderChunk = {'COLL', 8};
+		constexpr ChunkLayout kStateChunk = {'STAT', 24};
+		constexpr ChunkLayout kMotionChunk = {'MOTN', 12};
+		constexpr ChunkLayout kGroundChunk = {'GRND', 12};
+		constexpr ChunkLayout kContactChunk = {'CTCT', kChunkSizeVariable};     // a count, then that many normals
+		constexpr ChunkLayout kCharacterChunks[] = {kFlagsChunk, kDampingChunk, kSlopeChunk, kColliderChunk, kStateChunk, kMotionChunk, kGroundChunk, kContactChunk};
 
 		// A contact normal from outside: zero stays zero (no contact), anything else is made unit; false for a
 		// value that cannot be one.
 		bool ReadNormal(const Vector3D& v, Vector3D *normal)
 		{
-			if (!Finite(v)) return (false);
+			if (!InWorldRange(v)) return (false);
 			if (v == zeroVector)
 			{
 				*normal = zeroVector;
@@ -62,7 +67,7 @@ namespace C4
 	bool CharacterStateMessage::Decompress(Decompressor& data)
 	{
 		data >> statePosition >> stateVelocity;
-		return ((!data.Failed()) && (Finite(statePosition)) && (Finite(stateVelocity)));
+		return ((!data.Failed()) && (InWorldRange(statePosition, stateVelocity)));
 	}
 
 	CharacterMotionMessage::CharacterMotionMessage(int32 index) : CharacterStateMessage(kCharacterMessageMotion, index)
@@ -86,7 +91,7 @@ namespace C4
 		if (!CharacterStateMessage::Decompress(data)) return (false);
 
 		data >> motionVector;
-		return ((!data.Failed()) && (Finite(motionVector)));
+		return ((!data.Failed()) && (InWorldRange(motionVector)));
 	}
 
 	CharacterFlagsMessage::CharacterFlagsMessage(int32 index, uint32 flags) : ControllerMessage(kCharacterMessageFlags, index), characterFlags(flags)
@@ -246,7 +251,7 @@ namespace C4
 
 	void CharacterController::SetCorrectionState(const Point3D& position, const Vector3D& velocity)
 	{
-		if ((!Finite(position)) || (!Finite(velocity))) return;
+		if (!InWorldRange(position, velocity)) return;
 
 		Point3D current = GetPosition(stateTime);
 		Vector3D offset = position - current;
@@ -295,21 +300,9 @@ namespace C4
 		const World *world = GetControllerWorld();
 		if ((!world) || (GetExclusionMask() & kColliderExcludeGeometry)) return (false);
 
-		bool found = false;
-		for (const Geometry *geometry = world->GetGeometryList().First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
-		{
-			if (!geometry->Enabled()) continue;
-
-			CollisionHit candidate;
-			if ((SweepGeometry(geometry, start, motion, &candidate)) && ((!found) || (candidate.fraction < hit->fraction)))
-			{
-				*hit = candidate;
-				if (hitGeometry) *hitGeometry = geometry;
-				found = true;
-			}
-		}
-
-		return (found);
+		const Geometry *geometry = world->FindGeometryHit([&](const Geometry *candidate, CollisionHit *candidateHit) { return (SweepGeometry(candidate, start, motion, candidateHit)); }, hit);
+		if ((geometry) && (hitGeometry)) *hitGeometry = geometry;
+		return (geometry != nullptr);
 	}
 
 	void CharacterController::AddContact(const Vector3D& normal)
@@ -544,14 +537,14 @@ namespace C4
 	{
 		Controller::Pack(data, packFlags);
 
-		data << ChunkHeader('FLAG', 4) << characterFlags;
-		data << ChunkHeader('DAMP', 8) << groundDamping << secondaryDamping;
-		data << ChunkHeader('SLOP', 4) << slopeThreshold;
-		data << ChunkHeader('COLL', 8) << GetColliderKind() << GetExclusionMask();
-		data << ChunkHeader('STAT', 24) << GetPosition(stateTime) << GetVelocity(stateTime);
-		data << ChunkHeader('MOTN', 12) << motionVector;
-		data << ChunkHeader('GRND', 12) << groundNormal;
-		data << ChunkHeader('CTCT', 4 + 12 * contactCount) << contactCount;
+		data << kFlagsChunk << characterFlags;
+		data << kDampingChunk << groundDamping << secondaryDamping;
+		data << kSlopeChunk << slopeThreshold;
+		data << kColliderChunk << GetColliderKind() << GetExclusionMask();
+		data << kStateChunk << GetPosition(stateTime) << GetVelocity(stateTime);
+		data << kMotionChunk << motionVector;
+		data << kGroundChunk << groundNormal;
+		data << ChunkHeader(kContactChunk.type, 4 + 12 * contactCount) << contactCount;
 		for (int32 k = 0; k < contactCount; k++) data << contactNormal[k];
 		data.WriteTerminator();
 	}
@@ -560,81 +553,74 @@ namespace C4
 	{
 		if (!Controller::Unpack(data, unpackFlags)) return (false);
 
-		return (UnpackChunkList(data, [this](const ChunkHeader& header, Unpacker& chunk)
+		return (UnpackChunkList(data, kCharacterChunks, [this](const ChunkHeader& header, Unpacker& chunk)
 		{
 			switch (header.type)
 			{
-				case 'FLAG':
+				case kFlagsChunk.type:
 				{
-					if (header.size != 4) return (false);
 					chunk >> characterFlags;
 					return (true);
 				}
 
-				case 'DAMP':
+				case kDampingChunk.type:
 				{
 					float ground, secondary;
-					if (header.size != 8) return (false);
 					chunk >> ground >> secondary;
-					if ((!std::isfinite(ground)) || (!std::isfinite(secondary))) return (false);
+					if (!InWorldRange(ground, secondary)) return (false);
 					groundDamping = (ground > 0.0F) ? ground : 0.0F;
 					secondaryDamping = (secondary > 0.0F) ? secondary : 0.0F;
 					return (true);
 				}
 
-				case 'SLOP':
+				case kSlopeChunk.type:
 				{
 					float threshold;
-					if (header.size != 4) return (false);
 					chunk >> threshold;
-					if (!std::isfinite(threshold)) return (false);
+					if (!InWorldRange(threshold)) return (false);
 					slopeThreshold = threshold;
 					return (true);
 				}
 
-				case 'COLL':
+				case kColliderChunk.type:
 				{
 					uint32 kind, mask;
-					if (header.size != 8) return (false);
 					chunk >> kind >> mask;
 					SetColliderKind(kind);
 					SetExclusionMask(mask);
 					return (true);
 				}
 
-				case 'STAT':
+				case kStateChunk.type:
 				{
 					Point3D position;
 					Vector3D velocity;
-					if (header.size != 24) return (false);
 					chunk >> position >> velocity;
-					if ((!Finite(position)) || (!Finite(velocity))) return (false);
+					if (!InWorldRange(position, velocity)) return (false);
 					SetCharacterState(position, velocity);
 					startGiven = true;
 					return (true);
 				}
 
-				case 'MOTN':
+				case kMotionChunk.type:
 				{
 					Vector3D motion;
-					if (header.size != 12) return (false);
 					chunk >> motion;
-					if (!Finite(motion)) return (false);
+					if (!InWorldRange(motion)) return (false);
 					motionVector = motion;
 					return (true);
 				}
 
-				case 'GRND':
+				case kGroundChunk.type:
 				{
 					Vector3D normal, ground;
-					if (header.size != 12) return (false);
 					chunk >> normal;
 					if (!ReadNormal(normal, &ground)) return (false);
 					groundNormal = ground;
 					return (true);
 				}
 
-				case 'CTCT':
+				case kContactChunk.type:
 				{
 					int32 count;
 					if (header.size < 4) return (false);

@@ -1,12 +1,45 @@
 #include "physics/C4Projectile.h"
 
+#include <cmath>
+#include <new>
+
 #include "network/C4Messages.h"
 #include "world/C4Node.h"
+#include "world/C4Packing.h"
+#include "world/C4Registration.h"
 #include "core/C4Time.h"
 #include "world/C4World.h"
 
 namespace C4
 {
+	namespace
+	{
+		constexpr float kMaxRadius = 1.0e4F;
+		constexpr float kMaxCoordinate = 1.0e6F;
+
+		constexpr ChunkLayout kRadiusChunk = {'PRAD', 4};
+		constexpr ChunkLayout kFlagsChunk = {'PFLG', 4};
+		constexpr ChunkLayout kPathChunk = {'PATH', 28};      // start, velocity (units per ms), path time (ms)
+		constexpr ChunkLayout kProjectileChunks[] = {kRadiusChunk, kFlagsChunk, kPathChunk};
+
+		bool InRange(const Vector3D& v)
+		{
+			for (int k = 0; k < 3; k++)
+			{
+				if ((!std::isfinite(v[k])) || (std::fabs(v[k]) > kMaxCoordinate)) return (false);
+			}
+
+			return (true);
+		}
+
+		Controller *ConstructRestingSphere()
+		{
+			return (new (std::nothrow) ProjectileController(kControllerRestingSphere, 0.5F, kProjectileNoMotion));
+		}
+
+		const ControllerRegistration restingSphereRegistration(kControllerRestingSphere, nullptr, &ConstructRestingSphere);
+	}
+
 	ProjectileController::ProjectileController(Type type, float radius, uint32 flags) : Controller(type), SphereCollider(radius, kColliderProjectile), projectileFlags(flags), pathGiven(false)
 	{
 	}
@@ -19,6 +52,53 @@ namespace C4
 	}
 
 	ProjectileController::~ProjectileController() = default;
+
+	void ProjectileController::Pack(Packer& data, uint32 packFlags) const
+	{
+		Controller::Pack(data, packFlags);
+
+		data << kRadiusChunk << GetColliderRadius();
+		data << kFlagsChunk << projectileFlags;
+		if (pathGiven) data << kPathChunk << initialPosition << initialVelocity << pathTime;
+		data.WriteTerminator();
+	}
+
+	bool ProjectileController::Unpack(Unpacker& data, uint32 unpackFlags)
+	{
+		if (!Controller::Unpack(data, unpackFlags)) return (false);
+
+		return (UnpackChunkList(data, kProjectileChunks, [this](const ChunkHeader& header, Unpacker& chunk)
+		{
+			switch (header.type)
+			{
+				case kRadiusChunk.type:
+				{
+					float radius;
+					chunk >> radius;
+					if ((!std::isfinite(radius)) || (!(radius > 0.0F)) || (radius > kMaxRadius)) return (false);
+					SetColliderRadius(radius);
+					return (true);
+				}
+
+				case kFlagsChunk.type:
+					chunk >> projectileFlags;
+					return (true);
+			}
+
+			Point3D position;
+			Vector3D velocity;
+			float time;
+			chunk >> position >> velocity >> time;
+			if ((!InRange(position)) || (!InRange(velocity)) || (!std::isfinite(time)) || (time < 0.0F)) return (false);
+
+			initialPosition = position;
+			initialVelocity = velocity;
+			pathTime = time;
+			previousPathTime = time;
+			pathGiven = true;
+			return (true);
+		}));
+	}
 
 	void ProjectileController::RestartPath(const Point3D& position, const Vector3D& velocity)
 	{

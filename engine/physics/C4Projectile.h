@@ -6,6 +6,10 @@
 
 namespace C4
 {
+	// The engine's own projectile type that world files may name: a sphere collider that rests where it is placed.
+	// It is registered without a label, so a saved game can build it again.
+	constexpr Type kControllerRestingSphere = 'proj';
+
 	enum : uint32
 	{
 		kProjectileNoMotion = 1 << 0,    // stays where it is
@@ -47,6 +51,11 @@ namespace C4
 			const Vector3D& GetContactVelocity() const { return (contactVelocity); }
 
 			Node *GetColliderNode() const override;
+
+			// After the engine's controller data: the radius, the projectile flags and, once the path has started,
+			// its start, velocity and time. Unpack refuses a radius or path that is not finite or out of range.
+			void Pack(Packer& data, uint32 packFlags) const override;
+			bool Unpack(Unpacker& data, uint32 unpackFlags) override;
 
 			void Preprocess() override;
 			void Neutralize() override;

@@ -6,6 +6,13 @@
 
 namespace C4
 {
+	namespace
+	{
+		constexpr ChunkLayout kFlagsChunk = {'FLAG', 4};
+		constexpr ChunkLayout kIndexChunk = {'INDX', 4};
+		constexpr ChunkLayout kControllerChunks[] = {kFlagsChunk, kIndexChunk};
+	}
+
 	Controller::Controller(Type type) : controllerType(type)
 	{
 	}
@@ -92,34 +99,26 @@ namespace C4
 
 	void Controller::Pack(Packer& data, uint32) const
 	{
-		data << ChunkHeader('FLAG', 4) << controllerFlags;
-		data << ChunkHeader('INDX', 4) << controllerIndex;
+		data << kFlagsChunk << controllerFlags;
+		data << kIndexChunk << controllerIndex;
 		data.WriteTerminator();
 	}
 
 	bool Controller::Unpack(Unpacker& data, uint32)
 	{
-		return (UnpackChunkList(data, [this](const ChunkHeader& header, Unpacker& chunk)
+		return (UnpackChunkList(data, kControllerChunks, [this](const ChunkHeader& header, Unpacker& chunk)
 		{
-			if (header.size != 4) return (false);
-
-			switch (header.type)
+			if (header.type == kFlagsChunk.type)
 			{
-				case 'FLAG':
-					chunk >> controllerFlags;
-					return (true);
-
-				case 'INDX':
-				{
-					int32 index;
-					chunk >> index;
-					if ((index < -1) || (index > 65535)) return (false);
-					controllerIndex = index;
-					return (true);
-				}
+				chunk >> controllerFlags;
+				return (true);
 			}
 
-			return (false);
+			int32 index;
+			chunk >> index;
+			if ((index < -1) || (index > 65535)) return (false);
+			controllerIndex = index;
+			return (true);
 		}));
 	}
 }

@@ -17,23 +17,6 @@ namespace C4
 		CallCompletionProc();
 	}
 
-	void *Function::operator new(std::size_t size)
-	{
-		void *pointer = ScriptState::AllocateMemory(size);
-		if (!pointer) throw std::bad_alloc();
-		return (pointer);
-	}
-
-	void *Function::operator new(std::size_t size, const std::nothrow_t&) noexcept
-	{
-		return (ScriptState::AllocateMemory(size));
-	}
-
-	void Function::operator delete(void *pointer)
-	{
-		ScriptState::ReleaseMemory(pointer);
-	}
-
 	FunctionRegistration::FunctionRegistration(ControllerRegistration *registration, Type type, const char *label, ConstructProc *construct) : functionType(type), functionName((label) ? label : ""), hasLabel(label != nullptr), constructProc(construct)
 	{
 		if (registration) registration->AddFunctionRegistration(this);

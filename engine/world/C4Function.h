@@ -1,29 +1,27 @@
 #pragma once
 
-#include <cstddef>
-#include <new>
 #include <string>
 
 #include "core/C4List.h"
 #include "core/C4Types.h"
+#include "world/C4Method.h"
 
 namespace C4
 {
 	class Controller;
 	class ControllerRegistration;
-	class ScriptState;
 
 	// A script call addressed to one controller type ('crot' of the rotor). The script calls Execute with the
 	// controller it addresses and waits until the function calls its completion procedure. Functions live in the
 	// script memory pool.
-	class Function
+	class Function : public Memory<ScriptState>
 	{
 		public:
 
 			using CompletionProc = void (Function *function, void *cookie);
 
 			Function(Type functionType, Type controllerType) : functionType(functionType), controllerType(controllerType) {}
-			Function(const Function& function) : functionType(function.functionType), controllerType(function.controllerType) {}
+			Function(const Function& function) : Memory<ScriptState>(), functionType(function.functionType), controllerType(function.controllerType) {}
 			virtual ~Function();
 
 			Function& operator =(const Function&) = delete;
@@ -39,11 +37,6 @@ namespace C4
 
 			void SetCompletionProc(CompletionProc *proc, void *cookie = nullptr) { completionProc = proc; completionCookie = cookie; }
 			void CallCompletionProc() { if (completionProc) (*completionProc)(this, completionCookie); }
-
-			// From the script memory pool; the nothrow form returns null when it is exhausted.
-			static void *operator new(std::size_t size);
-			static void *operator new(std::size_t size, const std::nothrow_t&) noexcept;
-			static void operator delete(void *pointer);
 
 		private:
 

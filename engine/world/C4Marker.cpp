@@ -10,6 +10,16 @@ namespace C4
 
 	Marker::~Marker() = default;
 
+	LocatorMarker *Marker::GetLocatorMarker()
+	{
+		return ((markerType == kMarkerLocator) ? dynamic_cast<LocatorMarker *>(this) : nullptr);
+	}
+
+	const LocatorMarker *Marker::GetLocatorMarker() const
+	{
+		return ((markerType == kMarkerLocator) ? dynamic_cast<const LocatorMarker *>(this) : nullptr);
+	}
+
 	void Marker::Preprocess()
 	{
 		Node::Preprocess();

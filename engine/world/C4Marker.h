@@ -9,6 +9,8 @@ namespace C4
 		kMarkerLocator = 'LOCA'
 	};
 
+	class LocatorMarker;
+
 	// A placed point of interest. Once preprocessed it is in the marker list of the zone that holds it.
 	class Marker : public Node, public ListElement<Marker>
 	{
@@ -19,6 +21,10 @@ namespace C4
 
 			Type GetMarkerType() const { return (markerType); }
 			Type GetNodeSubtype() const override { return (markerType); }
+
+			// The marker as a locator; null for any other marker, even one that code made with the type 'LOCA'.
+			LocatorMarker *GetLocatorMarker();
+			const LocatorMarker *GetLocatorMarker() const;
 
 			// The next marker of the list the marker is in.
 			Marker *GetNextMarker() const { return (ListElement<Marker>::Next()); }

@@ -8,12 +8,6 @@ namespace C4
 	namespace
 	{
 		int32 liveScriptBlocks = 0;
-
-		List<MethodRegistration>& MethodRegistry()
-		{
-			static List<MethodRegistration> *registry = new List<MethodRegistration>;
-			return (*registry);
-		}
 	}
 
 	void *ScriptState::AllocateMemory(std::size_t size)
@@ -48,50 +42,14 @@ namespace C4
 		CallCompletionProc();
 	}
 
-	void *Method::operator new(std::size_t size)
+	MethodRegistration::MethodRegistration(Type type, const char *label, const char *groupLabel, uint32 flags, ConstructProc *construct) : Registered<MethodRegistration>(type), methodName((label) ? label : ""), groupName((groupLabel) ? groupLabel : ""), hasLabel(label != nullptr), hasGroupLabel(groupLabel != nullptr), methodFlags(flags), constructProc(construct)
 	{
-		void *pointer = ScriptState::AllocateMemory(size);
-		if (!pointer) throw std::bad_alloc();
-		return (pointer);
 	}
 
-	void *Method::operator new(std::size_t size, const std::nothrow_t&) noexcept
-	{
-		return (ScriptState::AllocateMemory(size));
-	}
-
-	void Method::operator delete(void *pointer)
-	{
-		ScriptState::ReleaseMemory(pointer);
-	}
-
-	MethodRegistration::MethodRegistration(Type type, const char *label, const char *groupLabel, uint32 flags, ConstructProc *construct) : methodType(type), methodName((label) ? label : ""), groupName((groupLabel) ? groupLabel : ""), hasLabel(label != nullptr), hasGroupLabel(groupLabel != nullptr), methodFlags(flags), constructProc(construct)
-	{
-		MethodRegistry().Append(this);
-	}
-
-	MethodRegistration::~MethodRegistration()
-	{
-		MethodRegistry().Remove(this);
-	}
+	MethodRegistration::~MethodRegistration() = default;
 
 	Method *MethodRegistration::Construct() const
 	{
 		return ((constructProc) ? (*constructProc)() : nullptr);
-	}
-
-	MethodRegistration *MethodRegistration::Find(Type type)
-	{
-		for (MethodRegistration *registration = MethodRegistry().First(); registration; registration = registration->Next())
-		{
-			if (registration->methodType == type) return (registration);
-		}
-
-		return (nullptr);
-	}
-
-	const List<MethodRegistration>& MethodRegistration::GetRegistrationList()
-	{
-		return (MethodRegistry());
 	}
 }

@@ -4,7 +4,9 @@
 #include <new>
 #include <string>
 
+#include "core/C4Memory.h"
 #include "world/C4Node.h"
+#include "world/C4Registered.h"
 
 namespace C4
 {
@@ -35,14 +37,14 @@ namespace C4
 
 	// A step of a world script. The script calls Execute and waits until the method calls its completion procedure,
 	// which it may do at once or later. Methods live in the script memory pool.
-	class Method
+	class Method : public Memory<ScriptState>
 	{
 		public:
 
 			using CompletionProc = void (Method *method, void *cookie);
 
 			explicit Method(Type type) : methodType(type) {}
-			Method(const Method& method) : methodType(method.methodType) {}
+			Method(const Method& method) : Memory<ScriptState>(), methodType(method.methodType) {}
 			virtual ~Method();
 
 			Method& operator =(const Method&) = delete;
@@ -61,11 +63,6 @@ namespace C4
 			void SetCompletionProc(CompletionProc *proc, void *cookie = nullptr) { completionProc = proc; completionCookie = cookie; }
 			void CallCompletionProc() { if (completionProc) (*completionProc)(this, completionCookie); }
 
-			// From the script memory pool; the nothrow form returns null when it is exhausted.
-			static void *operator new(std::size_t size);
-			static void *operator new(std::size_t size, const std::nothrow_t&) noexcept;
-			static void operator delete(void *pointer);
-
 		private:
 
 			Type methodType;
@@ -75,7 +72,7 @@ namespace C4
 
 	// A method type that world scripts may use: its label, the label of the group it is listed under in the script
 	// editor, its flags and how to build one. Registered while it exists.
-	class MethodRegistration : public ListElement<MethodRegistration>
+	class MethodRegistration : public Registered<MethodRegistration>
 	{
 		public:
 
@@ -84,7 +81,7 @@ namespace C4
 			MethodRegistration(Type type, const char *label, const char *groupLabel, uint32 flags, ConstructProc *construct);
 			~MethodRegistration() override;
 
-			Type GetMethodType() const { return (methodType); }
+			Type GetMethodType() const { return (GetRegistrationType()); }
 
 			// Null for a registration without one.
 			const char *GetMethodName() const { return ((hasLabel) ? methodName.c_str() : nullptr); }
@@ -94,12 +91,8 @@ namespace C4
 			// A new method of the type, or null when it cannot be built.
 			Method *Construct() const;
 
-			static MethodRegistration *Find(Type type);
-			static const List<MethodRegistration>& GetRegistrationList();
-
 		private:
 
-			Type methodType;
 			std::string methodName;
 			std::string groupName;
 			bool hasLabel;

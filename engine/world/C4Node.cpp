@@ -1,5 +1,8 @@
 #include "world/C4Node.h"
 
+#include <cstring>
+
+#include "core/C4Text.h"
 #include "world/C4Controller.h"
 #include "world/C4World.h"
 #include "world/C4Zone.h"
@@ -224,6 +227,13 @@ namespace C4
 		if (property) propertyList.Remove(property);
 	}
 
+	void Node::SetNodeName(const char *name)
+	{
+		if (!name) name = "";
+		std::size_t length = std::strlen(name);
+		nodeName.assign(name, (length > static_cast<std::size_t>(Text::kMaxNameLength)) ? static_cast<std::size_t>(Text::kMaxNameLength) : length);
+	}
+
 	Node *Node::GetConnectedNode(Type key) const
 	{
 		for (const Connector& connector : connectorTable)
@@ -246,7 +256,7 @@ namespace C4
 			}
 		}
 
-		if (node) connectorTable.push_back({key, Link<Node>(node)});
+		if ((node) && (connectorTable.size() < static_cast<std::size_t>(kMaxConnectorCount))) connectorTable.push_back({key, Link<Node>(node)});
 	}
 
 	void Node::Preprocess()

@@ -66,8 +66,9 @@ namespace C4
 			void SetNodeFlags(uint32 flags) { nodeFlags = flags; }
 			bool Enabled() const { return ((nodeFlags & kNodeDisabled) == 0); }
 
+			// A name longer than Text::kMaxNameLength bytes is cut to that length.
 			const char *GetNodeName() const { return (nodeName.c_str()); }
-			void SetNodeName(const char *name) { nodeName = (name) ? name : ""; }
+			void SetNodeName(const char *name);
 
 			// The tree.
 			Node *GetSuperNode() const { return (superNode); }
@@ -139,9 +140,18 @@ namespace C4
 			void RemoveProperty(Property *property);
 
 			// Links to other nodes under a key ('JUMP', 'CENT'); a link clears itself when its node is destroyed.
-			// Null for a key without a node. Setting null removes the key.
+			// Null for a key without a node. Setting null removes the key. A node holds at most kMaxConnectorCount
+			// keys; a new key beyond that is not added.
+			static constexpr int32 kMaxConnectorCount = 256;
+
 			Node *GetConnectedNode(Type key) const;
 			void SetConnectedNode(Type key, Node *node);
+
+			// The connections in the order they were made, for walking them all; a connector whose node is gone
+			// reads null.
+			int32 GetConnectorCount() const { return (static_cast<int32>(connectorTable.size())); }
+			Type GetConnectorKey(int32 index) const { return (connectorTable[index].key); }
+			Node *GetConnectorNode(int32 index) const { return (connectorTable[index].node.GetTarget()); }
 
 			// Joins the world the node's tree belongs to: the node, its controller, then its subnodes in order.
 			// Calling it again on a node already in the world does no harm.

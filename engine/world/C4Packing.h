@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,16 @@ namespace C4
 		constexpr TerminatorChunk() : ChunkHeader(0, 0) {}
 	};
 
+	// The size of a chunk whose data has a length of its own (a string, a controller's packed data); its reader checks it.
+	constexpr uint32 kChunkSizeVariable = 0xFFFFFFFFU;
+
+	// A chunk's type and data size, declared once and used by both the writer and the reader, so they cannot drift.
+	struct ChunkLayout
+	{
+		Type type;
+		uint32 size;     // bytes, or kChunkSizeVariable
+	};
+
 	// Appends values to a byte buffer it does not own.
 	class Packer
 	{
@@ -40,6 +51,9 @@ namespace C4
 			Packer& operator <<(const Matrix3D& m);
 			Packer& operator <<(const Transform4D& t);
 			Packer& operator <<(const ChunkHeader& h) { return (*this << h.type << h.size); }
+
+			// The header of a fixed-size chunk; the data that follows must be exactly the declared size.
+			Packer& operator <<(const ChunkLayout& layout) { return (*this << layout.type << layout.size); }
 
 			// A 32-bit length followed by the characters, no terminator.
 			Packer& WriteString(const char *text);
@@ -105,11 +119,17 @@ namespace C4
 			uint32 ReadWord();
 	};
 
-	// Reads chunks until the terminator. The reader gets each chunk's header and an unpacker limited to its data;
-	// it returns false for a chunk it does not know, which is skipped by its size. A chunk reader that runs past
-	// its chunk fails only that chunk. Returns false when the list itself is truncated or has no terminator.
-	template <class ChunkReader> bool UnpackChunkList(Unpacker& data, ChunkReader&& reader)
+	// Reads a chunk list up to its terminator, with one policy for every list. A chunk whose type is not among the
+	// layouts is skipped by its size (a later version wrote it). A known chunk is malformed when its size is not the
+	// declared one, when the reader returns false for it (a value out of range), when the reader runs past it, or when
+	// the reader leaves part of a fixed-size chunk unread; the list stops at a malformed chunk and returns false, as it
+	// does when the list is truncated or lacks its terminator. The reader gets the chunk's header and an unpacker
+	// limited to its data. When malformedType is given, it receives the type of the chunk that stopped the list (0 when
+	// the list itself is cut short).
+	template <std::size_t count, class ChunkReader> bool UnpackChunkList(Unpacker& data, const ChunkLayout (&layouts)[count], ChunkReader&& reader, Type *malformedType = nullptr)
 	{
+		if (malformedType) *malformedType = 0;
+
 		for (;;)
 		{
 			ChunkHeader header;
@@ -119,7 +139,72 @@ namespace C4
 			if (header.size > data.GetRemaining()) return (false);
 
 			Unpacker chunk = data.Subrange(header.size);
-			reader(header, chunk);
+
+			const ChunkLayout *layout = nullptr;
+			for (const ChunkLayout& known : layouts)
+			{
+				if (known.type == header.type)
+				{
+					layout = &known;
+					break;
+				}
+			}
+
+			if (!layout) continue;
+
+			bool fixed = (layout->size != kChunkSizeVariable);
+			if (((fixed) && (header.size != layout->size)) || (!reader(header, chunk)) || (chunk.Failed()) || ((fixed) && (chunk.GetRemaining() != 0)))
+			{
+				if (malformedType) *malformedType = header.type;
+				return (false);
+			}
 		}
+	}
+
+	// What UnpackObject made of a packed controller or property.
+	enum class UnpackResult
+	{
+		kOkay,
+		kUnknownType,      // no registration builds the type
+		kRefused,          // the accept test turned the new object down
+		kMalformed         // too short to hold a type, or the object refused its own data
+	};
+
+	// Builds a controller or property from its packed form, the type word PackType wrote followed by the object's own
+	// data: T::Construct picks the class by the type, accept (called with the new object before it reads anything)
+	// may refuse it, then the object unpacks. Returns the object, which the caller then owns, or null with the reason
+	// in *result; nothing built is left behind.
+	template <class T, class Accept> T *UnpackObject(Unpacker& data, uint32 unpackFlags, Accept&& accept, UnpackResult *result)
+	{
+		if ((data.Failed()) || (data.GetRemaining() < 4))
+		{
+			*result = UnpackResult::kMalformed;
+			return (nullptr);
+		}
+
+		T *object = T::Construct(data);
+		if (!object)
+		{
+			*result = UnpackResult::kUnknownType;
+			return (nullptr);
+		}
+
+		if (!accept(static_cast<const T *>(object)))
+		{
+			delete object;
+			*result = UnpackResult::kRefused;
+			return (nullptr);
+		}
+
+		data.Skip(4);
+		if ((!object->Unpack(data, unpackFlags)) || (data.Failed()))
+		{
+			delete object;
+			*result = UnpackResult::kMalformed;
+			return (nullptr);
+		}
+
+		*result = UnpackResult::kOkay;
+		return (object);
 	}
 }

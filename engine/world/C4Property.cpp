@@ -6,12 +6,8 @@ namespace C4
 {
 	namespace
 	{
-		// Never destroyed, so a registration that outlives static destruction can still leave it.
-		List<PropertyRegistration>& PropertyRegistry()
-		{
-			static List<PropertyRegistration> *registry = new List<PropertyRegistration>;
-			return (*registry);
-		}
+		constexpr ChunkLayout kFlagsChunk = {'FLAG', 4};
+		constexpr ChunkLayout kPropertyChunks[] = {kFlagsChunk};
 	}
 
 	Property::~Property() = default;
@@ -45,16 +41,14 @@ namespace C4
 
 	void Property::Pack(Packer& data, uint32) const
 	{
-		data << ChunkHeader('FLAG', 4) << propertyFlags;
+		data << kFlagsChunk << propertyFlags;
 		data.WriteTerminator();
 	}
 
 	bool Property::Unpack(Unpacker& data, uint32)
 	{
-		return (UnpackChunkList(data, [this](const ChunkHeader& header, Unpacker& chunk)
+		return (UnpackChunkList(data, kPropertyChunks, [this](const ChunkHeader&, Unpacker& chunk)
 		{
-			if ((header.type != 'FLAG') || (header.size != 4)) return (false);
-
 			chunk >> propertyFlags;
 			return (true);
 		}));
@@ -74,15 +68,11 @@ namespace C4
 	{
 	}
 
-	PropertyRegistration::PropertyRegistration(Type type, const char *label, ConstructProc *construct, NodeTestProc *nodeTest) : propertyType(type), propertyName((label) ? label : ""), hasLabel(label != nullptr), constructProc(construct), nodeTestProc(nodeTest)
+	PropertyRegistration::PropertyRegistration(Type type, const char *label, ConstructProc *construct, NodeTestProc *nodeTest) : Registered<PropertyRegistration>(type), propertyName((label) ? label : ""), hasLabel(label != nullptr), constructProc(construct), nodeTestProc(nodeTest)
 	{
-		PropertyRegistry().Append(this);
 	}
 
-	PropertyRegistration::~PropertyRegistration()
-	{
-		PropertyRegistry().Remove(this);
-	}
+	PropertyRegistration::~PropertyRegistration() = default;
 
 	Property *PropertyRegistration::Construct() const
 	{
@@ -91,22 +81,12 @@ namespace C4
 
 	bool PropertyRegistration::ValidNode(const Node *node) const
 	{
-		if ((!hasLabel) || (!node)) return (false);
+		return ((hasLabel) && (TestNode(node)));
+	}
+
+	bool PropertyRegistration::TestNode(const Node *node) const
+	{
+		if (!node) return (false);
 		return ((nodeTestProc) ? (*nodeTestProc)(node) : Property::ValidNode(node));
-	}
-
-	PropertyRegistration *PropertyRegistration::Find(Type type)
-	{
-		for (PropertyRegistration *registration = PropertyRegistry().First(); registration; registration = registration->Next())
-		{
-			if (registration->propertyType == type) return (registration);
-		}
-
-		return (nullptr);
-	}
-
-	const List<PropertyRegistration>& PropertyRegistration::GetRegistrationList()
-	{
-		return (PropertyRegistry());
 	}
 }

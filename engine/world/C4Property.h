@@ -4,6 +4,7 @@
 
 #include "core/C4List.h"
 #include "core/C4Types.h"
+#include "world/C4Registered.h"
 
 namespace C4
 {
@@ -72,7 +73,7 @@ namespace C4
 	};
 
 	// A property type: a label, how to build one and which nodes may carry it. Registered while it exists.
-	class PropertyRegistration : public ListElement<PropertyRegistration>
+	class PropertyRegistration : public Registered<PropertyRegistration>
 	{
 		public:
 
@@ -83,7 +84,7 @@ namespace C4
 			PropertyRegistration(Type type, const char *label, ConstructProc *construct, NodeTestProc *nodeTest = nullptr);
 			~PropertyRegistration() override;
 
-			Type GetPropertyType() const { return (propertyType); }
+			Type GetPropertyType() const { return (GetRegistrationType()); }
 
 			// Null for a registration without a label.
 			const char *GetPropertyName() const { return ((hasLabel) ? propertyName.c_str() : nullptr); }
@@ -95,12 +96,12 @@ namespace C4
 			// made by code.
 			bool ValidNode(const Node *node) const;
 
-			static PropertyRegistration *Find(Type type);
-			static const List<PropertyRegistration>& GetRegistrationList();
+			// The node test alone, labelled or not: whether a property of the type may be on the node at all. A saved
+			// game, which holds properties that code made, is checked with it.
+			bool TestNode(const Node *node) const;
 
 		private:
 
-			Type propertyType;
 			std::string propertyName;
 			bool hasLabel;
 			ConstructProc *constructProc;

@@ -1,48 +1,51 @@
 #include "world/C4Registration.h"
 
 #include "world/C4Controller.h"
+#include "world/C4Method.h"
+#include "world/C4Property.h"
 #include "effects/C4Particles.h"
 
 namespace C4
 {
-	namespace
+	template <class T> Registered<T>::Registered(Type type) : registrationType(type)
 	{
-		// Function-local lists exist before any registration is constructed, and are never destroyed, so a registration
-		// that outlives static destruction can still leave its list.
-		List<EntityRegistration>& EntityRegistry()
-		{
-			static List<EntityRegistration> *registry = new List<EntityRegistration>;
-			return (*registry);
-		}
-
-		List<ControllerRegistration>& ControllerRegistry()
-		{
-			static List<ControllerRegistration> *registry = new List<ControllerRegistration>;
-			return (*registry);
-		}
-
-		List<ParticleSystemRegistration>& ParticleSystemRegistry()
-		{
-			static List<ParticleSystemRegistration> *registry = new List<ParticleSystemRegistration>;
-			return (*registry);
-		}
-
-		List<LocatorRegistration>& LocatorRegistry()
-		{
-			static List<LocatorRegistration> *registry = new List<LocatorRegistration>;
-			return (*registry);
-		}
+		Registry().Append(static_cast<T *>(this));
 	}
 
-	EntityRegistration::EntityRegistration(Type type, const char *model, uint32 flags, Type controller) : entityType(type), modelName((model) ? model : ""), entityFlags(flags), controllerType(controller)
+	template <class T> T *Registered<T>::Find(Type type)
 	{
-		EntityRegistry().Append(this);
+		for (T *registration = Registry().First(); registration; registration = registration->Next())
+		{
+			if (registration->GetRegistrationType() == type) return (registration);
+		}
+
+		return (nullptr);
 	}
 
-	EntityRegistration::~EntityRegistration()
+	template <class T> const List<T>& Registered<T>::GetRegistrationList()
 	{
-		EntityRegistry().Remove(this);
+		return (Registry());
 	}
+
+	template <class T> List<T>& Registered<T>::Registry()
+	{
+		static List<T> *registry = new List<T>;
+		return (*registry);
+	}
+
+	// The registration kinds, each with its list here in the engine, so every module registers into the same one.
+	template class Registered<EntityRegistration>;
+	template class Registered<ControllerRegistration>;
+	template class Registered<ParticleSystemRegistration>;
+	template class Registered<LocatorRegistration>;
+	template class Registered<PropertyRegistration>;
+	template class Registered<MethodRegistration>;
+
+	EntityRegistration::EntityRegistration(Type type, const char *model, uint32 flags, Type controller) : Registered<EntityRegistration>(type), modelName((model) ? model : ""), entityFlags(flags), controllerType(controller)
+	{
+	}
+
+	EntityRegistration::~EntityRegistration() = default;
 
 	float EntityRegistration::GetEntityParameter(int32 index) const
 	{
@@ -54,30 +57,11 @@ namespace C4
 		if ((index >= 0) && (index < kParameterCount)) entityParameter[index] = value;
 	}
 
-	EntityRegistration *EntityRegistration::Find(Type type)
+	ControllerRegistration::ControllerRegistration(Type type, const char *label, ConstructProc *construct, NodeTestProc *nodeTest) : Registered<ControllerRegistration>(type), controllerName((label) ? label : ""), hasLabel(label != nullptr), constructProc(construct), nodeTestProc(nodeTest)
 	{
-		for (EntityRegistration *registration = EntityRegistry().First(); registration; registration = registration->Next())
-		{
-			if (registration->entityType == type) return (registration);
-		}
-
-		return (nullptr);
 	}
 
-	const List<EntityRegistration>& EntityRegistration::GetRegistrationList()
-	{
-		return (EntityRegistry());
-	}
-
-	ControllerRegistration::ControllerRegistration(Type type, const char *label, ConstructProc *construct, NodeTestProc *nodeTest) : controllerType(type), controllerName((label) ? label : ""), hasLabel(label != nullptr), constructProc(construct), nodeTestProc(nodeTest)
-	{
-		ControllerRegistry().Append(this);
-	}
-
-	ControllerRegistration::~ControllerRegistration()
-	{
-		ControllerRegistry().Remove(this);
-	}
+	ControllerRegistration::~ControllerRegistration() = default;
 
 	Controller *ControllerRegistration::Construct() const
 	{
@@ -86,7 +70,12 @@ namespace C4
 
 	bool ControllerRegistration::ValidNode(const Node *node) const
 	{
-		if ((!hasLabel) || (!node)) return (false);
+		return ((hasLabel) && (TestNode(node)));
+	}
+
+	bool ControllerRegistration::TestNode(const Node *node) const
+	{
+		if (!node) return (false);
 		return ((nodeTestProc) ? (*nodeTestProc)(node) : Controller::ValidNode(node));
 	}
 
@@ -106,73 +95,20 @@ namespace C4
 		return ((registration) ? registration->Construct() : nullptr);
 	}
 
-	ControllerRegistration *ControllerRegistration::Find(Type type)
+	ParticleSystemRegistration::ParticleSystemRegistration(Type type, const char *label, ConstructProc *construct) : Registered<ParticleSystemRegistration>(type), particleSystemName((label) ? label : ""), constructProc(construct)
 	{
-		for (ControllerRegistration *registration = ControllerRegistry().First(); registration; registration = registration->Next())
-		{
-			if (registration->controllerType == type) return (registration);
-		}
-
-		return (nullptr);
 	}
 
-	const List<ControllerRegistration>& ControllerRegistration::GetRegistrationList()
-	{
-		return (ControllerRegistry());
-	}
-
-	ParticleSystemRegistration::ParticleSystemRegistration(Type type, const char *label, ConstructProc *construct) : particleSystemType(type), particleSystemName((label) ? label : ""), constructProc(construct)
-	{
-		ParticleSystemRegistry().Append(this);
-	}
-
-	ParticleSystemRegistration::~ParticleSystemRegistration()
-	{
-		ParticleSystemRegistry().Remove(this);
-	}
+	ParticleSystemRegistration::~ParticleSystemRegistration() = default;
 
 	ParticleSystem *ParticleSystemRegistration::Construct() const
 	{
 		return ((constructProc) ? (*constructProc)() : nullptr);
 	}
 
-	ParticleSystemRegistration *ParticleSystemRegistration::Find(Type type)
+	LocatorRegistration::LocatorRegistration(Type type, const char *label) : Registered<LocatorRegistration>(type), locatorName((label) ? label : "")
 	{
-		for (ParticleSystemRegistration *registration = ParticleSystemRegistry().First(); registration; registration = registration->Next())
-		{
-			if (registration->particleSystemType == type) return (registration);
-		}
-
-		return (nullptr);
 	}
 
-	const List<ParticleSystemRegistration>& ParticleSystemRegistration::GetRegistrationList()
-	{
-		return (ParticleSystemRegistry());
-	}
-
-	LocatorRegistration::LocatorRegistration(Type type, const char *label) : locatorType(type), locatorName((label) ? label : "")
-	{
-		LocatorRegistry().Append(this);
-	}
-
-	LocatorRegistration::~LocatorRegistration()
-	{
-		LocatorRegistry().Remove(this);
-	}
-
-	LocatorRegistration *LocatorRegistration::Find(Type type)
-	{
-		for (LocatorRegistration *registration = LocatorRegistry().First(); registration; registration = registration->Next())
-		{
-			if (registration->locatorType == type) return (registration);
-		}
-
-		return (nullptr);
-	}
-
-	const List<LocatorRegistration>& LocatorRegistration::GetRegistrationList()
-	{
-		return (LocatorRegistry());
-	}
+	LocatorRegistration::~LocatorRegistration() = default;
 }

@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "world/C4Function.h"
 #include "core/C4List.h"
 #include "core/C4Math.h"
+#include "world/C4Function.h"
+#include "world/C4Registered.h"
 
 namespace C4
 {
@@ -16,7 +17,7 @@ namespace C4
 	// registered while it exists: construction adds it, destruction removes it. Lookups find the earliest registered.
 
 	// An entity type: its model resource, flags, the controller it gets, three float parameters and a colour.
-	class EntityRegistration : public ListElement<EntityRegistration>
+	class EntityRegistration : public Registered<EntityRegistration>
 	{
 		public:
 
@@ -25,7 +26,7 @@ namespace C4
 			EntityRegistration(Type type, const char *modelName, uint32 flags = 0, Type controllerType = 0);
 			~EntityRegistration() override;
 
-			Type GetEntityType() const { return (entityType); }
+			Type GetEntityType() const { return (GetRegistrationType()); }
 			const char *GetModelName() const { return (modelName.c_str()); }
 			uint32 GetEntityFlags() const { return (entityFlags); }
 			Type GetControllerType() const { return (controllerType); }
@@ -38,12 +39,9 @@ namespace C4
 			const ColorRGB& GetEntityColor() const { return (entityColor); }
 			void SetEntityColor(const ColorRGB& color) { entityColor = color; }
 
-			static EntityRegistration *Find(Type type);
-			static const List<EntityRegistration>& GetRegistrationList();
 
 		private:
 
-			Type entityType;
 			std::string modelName;
 			uint32 entityFlags;
 			Type controllerType;
@@ -52,7 +50,7 @@ namespace C4
 	};
 
 	// A controller type: a label, how to build one and which nodes it may drive.
-	class ControllerRegistration : public ListElement<ControllerRegistration>
+	class ControllerRegistration : public Registered<ControllerRegistration>
 	{
 		public:
 
@@ -63,7 +61,7 @@ namespace C4
 			ControllerRegistration(Type type, const char *label, ConstructProc *construct, NodeTestProc *nodeTest = nullptr);
 			~ControllerRegistration() override;
 
-			Type GetControllerType() const { return (controllerType); }
+			Type GetControllerType() const { return (GetRegistrationType()); }
 
 			// Null for a registration without a label.
 			const char *GetControllerName() const { return ((hasLabel) ? controllerName.c_str() : nullptr); }
@@ -74,17 +72,17 @@ namespace C4
 			// Only a labelled registration accepts nodes, and only those its node test accepts; unlabelled types are made by code.
 			bool ValidNode(const Node *node) const;
 
+			// The node test alone, labelled or not: whether a controller of the type may drive the node at all. A saved
+			// game, which holds controllers that code made, is checked with it.
+			bool TestNode(const Node *node) const;
+
 			// The script functions of the type, in the order they were made; each leaves when destroyed.
 			const List<FunctionRegistration>& GetFunctionList() const { return (functionList); }
 			void AddFunctionRegistration(FunctionRegistration *registration) { if (registration) functionList.Append(registration); }
 			FunctionRegistration *FindFunctionRegistration(Type type) const;
 
-			static ControllerRegistration *Find(Type type);
-			static const List<ControllerRegistration>& GetRegistrationList();
-
 		private:
 
-			Type controllerType;
 			std::string controllerName;
 			bool hasLabel;
 			ConstructProc *constructProc;
@@ -93,7 +91,7 @@ namespace C4
 	};
 
 	// A particle-system type the engine can create by itself (from a world file).
-	class ParticleSystemRegistration : public ListElement<ParticleSystemRegistration>
+	class ParticleSystemRegistration : public Registered<ParticleSystemRegistration>
 	{
 		public:
 
@@ -102,38 +100,31 @@ namespace C4
 			ParticleSystemRegistration(Type type, const char *label, ConstructProc *construct);
 			~ParticleSystemRegistration() override;
 
-			Type GetParticleSystemType() const { return (particleSystemType); }
+			Type GetParticleSystemType() const { return (GetRegistrationType()); }
 			const char *GetParticleSystemName() const { return (particleSystemName.c_str()); }
 
 			ParticleSystem *Construct() const;
 
-			static ParticleSystemRegistration *Find(Type type);
-			static const List<ParticleSystemRegistration>& GetRegistrationList();
-
 		private:
 
-			Type particleSystemType;
 			std::string particleSystemName;
 			ConstructProc *constructProc;
 	};
 
 	// A locator type with its label.
-	class LocatorRegistration : public ListElement<LocatorRegistration>
+	class LocatorRegistration : public Registered<LocatorRegistration>
 	{
 		public:
 
 			LocatorRegistration(Type type, const char *label);
 			~LocatorRegistration() override;
 
-			Type GetLocatorType() const { return (locatorType); }
+			Type GetLocatorType() const { return (GetRegistrationType()); }
 			const char *GetLocatorName() const { return (locatorName.c_str()); }
 
-			static LocatorRegistration *Find(Type type);
-			static const List<LocatorRegistration>& GetRegistrationList();
 
 		private:
 
-			Type locatorType;
 			std::string locatorName;
 	};
 }

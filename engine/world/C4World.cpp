@@ -152,21 +152,9 @@ namespace C4
 
 	bool World::DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit, Geometry **hitGeometry) const
 	{
-		bool found = false;
-		for (Geometry *geometry = geometryList.First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
-		{
-			if (!geometry->Enabled()) continue;
-
-			CollisionHit candidate;
-			if ((geometry->SweepSphere(p1, p2, radius, &candidate)) && ((!found) || (candidate.fraction < hit->fraction)))
-			{
-				*hit = candidate;
-				if (hitGeometry) *hitGeometry = geometry;
-				found = true;
-			}
-		}
-
-		return (found);
+		Geometry *geometry = FindGeometryHit([&](const Geometry *candidate, CollisionHit *candidateHit) { return (candidate->SweepSphere(p1, p2, radius, candidateHit)); }, hit);
+		if ((geometry) && (hitGeometry)) *hitGeometry = geometry;
+		return (geometry != nullptr);
 	}
 
 	void World::FindColliderPairs()
@@ -426,26 +414,61 @@ namespace C4
 		UnloadWorld();
 	}
 
-	EngineResult WorldMgr::LoadWorld(const char *name)
+	World *WorldMgr::BuildWorld(const char *name, EngineResult *result) const
 	{
-		UnloadWorld();
-
 		if (!ResourceMgr::ValidResourceName(name))
 		{
 			if (TheEngine) TheEngine->Reportf(kReportError, "World name \"%s\" refused: it must be a relative resource name inside the data folder, without \"..\"", (name) ? name : "");
-			return (kWorldBadName);
+			*result = kWorldBadName;
+			return (nullptr);
 		}
 
 		World *world = (worldConstructor) ? (*worldConstructor)(name, worldConstructorCookie) : new (std::nothrow) World(name);
 		if (!world)
 		{
 			if (TheEngine) TheEngine->Reportf(kReportError, "World \"%s\" not loaded: the world constructor returned no world", name);
-			return (kWorldNoConstructor);
+			*result = kWorldNoConstructor;
+			return (nullptr);
 		}
+
+		// A world that built its root zone in code needs no file.
+		if (!world->GetRootNode())
+		{
+			Zone *zone = nullptr;
+			*result = ReadWorldResource(name, &zone);
+			if (*result != kEngineOkay)
+			{
+				delete world;
+				if (TheEngine) TheEngine->Reportf(kReportError, "World \"%s\" not loaded", name);
+				return (nullptr);
+			}
+
+			world->SetRootNode(zone);
+		}
+
+		*result = kEngineOkay;
+		return (world);
+	}
+
+	EngineResult WorldMgr::CheckWorld(const char *name) const
+	{
+		EngineResult result;
+		delete BuildWorld(name, &result);
+		return (result);
+	}
+
+	EngineResult WorldMgr::LoadWorld(const char *name)
+	{
+		// The new world is built before the running one goes, so a bad name or file leaves that one running.
+		EngineResult result;
+		World *world = BuildWorld(name, &result);
+		if (!world) return (result);
+
+		UnloadWorld();
 
 		// The world is current while it preprocesses, so the module's code can find it.
 		currentWorld = world;
-		EngineResult result = world->Preprocess();
+		result = world->Preprocess();
 		if (result != kEngineOkay)
 		{
 			currentWorld = nullptr;
@@ -463,6 +486,10 @@ namespace C4
 		World *world = currentWorld;
 		if (world)
 		{
+			unloadedWorldCount++;
+			if (static_cast<int32>(unloadedWorlds.size()) < kMaxWorldRecords) unloadedWorlds.push_back({world->worldName, currentSavedGame, world->worldStatistics});
+			currentSavedGame.clear();
+
 			currentWorld = nullptr;
 			delete world;
 		}

@@ -5,6 +5,7 @@
 
 #include "cameras/C4Camera.h"
 #include "physics/C4Collider.h"
+#include "physics/C4Collision.h"
 #include "world/C4Controller.h"
 #include "world/C4Geometry.h"
 #include "world/C4Interactor.h"
@@ -146,6 +147,10 @@ namespace C4
 			// The earliest contact of a sphere moving p1 -> p2 with enabled level geometry; false for none.
 			bool DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit, Geometry **geometry = nullptr) const;
 
+			// The enabled level geometry that sweep(geometry, &hit), a test of one piece returning true with a contact,
+			// reports the earliest contact with, that contact in hit; null for none, hit untouched.
+			template <class Sweep> Geometry *FindGeometryHit(Sweep sweep, CollisionHit *hit) const;
+
 			// The earliest contact of a sphere of radius (0 for a segment) moving p1 -> p2 with enabled level geometry and
 			// with the sphere and capsule colliders in the collision pass, other than excludedCollider, whose exclusion mask shares no
 			// bit with kind (a collider where the last pass left it). Returns kCollisionNone (data untouched),
@@ -248,6 +253,24 @@ namespace C4
 			WorldStatistics::NodeCount *GetNodeCount(Type nodeType, Type subtype);
 	};
 
+	template <class Sweep> Geometry *World::FindGeometryHit(Sweep sweep, CollisionHit *hit) const
+	{
+		Geometry *found = nullptr;
+		for (Geometry *geometry = geometryList.First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
+		{
+			if (!geometry->Enabled()) continue;
+
+			CollisionHit candidate;
+			if ((sweep(static_cast<const Geometry *>(geometry), &candidate)) && ((!found) || (candidate.fraction < hit->fraction)))
+			{
+				*hit = candidate;
+				found = geometry;
+			}
+		}
+
+		return (found);
+	}
+
 	constexpr EngineResult kWorldNotLoaded = 'WNON';     // a module's LoadWorld found no world to work on
 	constexpr EngineResult kSaveMissing = 'SMIS';        // no saved game by that name
 	constexpr EngineResult kSaveMalformed = 'SBAD';      // the saved game is truncated or corrupt
@@ -271,13 +294,33 @@ namespace C4
 			WorldConstructorProc *GetWorldConstructor() const { return (worldConstructor); }
 			void *GetWorldConstructorCookie() const { return (worldConstructorCookie); }
 
-			// Unloads the current world, builds the new one and preprocesses it. On failure the new world is deleted,
-			// no world is loaded and the error is returned: kWorldBadName, kWorldMissing, kWorldMalformed, or
-			// kWorldNoConstructor when the world constructor returns null.
+			// Builds the new world and reads its file (unless its constructor made the root zone), then unloads the
+			// current world and preprocesses the new one. A bad name, no world from the constructor, or a missing or
+			// malformed file (kWorldBadName, kWorldNoConstructor, kWorldMissing, kWorldMalformed) leaves the current
+			// world running. A failure in preprocessing deletes the new world and leaves no world loaded.
 			EngineResult LoadWorld(const char *name);
+
+			// What LoadWorld would find wrong before it unloads anything, with the same reports; nothing changes.
+			EngineResult CheckWorld(const char *name) const;
 			void UnloadWorld();
 
 			World *GetWorld() const { return (currentWorld); }
+
+			// What a world of this run counted, kept when it unloads so that a run's summary covers every world.
+			struct WorldRecord
+			{
+				std::string worldName;
+				std::string savedGameName;         // the saved game it was restored from; empty when loaded from its file
+				WorldStatistics statistics;
+			};
+
+			// The records of the worlds unloaded so far, oldest first; past kMaxWorldRecords only the count grows.
+			static constexpr int32 kMaxWorldRecords = 64;
+			const std::vector<WorldRecord>& GetUnloadedWorlds() const { return (unloadedWorlds); }
+			int32 GetUnloadedWorldCount() const { return (unloadedWorldCount); }
+
+			// The saved game the current world was restored from; empty when it was loaded from its world file.
+			const char *GetSavedGameName() const { return (currentSavedGame.c_str()); }
 
 			// Saves the current world in the user file "Save/<name>.sav": every persistent node (a node with node flag 1
 			// is left out with its subtree) with its controller and its persistent properties, the root zone's included.
@@ -301,7 +344,13 @@ namespace C4
 			// Reads a saved game into a new world that is not preprocessed and not current; 0 or the error.
 			EngineResult ReadDeltaWorld(const char *name, World **world) const;
 
+			// A new world with its root zone, not preprocessed and not current; null with the reported error.
+			World *BuildWorld(const char *name, EngineResult *result) const;
+
 			World *currentWorld = nullptr;
+			std::string currentSavedGame;
+			std::vector<WorldRecord> unloadedWorlds;
+			int32 unloadedWorldCount = 0;
 			WorldConstructorProc *worldConstructor = nullptr;
 			void *worldConstructorCookie = nullptr;
 	};

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include "world/C4Registration.h"
 #include "core/C4Resource.h"
 #include "world/C4Setting.h"
+#include "core/C4Text.h"
 #include "effects/C4Sound.h"
 #include "world/C4World.h"
 #include "world/C4Zone.h"
@@ -31,10 +33,6 @@ namespace C4
 		constexpr int32 kMaxNodeDepth = 32;
 		constexpr int32 kMaxSettingLength = 255;
 		constexpr int32 kMaxNodeCount = 65536;
-		constexpr float kMaxCoordinate = 1.0e6F;
-
-		// The engine's own controller type that world files may name: a sphere collider that rests where it is placed.
-		constexpr Type kControllerRestingSphere = 'proj';
 
 		// Reads one world file; the first error stops it and is kept for the report.
 		class WorldReader
@@ -101,7 +99,7 @@ namespace C4
 			if (!item->is_number()) return (Fail(path + "." + key, "expected a number"));
 
 			double number = item->get<double>();
-			if ((!std::isfinite(number)) || (std::fabs(number) > kMaxCoordinate)) return (Fail(path + "." + key, "number out of range"));
+			if (!InWorldRange(number)) return (Fail(path + "." + key, "number out of range"));
 
 			*value = static_cast<float>(number);
 			return (true);
@@ -123,7 +121,7 @@ namespace C4
 				if (!element.is_number()) return (Fail(path + "." + key, "expected an array of 3 numbers"));
 
 				double number = element.get<double>();
-				if ((!std::isfinite(number)) || (std::fabs(number) > kMaxCoordinate)) return (Fail(path + "." + key, "number out of range"));
+				if (!InWorldRange(number)) return (Fail(path + "." + key, "number out of range"));
 				(*value)[k] = static_cast<float>(number);
 			}
 
@@ -184,6 +182,7 @@ namespace C4
 			if (name != object.end())
 			{
 				if (!name->is_string()) return (Fail(path + ".name", "expected a string"));
+				if (name->get_ref<const std::string&>().size() > static_cast<std::size_t>(Text::kMaxNameLength)) return (Fail(path + ".name", "a name has at most " + std::to_string(Text::kMaxNameLength) + " characters"));
 				node->SetNodeName(name->get_ref<const std::string&>().c_str());
 			}
 
@@ -334,6 +333,7 @@ namespace C4
 
 			std::string mapPath = path + ".connections";
 			if (!item->is_object()) return (Fail(mapPath, "expected an object of node names"));
+			if (item->size() > static_cast<std::size_t>(Node::kMaxConnectorCount)) return (Fail(mapPath, "a node has at most " + std::to_string(Node::kMaxConnectorCount) + " connections"));
 
 			for (auto connection = item->begin(); connection != item->end(); ++connection)
 			{
@@ -350,19 +350,16 @@ namespace C4
 
 		void WorldReader::ResolveConnections(Zone *root)
 		{
+			if (connectionTable.empty()) return;
+
+			// One walk finds the first node of every name, so resolving stays linear in the nodes and connections.
+			std::unordered_map<std::string, Node *> nodeByName;
+			for (Node *node = root; node; node = node->GetNextNode(root)) nodeByName.emplace(node->GetNodeName(), node);
+
 			for (const Connection& connection : connectionTable)
 			{
-				Node *target = nullptr;
-				for (Node *node = root; node; node = node->GetNextNode(root))
-				{
-					if (connection.targetName == node->GetNodeName())
-					{
-						target = node;
-						break;
-					}
-				}
-
-				if (target) connection.node->SetConnectedNode(connection.key, target);
+				auto target = nodeByName.find(connection.targetName);
+				if (target != nodeByName.end()) connection.node->SetConnectedNode(connection.key, target->second);
 				else Warn(connection.path, "no node is named \"" + connection.targetName + "\"; not connected");
 			}
 
@@ -445,8 +442,16 @@ namespace C4
 			{
 				Type type = 0;
 				if (!ReadTypeCode(object, "type", path, &type)) return (nullptr);
-				if (kind == "locator") node.reset(new (std::nothrow) LocatorMarker(type));
-				else node.reset(new (std::nothrow) Marker(type));
+				if (kind == "locator")
+				{
+					node.reset(new (std::nothrow) LocatorMarker(type));
+				}
+				else
+				{
+					// Whoever finds a 'LOCA' marker takes it for a locator, so only a locator may have that type.
+					if (type == kMarkerLocator) { Fail(path + ".type", "a marker of type 'LOCA' must be of kind \"locator\""); return (nullptr); }
+					node.reset(new (std::nothrow) Marker(type));
+				}
 			}
 			else if (kind == "entity")
 			{

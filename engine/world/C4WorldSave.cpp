@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "world/C4Controller.h"
@@ -38,26 +39,27 @@ namespace C4
 		constexpr int32 kMaxSaveDepth = 64;
 		constexpr int32 kMaxSaveNodeCount = 65536;
 		constexpr uint32 kMaxSaveNameLength = 95;
-		constexpr uint32 kMaxSavedWorldNameLength = 255;
-		constexpr uint32 kMaxNodeNameLength = 1023;
-		constexpr float kMaxSavedCoordinate = 1.0e6F;
 
 		// Top-level chunks.
-		constexpr Type kChunkWorldName = 'WNAM';
-		constexpr Type kChunkRoot = 'ROOT';
+		constexpr ChunkLayout kWorldNameChunk = {'WNAM', kChunkSizeVariable};
+		constexpr ChunkLayout kRootChunk = {'ROOT', kChunkSizeVariable};
+		constexpr ChunkLayout kSaveChunks[] = {kWorldNameChunk, kRootChunk};
 
 		// Node record chunks.
-		constexpr Type kChunkKind = 'KIND';
-		constexpr Type kChunkName = 'NAME';
-		constexpr Type kChunkFlags = 'FLAG';
-		constexpr Type kChunkTransform = 'XFRM';
-		constexpr Type kChunkBox = 'BBOX';
-		constexpr Type kChunkNormal = 'NORM';
-		constexpr Type kChunkGeometryMasks = 'GMSK';
-		constexpr Type kChunkSound = 'SOND';
-		constexpr Type kChunkController = 'CTRL';
-		constexpr Type kChunkProperty = 'PROP';
-		constexpr Type kChunkSubnode = 'SUBN';
+		constexpr ChunkLayout kKindChunk = {'KIND', 8};              // record kind, then the node's own type or 0
+		constexpr ChunkLayout kNameChunk = {'NAME', kChunkSizeVariable};
+		constexpr ChunkLayout kFlagsChunk = {'FLAG', 4};
+		constexpr ChunkLayout kTransformChunk = {'XFRM', 48};
+		constexpr ChunkLayout kNodeIdChunk = {'NDID', 4};            // the number connections name this node by
+		constexpr ChunkLayout kConnectionChunk = {'CONN', 8};        // key, then the number of the connected node
+		constexpr ChunkLayout kBoxChunk = {'BBOX', 24};
+		constexpr ChunkLayout kNormalChunk = {'NORM', 12};
+		constexpr ChunkLayout kGeometryMasksChunk = {'GMSK', 8};
+		constexpr ChunkLayout kSoundChunk = {'SOND', kChunkSizeVariable};
+		constexpr ChunkLayout kControllerChunk = {'CTRL', kChunkSizeVariable};
+		constexpr ChunkLayout kPropertyChunk = {'PROP', kChunkSizeVariable};
+		constexpr ChunkLayout kSubnodeChunk = {'SUBN', kChunkSizeVariable};
+		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
 
 		// What a record builds.
 		enum : Type
@@ -81,19 +83,24 @@ namespace C4
 
 		bool ValidCoordinate(float value)
 		{
-			return ((std::isfinite(value)) && (std::fabs(value) <= kMaxSavedCoordinate));
+			return (InWorldRange(value));
 		}
 
 		bool ValidVector(const Vector3D& v)
 		{
-			return ((ValidCoordinate(v.x)) && (ValidCoordinate(v.y)) && (ValidCoordinate(v.z)));
+			return (InWorldRange(v));
 		}
 
+		// A node turns but never scales or skews, as world files build it; a squashed matrix would bend collision
+		// normals and a singular one has no inverse.
 		bool ValidTransform(const Transform4D& transform)
 		{
+			constexpr float kTolerance = 1.0e-3F;
 			for (int c = 0; c < 3; c++)
 			{
-				if (!ValidVector(transform.m[c])) return (false);
+				const Vector3D& column = transform.m[c];
+				if ((!ValidVector(column)) || (std::fabs(SquaredMag(column) - 1.0F) > kTolerance)) return (false);
+				if (std::fabs(column * transform.m[(c + 1) % 3]) > kTolerance) return (false);
 			}
 
 			return (ValidVector(transform.t));
@@ -122,6 +129,11 @@ namespace C4
 				int32 nodeCount = 0;
 				int32 omittedCount = 0;
 
+				// Every node that something connects to, numbered from 1, so the connection survives as a number.
+				std::unordered_map<const Node *, uint32> targetNumber;
+
+				void NumberTargets(const Node *root);
+
 				// The record kind and type of a node this engine can build again; false for one it cannot.
 				static bool GetRecordKind(const Node *node, Type *kind, Type *type);
 
@@ -148,6 +160,8 @@ namespace C4
 			}
 			else if (nodeClass == typeid(Marker))
 			{
+				// Whoever finds a 'LOCA' marker takes it for a locator, so a plain one of that type would not come back.
+				if (static_cast<const Marker *>(node)->GetMarkerType() == kMarkerLocator) return (false);
 				*kind = kRecordMarker;
 				*type = static_cast<const Marker *>(node)->GetMarkerType();
 			}
@@ -163,8 +177,9 @@ namespace C4
 			}
 			else if (nodeClass == typeid(OmniSource))
 			{
-				// A one-shot sound is an event, not part of the world.
-				if (!static_cast<const OmniSource *>(node)->Persistent()) return (false);
+				// A one-shot sound is an event, not part of the world; a name no resource could have would not come back.
+				const OmniSource *source = static_cast<const OmniSource *>(node);
+				if ((!source->Persistent()) || (!ResourceMgr::ValidResourceName(source->GetSoundName()))) return (false);
 				*kind = kRecordSource;
 			}
 			else
@@ -179,15 +194,30 @@ namespace C4
 			return (true);
 		}
 
+		void SaveWriter::NumberTargets(const Node *root)
+		{
+			for (const Node *node = root; node; node = node->GetNextNode(root))
+			{
+				int32 count = node->GetConnectorCount();
+				for (int32 k = 0; k < count; k++)
+				{
+					const Node *target = node->GetConnectorNode(k);
+					if (target) targetNumber.emplace(target, static_cast<uint32>(targetNumber.size() + 1));
+				}
+			}
+		}
+
 		void SaveWriter::WriteWorld(const World *world)
 		{
+			NumberTargets(world->GetRootNode());
+
 			data << kSaveSignature << kSaveVersion;
 
-			uint32 chunk = data.BeginChunk(kChunkWorldName);
+			uint32 chunk = data.BeginChunk(kWorldNameChunk.type);
 			data.WriteString(world->GetWorldName());
 			data.EndChunk(chunk);
 
-			chunk = data.BeginChunk(kChunkRoot);
+			chunk = data.BeginChunk(kRootChunk.type);
 			WriteNode(world->GetRootNode(), 0);
 			data.EndChunk(chunk);
 
@@ -200,31 +230,42 @@ namespace C4
 			GetRecordKind(node, &kind, &type);
 			nodeCount++;
 
-			data << ChunkHeader(kChunkKind, 8) << kind << type;
+			data << kKindChunk << kind << type;
 
-			uint32 chunk = data.BeginChunk(kChunkName);
+			uint32 chunk = data.BeginChunk(kNameChunk.type);
 			data.WriteString(node->GetNodeName());
 			data.EndChunk(chunk);
 
-			data << ChunkHeader(kChunkFlags, 4) << node->GetNodeFlags();
-			data << ChunkHeader(kChunkTransform, 48) << node->GetNodeTransform();
+			data << kFlagsChunk << node->GetNodeFlags();
+			data << kTransformChunk << node->GetNodeTransform();
+
+			auto number = targetNumber.find(node);
+			if (number != targetNumber.end()) data << kNodeIdChunk << number->second;
+
+			// A connection to a node the save leaves out is not kept: the reader finds no node of that number.
+			int32 connectorCount = node->GetConnectorCount();
+			for (int32 k = 0; k < connectorCount; k++)
+			{
+				auto target = targetNumber.find(node->GetConnectorNode(k));
+				if (target != targetNumber.end()) data << kConnectionChunk << node->GetConnectorKey(k) << target->second;
+			}
 
 			if (kind == kRecordZone)
 			{
 				const Zone *zone = static_cast<const Zone *>(node);
-				if (zone->ZoneBoxed()) data << ChunkHeader(kChunkBox, 24) << zone->GetZoneBoxMin() << zone->GetZoneBoxMax();
+				if (zone->ZoneBoxed()) data << kBoxChunk << zone->GetZoneBoxMin() << zone->GetZoneBoxMax();
 			}
 			else if ((kind == kRecordGeometryBox) || (kind == kRecordGeometryPlane))
 			{
 				const Geometry *geometry = static_cast<const Geometry *>(node);
-				if (kind == kRecordGeometryBox) data << ChunkHeader(kChunkBox, 24) << geometry->GetBoxMin() << geometry->GetBoxMax();
-				else data << ChunkHeader(kChunkNormal, 12) << geometry->GetPlaneNormal();
-				data << ChunkHeader(kChunkGeometryMasks, 8) << geometry->GetGeometryExclusionMask() << geometry->GetGeometryObjectFlags();
+				if (kind == kRecordGeometryBox) data << kBoxChunk << geometry->GetBoxMin() << geometry->GetBoxMax();
+				else data << kNormalChunk << geometry->GetPlaneNormal();
+				data << kGeometryMasksChunk << geometry->GetGeometryExclusionMask() << geometry->GetGeometryObjectFlags();
 			}
 			else if (kind == kRecordSource)
 			{
 				const OmniSource *source = static_cast<const OmniSource *>(node);
-				chunk = data.BeginChunk(kChunkSound);
+				chunk = data.BeginChunk(kSoundChunk.type);
 				data.WriteString(source->GetSoundName());
 				data << source->GetSourceRange();
 				data.EndChunk(chunk);
@@ -233,7 +274,7 @@ namespace C4
 			const Controller *controller = node->GetController();
 			if (controller)
 			{
-				chunk = data.BeginChunk(kChunkController);
+				chunk = data.BeginChunk(kControllerChunk.type);
 				controller->PackType(data);
 				controller->Pack(data, 0);
 				data.EndChunk(chunk);
@@ -243,7 +284,7 @@ namespace C4
 			{
 				if (property->GetPropertyFlags() & kPropertyNonpersistent) continue;
 
-				chunk = data.BeginChunk(kChunkProperty);
+				chunk = data.BeginChunk(kPropertyChunk.type);
 				property->PackType(data);
 				property->Pack(data, 0);
 				data.EndChunk(chunk);
@@ -263,7 +304,7 @@ namespace C4
 					continue;
 				}
 
-				chunk = data.BeginChunk(kChunkSubnode);
+				chunk = data.BeginChunk(kSubnodeChunk.type);
 				WriteNode(subnode, depth + 1);
 				data.EndChunk(chunk);
 			}
@@ -284,11 +325,26 @@ namespace C4
 				// The node of a record with everything below it, or null (the record was left out, or the save is bad).
 				Node *ReadNode(Unpacker& record, int32 depth);
 
+				// Once the whole tree is read: makes the connections, to the nodes that came back.
+				void ResolveConnections();
+
 			private:
 
 				std::string saveName;
 				EngineResult readResult = kEngineOkay;
 				int32 nodeCount = 0;
+
+				struct Connection
+				{
+					Node *node;
+					Type key;
+					uint32 target;
+				};
+
+				// The nodes built so far by their number (null for a number no node has), and the connections waiting
+				// for them; both are read only when the whole save is sound.
+				std::vector<Node *> nodeByNumber;
+				std::vector<Connection> connectionTable;
 
 				// The chunks of one record, found before anything is built.
 				struct Record
@@ -299,6 +355,8 @@ namespace C4
 					std::string name;
 					uint32 flags = 0;
 					Transform4D transform;
+					uint32 number = 0;
+					std::vector<Connection> connections;
 					bool hasBox = false;
 					Vector3D boxMin;
 					Vector3D boxMax;
@@ -333,6 +391,13 @@ namespace C4
 					if (TheEngine) TheEngine->Reportf(0, "Saved game \"%s\": %s '%s' is not registered; left out", saveName.c_str(), text, TypeToText(type, code));
 				}
 
+				// As a world file's would be: a type whose node test refuses the node it is on is left out.
+				void Refuse(const char *text, Type type) const
+				{
+					char code[5];
+					if (TheEngine) TheEngine->Reportf(0, "Saved game \"%s\": %s '%s' does not accept its node; left out", saveName.c_str(), text, TypeToText(type, code));
+				}
+
 				bool ReadRecord(Unpacker& data, Record *record);
 				Node *BuildNode(const Record& record);
 				bool ReadController(const Record& record, Node *node);
@@ -341,103 +406,99 @@ namespace C4
 
 		bool SaveReader::ReadRecord(Unpacker& data, Record *record)
 		{
-			bool okay = true;
-			bool listOkay = UnpackChunkList(data, [&](const ChunkHeader& header, Unpacker& chunk)
+			Type malformedType;
+			bool listOkay = UnpackChunkList(data, kRecordChunks, [&](const ChunkHeader& header, Unpacker& chunk)
 			{
-				if (!okay) return (true);
-
-				if ((!record->hasKind) && (header.type != kChunkKind))
-				{
-					okay = Fail("a node record does not begin with its kind");
-					return (true);
-				}
+				if ((!record->hasKind) && (header.type != kKindChunk.type)) return (Fail("a node record does not begin with its kind"));
 
 				switch (header.type)
 				{
-					case kChunkKind:
+					case kKindChunk.type:
 
-						if ((record->hasKind) || (header.size != 8)) { okay = Fail("a node's kind is malformed"); break; }
+						if (record->hasKind) return (Fail("a node has two kinds"));
 						chunk >> record->kind >> record->type;
 						record->hasKind = true;
-						break;
+						return (true);
 
-					case kChunkName:
+					case kNameChunk.type:
 
-						if (!chunk.ReadString(&record->name, kMaxNodeNameLength)) okay = Fail("a node name is malformed");
-						break;
+						return ((chunk.ReadString(&record->name, static_cast<uint32>(Text::kMaxNameLength))) && (chunk.GetRemaining() == 0));
 
-					case kChunkFlags:
+					case kFlagsChunk.type:
 
-						if (header.size != 4) { okay = Fail("node flags are malformed"); break; }
 						chunk >> record->flags;
-						break;
+						return (true);
 
-					case kChunkTransform:
+					case kTransformChunk.type:
 
-						if (header.size != 48) { okay = Fail("a node transform is malformed"); break; }
 						chunk >> record->transform;
-						if (!ValidTransform(record->transform)) okay = Fail("a node transform is not finite or out of range");
-						break;
+						return ((ValidTransform(record->transform)) || (Fail("a node transform is not a rotation and a position in range")));
 
-					case kChunkBox:
+					case kNodeIdChunk.type:
 
-						if (header.size != 24) { okay = Fail("a box is malformed"); break; }
+						chunk >> record->number;
+						return (((record->number != 0) && (record->number <= static_cast<uint32>(kMaxSaveNodeCount))) || (Fail("a node number is out of range")));
+
+					case kConnectionChunk.type:
+					{
+						Connection connection = {nullptr, 0, 0};
+						chunk >> connection.key >> connection.target;
+						if ((connection.key == 0) || (connection.target == 0) || (connection.target > static_cast<uint32>(kMaxSaveNodeCount))) return (Fail("a connection is malformed"));
+						if (record->connections.size() >= static_cast<std::size_t>(Node::kMaxConnectorCount)) return (Fail("a node has too many connections"));
+						record->connections.push_back(connection);
+						return (true);
+					}
+
+					case kBoxChunk.type:
+
 						chunk >> record->boxMin >> record->boxMax;
-						if (!ValidBox(record->boxMin, record->boxMax)) okay = Fail("a box is out of range or not below its maximum");
 						record->hasBox = true;
-						break;
+						return ((ValidBox(record->boxMin, record->boxMax)) || (Fail("a box is out of range or not below its maximum")));
 
-					case kChunkNormal:
+					case kNormalChunk.type:
 
-						if (header.size != 12) { okay = Fail("a plane normal is malformed"); break; }
 						chunk >> record->normal;
-						if ((!ValidVector(record->normal)) || (SquaredMag(record->normal) < 1.0e-12F)) okay = Fail("a plane normal has no length");
 						record->hasNormal = true;
-						break;
+						return (((ValidVector(record->normal)) && (SquaredMag(record->normal) >= 1.0e-12F)) || (Fail("a plane normal has no length")));
 
-					case kChunkGeometryMasks:
+					case kGeometryMasksChunk.type:
 
-						if (header.size != 8) { okay = Fail("geometry masks are malformed"); break; }
 						chunk >> record->exclusionMask >> record->objectFlags;
 						record->hasMasks = true;
-						break;
+						return (true);
 
-					case kChunkSound:
+					case kSoundChunk.type:
 
-						if ((!chunk.ReadString(&record->soundName, kMaxNodeNameLength)) || (chunk.GetRemaining() != 4)) { okay = Fail("a sound is malformed"); break; }
+						if ((!chunk.ReadString(&record->soundName, static_cast<uint32>(Text::kMaxNameLength))) || (chunk.GetRemaining() != 4)) return (false);
 						chunk >> record->soundRange;
-						if ((!ResourceMgr::ValidResourceName(record->soundName.c_str())) || (!ValidCoordinate(record->soundRange)) || (record->soundRange < 0.0F)) okay = Fail("a sound names no resource or has a bad range");
 						record->hasSound = true;
-						break;
+						return (((ResourceMgr::ValidResourceName(record->soundName.c_str())) && (ValidCoordinate(record->soundRange)) && (record->soundRange >= 0.0F)) || (Fail("a sound names no resource or has a bad range")));
 
-					case kChunkController:
+					case kControllerChunk.type:
 
-						if (record->hasController) { okay = Fail("a node has two controllers"); break; }
+						if (record->hasController) return (Fail("a node has two controllers"));
 						record->controllerData = chunk;
 						record->hasController = true;
-						break;
+						return (true);
 
-					case kChunkProperty:
+					case kPropertyChunk.type:
 
 						record->propertyData.push_back(chunk);
-						break;
-
-					case kChunkSubnode:
-
-						record->subnodeData.push_back(chunk);
-						break;
-
-					default:
-
-						// A chunk from a later version: stepped over.
-						return (false);
+						return (true);
 				}
 
+				record->subnodeData.push_back(chunk);
 				return (true);
-			});
+			}, &malformedType);
 
-			if (!okay) return (false);
-			if ((!listOkay) || (data.GetRemaining() != 0)) return (Fail("a node record is truncated"));
+			if (!listOkay)
+			{
+				char code[5];
+				if (malformedType == 0) return (Fail("a node record is truncated"));
+				return (Fail((std::string("a node's '") + TypeToText(malformedType, code) + "' chunk is malformed").c_str()));
+			}
+
+			if (data.GetRemaining() != 0) return (Fail("a node record is truncated"));
 			if (!record->hasKind) return (Fail("a node record has no kind"));
 			return (true);
 		}
@@ -478,6 +539,13 @@ namespace C4
 				}
 
 				case kRecordMarker:
+
+					// Whoever finds a 'LOCA' marker takes it for a locator.
+					if (record.type == kMarkerLocator)
+					{
+						Fail("a plain marker has the locator type");
+						return (nullptr);
+					}
 
 					return (new (std::nothrow) Marker(record.type));
 
@@ -532,23 +600,29 @@ namespace C4
 			if (!record.hasController) return (true);
 
 			Unpacker data = record.controllerData;
-			Controller *controller = Controller::Construct(data);
-			if (!controller)
+			Type type = data.PeekWord();
+			const ControllerRegistration *registration = ControllerRegistration::Find(type);
+			UnpackResult result;
+			Controller *controller = UnpackObject<Controller>(data, 0, [&](const Controller *) { return ((registration) && (registration->TestNode(node))); }, &result);
+			switch (result)
 			{
-				if (data.GetRemaining() < 4) return (Fail("a controller is truncated"));
-				Warn("controller type", data.PeekWord());
-				return (true);
+				case UnpackResult::kOkay:
+					node->SetController(controller);
+					return (true);
+
+				case UnpackResult::kUnknownType:
+					Warn("controller type", type);
+					return (true);
+
+				case UnpackResult::kRefused:
+					Refuse("controller type", type);
+					return (true);
+
+				case UnpackResult::kMalformed:
+					break;
 			}
 
-			data.Skip(4);
-			if ((!controller->Unpack(data, 0)) || (data.Failed()))
-			{
-				delete controller;
-				return (Fail("a controller's data is malformed"));
-			}
-
-			node->SetController(controller);
-			return (true);
+			return (Fail("a controller's data is malformed"));
 		}
 
 		bool SaveReader::ReadProperties(const Record& record, Node *node)
@@ -556,16 +630,18 @@ namespace C4
 			for (const Unpacker& propertyData : record.propertyData)
 			{
 				Unpacker data = propertyData;
-				Property *property = Property::Construct(data);
-				if (!property)
+				Type type = data.PeekWord();
+				const PropertyRegistration *registration = PropertyRegistration::Find(type);
+				UnpackResult result;
+				Property *property = UnpackObject<Property>(data, 0, [&](const Property *) { return ((registration) && (registration->TestNode(node))); }, &result);
+				if ((result == UnpackResult::kUnknownType) || (result == UnpackResult::kRefused))
 				{
-					if (data.GetRemaining() < 4) return (Fail("a property is truncated"));
-					Warn("property type", data.PeekWord());
+					if (result == UnpackResult::kUnknownType) Warn("property type", type);
+					else Refuse("property type", type);
 					continue;
 				}
 
-				data.Skip(4);
-				if ((!property->Unpack(data, 0)) || (data.Failed()) || (!node->AddProperty(property)))
+				if ((!property) || (!node->AddProperty(property)))
 				{
 					delete property;
 					return (Fail("a property's data is malformed or repeated"));
@@ -592,6 +668,19 @@ namespace C4
 
 			if ((!ReadController(record, node.get())) || (!ReadProperties(record, node.get()))) return (nullptr);
 
+			if (record.number != 0)
+			{
+				if (nodeByNumber.size() <= record.number) nodeByNumber.resize(record.number + 1, nullptr);
+				if (nodeByNumber[record.number]) { Fail("two nodes have the same number"); return (nullptr); }
+				nodeByNumber[record.number] = node.get();
+			}
+
+			for (Connection connection : record.connections)
+			{
+				connection.node = node.get();
+				connectionTable.push_back(connection);
+			}
+
 			for (const Unpacker& subnodeData : record.subnodeData)
 			{
 				Unpacker subrecord = subnodeData;
@@ -601,6 +690,17 @@ namespace C4
 			}
 
 			return (node.release());
+		}
+
+		void SaveReader::ResolveConnections()
+		{
+			for (const Connection& connection : connectionTable)
+			{
+				Node *target = (connection.target < nodeByNumber.size()) ? nodeByNumber[connection.target] : nullptr;
+				if (target) connection.node->SetConnectedNode(connection.key, target);
+			}
+
+			connectionTable.clear();
 		}
 
 		EngineResult ReadSaveFile(const char *name, std::vector<uint8> *contents)
@@ -704,25 +804,20 @@ namespace C4
 		std::string worldName;
 		bool hasWorldName = false;
 		Zone *rootZone = nullptr;
-		bool listOkay = UnpackChunkList(data, [&](const ChunkHeader& header, Unpacker& chunk)
+		bool listOkay = UnpackChunkList(data, kSaveChunks, [&](const ChunkHeader& header, Unpacker& chunk)
 		{
-			if (reader.GetResult() != kEngineOkay) return (true);
-
-			if (header.type == kChunkWorldName)
+			if (header.type == kWorldNameChunk.type)
 			{
-				hasWorldName = ((!hasWorldName) && (chunk.ReadString(&worldName, kMaxSavedWorldNameLength)) && (chunk.GetRemaining() == 0));
+				if ((hasWorldName) || (!chunk.ReadString(&worldName, static_cast<uint32>(Text::kMaxNameLength))) || (chunk.GetRemaining() != 0)) return (false);
+				hasWorldName = true;
 				return (true);
 			}
 
-			if ((header.type == kChunkRoot) && (!rootZone))
-			{
-				Node *node = reader.ReadNode(chunk, 0);
-				if ((node) && (node->GetNodeType() != kNodeZone)) { delete node; node = nullptr; }
-				rootZone = static_cast<Zone *>(node);
-				return (true);
-			}
-
-			return (false);
+			if (rootZone) return (false);
+			Node *node = reader.ReadNode(chunk, 0);
+			if ((node) && (node->GetNodeType() != kNodeZone)) { delete node; node = nullptr; }
+			rootZone = static_cast<Zone *>(node);
+			return (rootZone != nullptr);
 		});
 
 		std::unique_ptr<Zone> root(rootZone);
@@ -739,6 +834,8 @@ namespace C4
 			if (TheEngine) TheEngine->Reportf(kReportError, "Saved game \"%s\" refused: its world name is not a resource name", name);
 			return (kWorldBadName);
 		}
+
+		reader.ResolveConnections();
 
 		World *world = (worldConstructor) ? (*worldConstructor)(worldName.c_str(), worldConstructorCookie) : new (std::nothrow) World(worldName.c_str());
 		if (!world)
@@ -779,6 +876,7 @@ namespace C4
 			return (result);
 		}
 
+		currentSavedGame = name;
 		if (TheEngine) TheEngine->Reportf(0, "world restored %s from \"%s\"", world->GetWorldName(), name);
 		return (kEngineOkay);
 	}

@@ -14,8 +14,9 @@ enum : C4::Type
 enum : C4::uint32
 {
 	kColliderDeadBody = 0x10000,
+	kColliderViewProbe = 0x2000,                // the collision kind of the view probe
 	kColliderLivingExclusionMask = 0x10000,
-	kColliderLocalExclusionMask = 0x12000,      // the local soldier also lets its own view probe (0x2000) through
+	kColliderLocalExclusionMask = kColliderLivingExclusionMask | kColliderViewProbe,     // the local soldier also lets its own view probe through
 	kColliderDeadExclusionMask = 0xFFFFFFFE
 };
 

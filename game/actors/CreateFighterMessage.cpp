@@ -39,7 +39,7 @@ bool CreateFighterMessage::Decompress(Decompressor& data)
 	data >> Narrow<uint8>(movementFlags) >> Narrow<uint8>(weapon) >> Narrow<int16>(playerKey);
 
 	if (data.Failed()) return (false);
-	return (FiniteValues(GetPosition(), azimuth, altitude, groundNormal, firstContactNormal, secondContactNormal));
+	return (InWorldRange(azimuth, altitude, groundNormal, firstContactNormal, secondContactNormal));
 }
 
 CreateSoldierMessage::CreateSoldierMessage() : CreateFighterMessage(kCreateSoldier)

@@ -29,9 +29,13 @@ using namespace C4;
 namespace
 {
 	// Node flags of the view node and the flash light: non-persistent, and passed over by SetModelExclusionMask, so
-	// the light in the hand stays however the model is shown.
-	constexpr uint32 kNodeKeepExclusionMask = 1 << 2;
-	constexpr uint32 kViewNodeFlags = 13;
+	// the light in the hand stays however the model is shown; bit 3 is the engine's, as on the character cameras.
+	constexpr uint32 kViewNodeFlags = kNodeNonpersistent | kNodeKeepExclusionMask | (1 << 3);
+
+	// The fighter's own saved chunks, after the character's.
+	constexpr ChunkLayout kFighterFlagsChunk = {'flag', 4};
+	constexpr ChunkLayout kFighterOrientationChunk = {'ornt', 12};        // body azimuth, view azimuth, view altitude
+	constexpr ChunkLayout kFighterChunks[] = {kFighterFlagsChunk, kFighterOrientationChunk};
 
 	constexpr float kGroundDamping = 0.015F;
 	constexpr float kSecondaryDamping = 0.03F;
@@ -87,7 +91,7 @@ namespace
 	// angles as they were.
 	bool ValidateView(float *azimuth, float *altitude)
 	{
-		if ((!FiniteValue(*azimuth)) || (!FiniteValue(*altitude))) return (false);
+		if ((!InWorldRange(*azimuth)) || (!InWorldRange(*altitude))) return (false);
 
 		*azimuth = std::remainder(*azimuth, K::two_pi);
 		*altitude = Math::Clamp(*altitude, -FighterController::kMaxAltitude, FighterController::kMaxAltitude);
@@ -651,14 +655,8 @@ void FighterController::Pack(Packer& data, uint32 packFlags) const
 	CharacterController::Pack(data, packFlags);
 
 	// A restored fighter never comes back firing.
-	uint32 handle = data.BeginChunk('flag');
-	data << (fighterFlags & ~kFighterFiring);
-	data.EndChunk(handle);
-
-	handle = data.BeginChunk('ornt');
-	data << bodyAzimuth << viewAzimuth << viewAltitude;
-	data.EndChunk(handle);
-
+	data << kFighterFlagsChunk << (fighterFlags & ~kFighterFiring);
+	data << kFighterOrientationChunk << bodyAzimuth << viewAzimuth << viewAltitude;
 	data.WriteTerminator();
 }
 
@@ -666,37 +664,24 @@ bool FighterController::Unpack(Unpacker& data, uint32 unpackFlags)
 {
 	if (!CharacterController::Unpack(data, unpackFlags)) return (false);
 
-	return (UnpackChunkList(data, [this](const ChunkHeader& header, Unpacker& chunk) -> bool
+	return (UnpackChunkList(data, kFighterChunks, [this](const ChunkHeader& header, Unpacker& chunk) -> bool
 	{
-		switch (header.type)
+		if (header.type == kFighterFlagsChunk.type)
 		{
-			case 'flag':
-			{
-				uint32 flags;
-				chunk >> flags;
-				if ((header.size != 4) || (chunk.Failed())) return (false);
-
-				fighterFlags = flags & ~kFighterFiring;
-				return (true);
-			}
-
-			case 'ornt':
-			{
-				float body, azimuth, altitude;
-				chunk >> body >> azimuth >> altitude;
-				if ((header.size != 12) || (chunk.Failed()) || (!FiniteValue(body)) || (!ValidateView(&azimuth, &altitude))) return (false);
-
-				bodyAzimuth = std::remainder(body, K::two_pi);
-				modelAzimuth = bodyAzimuth;
-				SetViewAngles(azimuth, altitude);
-				return (true);
-			}
-
-			default:
-				break;
+			uint32 flags;
+			chunk >> flags;
+			fighterFlags = flags & ~kFighterFiring;
+			return (true);
 		}
 
-		return (false);
+		float body, azimuth, altitude;
+		chunk >> body >> azimuth >> altitude;
+		if ((!InWorldRange(body)) || (!ValidateView(&azimuth, &altitude))) return (false);
+
+		bodyAzimuth = std::remainder(body, K::two_pi);
+		modelAzimuth = bodyAzimuth;
+		SetViewAngles(azimuth, altitude);
+		return (true);
 	}));
 }
 
@@ -782,14 +767,14 @@ void FighterController::BeginMotion(uint32 motion, float azimuth, float altitude
 {
 	if ((!LocalServer()) || (!ValidateView(&azimuth, &altitude))) return;
 
-	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageBeginMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion & 0xFF));
+	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageBeginMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion & kMovementMask));
 }
 
 void FighterController::EndMotion(uint32 motion, float azimuth, float altitude)
 {
 	if ((!LocalServer()) || (!ValidateView(&azimuth, &altitude))) return;
 
-	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageEndMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion & 0xFF));
+	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageEndMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion & kMovementMask));
 }
 
 void FighterController::TakeView(float azimuth, float altitude)
@@ -919,6 +904,9 @@ void FighterController::Move()
 			// The server is told the new view; on the server itself the fighter already has it.
 			if (!LocalServer()) TheMessageMgr->SendMessage(kPlayerServer, ViewMessage(azimuth, altitude));
 		}
+
+		// The local player hears the world from its own fighter.
+		if (TheSoundMgr) TheSoundMgr->SetListenerVelocity(currentVelocity);
 	}
 
 	int32 state = characterState;

@@ -32,8 +32,13 @@ enum : C4::uint32
 	kMovementRight = 1 << 3,
 	kMovementJump = 1 << 4,
 	kMovementDown = 1 << 5,
-	kMovementDirectionMask = 15
+	kMovementDirectionMask = kMovementForward | kMovementBackward | kMovementLeft | kMovementRight,
+	kMovementMask = kMovementDirectionMask | kMovementJump | kMovementDown
 };
+
+// A node flag the game gives: a node with it keeps its geometry's exclusion masks, with its whole subtree, when
+// SetModelExclusionMask shows or hides the model it is in.
+constexpr C4::uint32 kNodeKeepExclusionMask = 1 << 2;
 
 // The body's states; the soldier plays an animation for each.
 enum : C4::int32
@@ -280,5 +285,5 @@ class FighterController : public ActorController, public C4::SnapshotSender
 };
 
 // Hides or shows a character model's geometry for one kind of camera (1 while seen from its own eyes): every
-// geometry below the model gets the mask, except in subtrees of nodes with node flag 4.
+// geometry below the model gets the mask, except in subtrees of nodes with kNodeKeepExclusionMask.
 void SetModelExclusionMask(C4::Node *model, C4::uint32 mask);

@@ -20,7 +20,7 @@ void FighterEngageMessage::Compress(Compressor& data) const
 bool FighterEngageMessage::Decompress(Decompressor& data)
 {
 	data >> Narrow<uint16>(targetIndex) >> engagePoint;
-	return ((!data.Failed()) && (FiniteValue(engagePoint)));
+	return ((!data.Failed()) && (InWorldRange(engagePoint)));
 }
 
 FighterDisengageMessage::FighterDisengageMessage(int32 index) : ControllerMessage(kFighterMessageDisengage, index), targetIndex(0)
@@ -65,7 +65,7 @@ bool FighterMotionMessage::Decompress(Decompressor& data)
 	if (!CharacterStateMessage::Decompress(data)) return (false);
 
 	data >> azimuth >> altitude >> Narrow<uint8>(motionBits);
-	return ((!data.Failed()) && (FiniteValues(azimuth, altitude)));
+	return ((!data.Failed()) && (InWorldRange(azimuth, altitude)));
 }
 
 FighterIconMessage::FighterIconMessage(ControllerMessageType type, int32 index, int32 icon) : ControllerMessage(type, index), iconIndex(icon)
@@ -106,7 +106,7 @@ bool FighterTeleportMessage::Decompress(Decompressor& data)
 	if (!CharacterStateMessage::Decompress(data)) return (false);
 
 	data >> azimuth >> altitude >> effectPoint;
-	return ((!data.Failed()) && (FiniteValues(azimuth, altitude, effectPoint)));
+	return ((!data.Failed()) && (InWorldRange(azimuth, altitude, effectPoint)));
 }
 
 FighterSnapshotMessage::FighterSnapshotMessage(int32 index) : ControllerMessage(kFighterMessageSnapshot, index), azimuth(0.0F), altitude(0.0F)
@@ -127,7 +127,7 @@ void FighterSnapshotMessage::Compress(Compressor& data) const
 bool FighterSnapshotMessage::Decompress(Decompressor& data)
 {
 	data >> position >> velocity >> azimuth >> altitude;
-	return ((!data.Failed()) && (FiniteValues(position, velocity, azimuth, altitude)));
+	return ((!data.Failed()) && (InWorldRange(position, velocity, azimuth, altitude)));
 }
 
 FighterWeaponMessage::FighterWeaponMessage(int32 index, int32 w) : ControllerMessage(kFighterMessageWeapon, index), weapon(w)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cmath>
-
 #include "physics/C4Character.h"
 
 // The fighter's controller messages, numbered after the engine character's own. The server sends them to all
@@ -25,22 +23,6 @@ enum : C4::ControllerMessageType
 };
 
 static_assert(kFighterMessageEngage == 5 && kFighterMessageDeath == 18, "the fighter's messages are 5 to 18 on the wire");
-
-// Whether a value from another machine is a number, before it reaches a character's transforms.
-inline bool FiniteValue(float v)
-{
-	return (std::isfinite(v));
-}
-
-inline bool FiniteValue(const C4::Vector3D& v)
-{
-	return ((std::isfinite(v.x)) && (std::isfinite(v.y)) && (std::isfinite(v.z)));
-}
-
-template <typename... ValueTypes> inline bool FiniteValues(const ValueTypes&... values)
-{
-	return ((FiniteValue(values) && ...));
-}
 
 // Number of chat icons a fighter can show over its head; a received index outside the table is refused.
 constexpr C4::int32 kFighterIconCount = 1;

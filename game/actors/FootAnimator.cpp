@@ -75,8 +75,9 @@ void FootAnimator::Preprocess()
 	Node *foot = (entity) ? entity->GetModelNode(footIndex) : nullptr;
 	for (Node *node = (foot) ? foot->GetFirstSubnode() : nullptr; node; node = node->GetNextSubnode())
 	{
-		const LocatorMarker *locator = (node->GetNodeType() == kNodeMarker) ? dynamic_cast<const LocatorMarker *>(node) : nullptr;
-		if ((locator) && (locator->GetMarkerType() == kMarkerLocator) && (locator->GetLocatorType() == kLocatorFoot))
+		const Marker *marker = (node->GetNodeType() == kNodeMarker) ? dynamic_cast<const Marker *>(node) : nullptr;
+		const LocatorMarker *locator = (marker) ? marker->GetLocatorMarker() : nullptr;
+		if ((locator) && (locator->GetLocatorType() == kLocatorFoot))
 		{
 			footLocator = node;
 			break;

@@ -59,6 +59,12 @@ Controller *SoldierController::Construct()
 	return (new (std::nothrow) SoldierController);
 }
 
+bool SoldierController::ValidNode(const Node *node)
+{
+	const Entity *entity = ((node) && (node->GetNodeType() == kNodeEntity)) ? dynamic_cast<const Entity *>(node) : nullptr;
+	return ((entity) && (entity->GetEntityType() == kEntitySoldier));
+}
+
 void SoldierController::SendInitialStateMessages(Player *player) const
 {
 	const ArenaPlayer *owner = GetFighterPlayer();

@@ -26,6 +26,9 @@ class SoldierController : public FighterController
 		// The registration's procedure.
 		static C4::Controller *Construct();
 
+		// The registration's node test: a soldier drives a soldier's entity and nothing else.
+		static bool ValidNode(const C4::Node *node);
+
 		// Null when the model has no spine to twist.
 		SpineAnimator *GetSpineAnimator() const { return (spineAnimator); }
 

@@ -87,6 +87,6 @@ void JumpPadProperty::SetSetting(const Setting *setting)
 {
 	if ((!setting) || (setting->GetSettingIdentifier() != kSettingJumpHeight) || (setting->GetSettingType() != kSettingText)) return;
 
-	float height = Text::StringToFloat(static_cast<const TextSetting *>(setting)->GetText());
-	if (std::isfinite(height)) jumpHeight = height;
+	float height;
+	if (Text::ReadFloat(static_cast<const TextSetting *>(setting)->GetText(), &height)) jumpHeight = height;
 }

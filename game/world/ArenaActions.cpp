@@ -13,22 +13,6 @@ using namespace C4;
 
 namespace
 {
-	ArenaPlayer *GetLocalArenaPlayer()
-	{
-		return ((TheMessageMgr) ? ArenaPlayer::Get(TheMessageMgr->GetLocalPlayer()) : nullptr);
-	}
-
-	FighterController *GetLocalFighter()
-	{
-		ArenaPlayer *player = GetLocalArenaPlayer();
-		return ((player) ? player->GetPlayerController() : nullptr);
-	}
-
-	ArenaWorld *GetArenaWorld()
-	{
-		return ((TheWorldMgr) ? dynamic_cast<ArenaWorld *>(TheWorldMgr->GetWorld()) : nullptr);
-	}
-
 	void SendToServer(const Message& message)
 	{
 		TheMessageMgr->SendMessage(kPlayerServer, message);
@@ -46,14 +30,14 @@ MovementAction::~MovementAction() = default;
 
 void MovementAction::Begin()
 {
-	FighterController *fighter = GetLocalFighter();
+	FighterController *fighter = ArenaPlayer::GetLocalController();
 	if (fighter)
 	{
 		SendToServer(MovementMessage(kMessageBeginMovement, static_cast<int32>(movementBits), fighter->GetViewAzimuth(), fighter->GetViewAltitude()));
 		return;
 	}
 
-	ArenaWorld *world = GetArenaWorld();
+	ArenaWorld *world = ArenaWorld::GetCurrent();
 	if (world)
 	{
 		SpectatorCamera *camera = world->GetSpectatorCamera();
@@ -63,11 +47,11 @@ void MovementAction::Begin()
 
 void MovementAction::End()
 {
-	FighterController *fighter = GetLocalFighter();
+	FighterController *fighter = ArenaPlayer::GetLocalController();
 	if (fighter) SendToServer(MovementMessage(kMessageEndMovement, static_cast<int32>(movementBits), fighter->GetViewAzimuth(), fighter->GetViewAltitude()));
 
 	// A key held across a spawn began on the spectator camera, so its release always stops it there.
-	ArenaWorld *world = GetArenaWorld();
+	ArenaWorld *world = ArenaWorld::GetCurrent();
 	if (world)
 	{
 		SpectatorCamera *camera = world->GetSpectatorCamera();
@@ -85,7 +69,7 @@ void FireAction::Begin()
 {
 	beginType = 0;
 
-	ArenaPlayer *player = GetLocalArenaPlayer();
+	ArenaPlayer *player = ArenaPlayer::GetLocal();
 	if (!player) return;
 
 	FighterController *fighter = player->GetPlayerController();
@@ -117,7 +101,7 @@ void FireAction::End()
 	MessageType type = beginType;
 	beginType = 0;
 
-	FighterController *fighter = GetLocalFighter();
+	FighterController *fighter = ArenaPlayer::GetLocalController();
 	if ((!fighter) || (type == 0)) return;
 
 	if (type == kMessageBeginInteraction)
@@ -153,7 +137,7 @@ int32 WeaponAction::GetActionWeapon(Type type)
 
 void WeaponAction::Begin()
 {
-	if (GetLocalFighter()) SendToServer(WeaponSwitchMessage(kMessageSwitchWeapon, GetActionWeapon(GetActionType())));
+	if (ArenaPlayer::GetLocalController()) SendToServer(WeaponSwitchMessage(kMessageSwitchWeapon, GetActionWeapon(GetActionType())));
 }
 
 GameAction::GameAction(Type type) : Action(type)
@@ -185,7 +169,7 @@ void GameAction::Begin()
 
 		case kActionCamera:
 		{
-			ArenaWorld *world = GetArenaWorld();
+			ArenaWorld *world = ArenaWorld::GetCurrent();
 			if ((world) && (!multiplayer)) world->ToggleCamera();
 			break;
 		}
@@ -193,7 +177,7 @@ void GameAction::Begin()
 		case kActionFlashlight:
 		{
 			// Only this machine sees the light.
-			FighterController *fighter = GetLocalFighter();
+			FighterController *fighter = ArenaPlayer::GetLocalController();
 			if (fighter) fighter->ToggleFlashLight();
 			break;
 		}

@@ -35,12 +35,12 @@ ArenaApplication::ArenaApplication() :
 		Singleton<ArenaApplication>(TheArenaApplication),
 		stringTable("game/Game"),
 		displayEventHandler(&HandleDisplayEvent),
-		soldierControllerRegistration(kControllerSoldier, nullptr, &SoldierController::Construct),
+		soldierControllerRegistration(kControllerSoldier, nullptr, &SoldierController::Construct, &SoldierController::ValidNode),
 		jumpPadPropertyRegistration(kPropertyJumpPad, stringTable.GetString(StringID('PROP', kPropertyJumpPad)), &JumpPadProperty::Construct, &JumpPadProperty::ValidNode),
-		savedPlayerPropertyRegistration(kPropertySavedPlayer, nullptr, &SavedPlayerProperty::Construct),
+		savedPlayerPropertyRegistration(kPropertySavedPlayer, nullptr, &SavedPlayerProperty::Construct, &SavedPlayerProperty::ValidNode),
 		killMethodRegistration(kMethodKill, stringTable.GetString(StringID('MTHD', kMethodKill)), stringTable.GetString(StringID('MTHD', 'char')), 0, &KillMethod::Construct),
 		blasterEntityRegistration('bstr', "model/Blaster/Blaster", kEntityFlagsCharacter),
-		soldierEntityRegistration('sold', "model/Soldier/Soldier", kEntityFlagsCharacter),
+		soldierEntityRegistration(kEntitySoldier, "model/Soldier/Soldier", kEntityFlagsCharacter),
 		speedBoostEntityRegistration('spdb', "model/Powerup/SpdBoost", kEntityFlagsPickup, 'clct'),
 		spawnLocatorRegistration(kLocatorSpawn, stringTable.GetString(StringID('LOCA', kLocatorSpawn))),
 		spectatorLocatorRegistration(kLocatorSpectator, stringTable.GetString(StringID('LOCA', kLocatorSpectator))),
@@ -54,7 +54,7 @@ ArenaApplication::ArenaApplication() :
 		benchCommand("bench", &BenchCommand),
 		effectsSoundGroup(kSoundGroupEffects, "Effects"),
 		musicSoundGroup(kSoundGroupMusic, "Music"),
-		movementAction{MovementAction(kActionForward, 1, 1), MovementAction(kActionBackward, 2, 2), MovementAction(kActionLeft, 4, 4), MovementAction(kActionRight, 8, 8), MovementAction(kActionJump, 16, 16), MovementAction(kActionDown, 32, 32)},
+		movementAction{MovementAction(kActionForward, kMovementForward, kSpectatorMoveForward), MovementAction(kActionBackward, kMovementBackward, kSpectatorMoveBackward), MovementAction(kActionLeft, kMovementLeft, kSpectatorMoveLeft), MovementAction(kActionRight, kMovementRight, kSpectatorMoveRight), MovementAction(kActionJump, kMovementJump, kSpectatorMoveUp), MovementAction(kActionDown, kMovementDown, kSpectatorMoveDown)},
 		fireAction{FireAction(kActionPrimaryFire), FireAction(kActionSecondaryFire)},
 		weaponAction{WeaponAction(kActionBlaster), WeaponAction(kActionGrenadeLauncher), WeaponAction(kActionRocketLauncher), WeaponAction(kActionPlasmaGun), WeaponAction(kActionProtonCannon)},
 		gameAction{GameAction(kActionNextWeapon), GameAction(kActionPreviousWeapon), GameAction(kActionFlashlight), GameAction(kActionCamera), GameAction(kActionScoreboard), GameAction(kActionQuickLoad), GameAction(kActionQuickSave)},
@@ -106,31 +106,29 @@ ArenaApplication::ArenaApplication() :
 		const char *name;
 		const char *value;
 		VariableObserver *observer;
+		Variable **slot;          // where the application keeps the variable, or null
 	};
 
 	const VariableEntry variableTable[] =
 	{
-		{"fov", "60", nullptr},
-		{"weaponSwitch", "1", nullptr},
-		{"weaponBetterSwitch", "1", nullptr},
-		{"weaponAmmoSwitch", "1", nullptr},
-		{"chatOpen", "1", nullptr},
-		{"speedTimer", "5", nullptr},
-		{"crossType", "2", &crossTypeObserver},
-		{"crossColor", "FFFFFF", &crossColorObserver},
-		{"crossSize", "1", &crossSizeObserver},
-		{"volumeEffects", "100", &effectsVolumeObserver},
-		{"volumeMusic", "100", &musicVolumeObserver}
+		{"fov", "60", nullptr, &fovVariable},
+		{"weaponSwitch", "1", nullptr, nullptr},
+		{"weaponBetterSwitch", "1", nullptr, nullptr},
+		{"weaponAmmoSwitch", "1", nullptr, nullptr},
+		{"chatOpen", "1", nullptr, nullptr},
+		{"speedTimer", "5", nullptr, nullptr},
+		{"crossType", "2", &crossTypeObserver, nullptr},
+		{"crossColor", "FFFFFF", &crossColorObserver, nullptr},
+		{"crossSize", "1", &crossSizeObserver, &crossSizeVariable},
+		{"volumeEffects", "100", &effectsVolumeObserver, nullptr},
+		{"volumeMusic", "100", &musicVolumeObserver, nullptr}
 	};
 
-	Variable *variable[sizeof(variableTable) / sizeof(variableTable[0])];
-	for (std::size_t i = 0; i < sizeof(variableTable) / sizeof(variableTable[0]); i++)
+	for (const VariableEntry& entry : variableTable)
 	{
-		variable[i] = TheEngine->InitVariable(variableTable[i].name, variableTable[i].value, kGameVariableFlags, variableTable[i].observer);
+		Variable *variable = TheEngine->InitVariable(entry.name, entry.value, kGameVariableFlags, entry.observer);
+		if (entry.slot) *entry.slot = variable;
 	}
-
-	fovVariable = variable[0];
-	crossSizeVariable = variable[8];
 
 	// The fov observer joins without running: nothing it updates needs it yet.
 	if (fovVariable) fovVariable->AddObserver(&fovObserver);
@@ -228,7 +226,7 @@ void ArenaApplication::HandleFovChange(Variable *, void *cookie)
 {
 	ArenaApplication *application = static_cast<ArenaApplication *>(cookie);
 
-	ArenaWorld *world = (TheWorldMgr) ? dynamic_cast<ArenaWorld *>(TheWorldMgr->GetWorld()) : nullptr;
+	ArenaWorld *world = ArenaWorld::GetCurrent();
 	if (world) world->SetFocalLength(GetFocalLength());
 
 	// The crosshair's depth follows the focal length.

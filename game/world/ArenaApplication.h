@@ -21,7 +21,9 @@
 class ArenaApplication;
 class ArenaPlayer;
 class CreateObjectMessage;
+class KillMessage;
 class ScoreboardMessage;
+class WeaponAmmoMessage;
 
 // The module's one application object; null while none exists.
 extern ArenaApplication *TheArenaApplication;
@@ -31,6 +33,9 @@ enum : C4::uint32
 {
 	kGameObserverHost = 1 << 0          // the host only watches and has no character
 };
+
+// SpawnPlayer found no controller index left in the world for a new character.
+constexpr C4::EngineResult kGameNoControllerIndex = 'GIDX';
 
 // Sound group types.
 enum : C4::Type
@@ -95,6 +100,13 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		// Stores the scores and pings of the players a scoreboard message names.
 		void HandleScoreboardMessage(const ScoreboardMessage& message);
 
+		// A weapon granted to the local player: asks the server for the automatic switch the settings call for.
+		void HandleWeaponGrant(const WeaponAmmoMessage& message);
+
+		// A player's death: the log line, the local player's spectator view, and the record lets go of its
+		// character. A key that names no player changes nothing.
+		void HandleKillMessage(const KillMessage& message);
+
 		// The server's bookkeeping every frame: score messages, scoreboards, respawn delays, spawn protection.
 		void ApplicationTask() override;
 
@@ -120,7 +132,8 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		void ExitGame(bool unloadWorld);
 
 		// On the server: tells every machine to create the player's soldier at a random spawn point. In a world without
-		// spawn points, and for a player who has a character or already waits for one, nothing happens. Returns 0.
+		// spawn points, and for a player who has a character or already waits for one, nothing happens. Returns 0, or
+		// kGameNoControllerIndex, sending nothing, when the world has no controller index left.
 		C4::EngineResult SpawnPlayer(ArenaPlayer *player);
 
 		// A line of game events for the player: joins, departures, kills, chat, the quick save.
@@ -183,6 +196,13 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		C4::VariableObserver effectsVolumeObserver;
 		C4::VariableObserver musicVolumeObserver;
 
+		// What the server tells its clients, taken over by clients only; the events of the server's messages, which
+		// every machine plays; and a client's request, carried out on the server for the sender's record (null for
+		// a sender that is not one of the game's players).
+		void ReceiveServerState(const C4::Message& message);
+		void ReceiveServerEvent(const C4::Message& message);
+		void ReceiveRequest(ArenaPlayer *player, const C4::Message& message);
+
 		static C4::World *ConstructWorld(const char *name, void *cookie);
 		static C4::Player *ConstructPlayer(C4::PlayerKey key, void *cookie);
 
@@ -191,6 +211,9 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		static void HandleFovChange(C4::Variable *variable, void *cookie);
 		static void HandleEffectsVolumeChange(C4::Variable *variable, void *cookie);
 		static void HandleMusicVolumeChange(C4::Variable *variable, void *cookie);
+
+		// The save name of a command's text: false, with a report, for one longer than kMaxSaveNameLength.
+		static bool ReadSaveName(const char *text, char (&name)[kMaxSaveNameLength + 2]);
 
 		static void SaveCommand(C4::Command *command, const char *text);
 		static void RestoreCommand(C4::Command *command, const char *text);

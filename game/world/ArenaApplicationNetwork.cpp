@@ -34,12 +34,6 @@ namespace
 	constexpr int32 kRenameLineLength = 158;
 	constexpr int32 kKillLineLength = 241;
 
-	// Movement bits a request may carry: forward, backward, left, right, jump, down.
-	constexpr uint32 kMovementBitMask = 0x3F;
-
-	// The local soldier's own capsule lets its view probe through.
-	constexpr uint32 kLocalSoldierExclusion = 0x2000;
-
 	// A line of the message log built from parts in place.
 	template <int32 capacity> class LogLine
 	{
@@ -66,16 +60,6 @@ namespace
 		return (TheArenaApplication->GetString(StringID(a, b)));
 	}
 
-	ArenaWorld *GetArenaWorld()
-	{
-		return ((TheWorldMgr) ? dynamic_cast<ArenaWorld *>(TheWorldMgr->GetWorld()) : nullptr);
-	}
-
-	ArenaPlayer *GetLocalArenaPlayer()
-	{
-		return (ArenaPlayer::Get(TheMessageMgr->GetLocalPlayer()));
-	}
-
 	// Messages only the server sends: the world to load, created objects, a player's own state, kills, beams and
 	// scoreboards.
 	bool ServerMessage(MessageType type)
@@ -83,21 +67,10 @@ namespace
 		return ((type == kMessageWorldLoad) || ((type >= kMessageCreateObject) && (type <= kMessageScoreboard)));
 	}
 
-	// The server holds the true state, so what it tells players about their state or beams changes nothing there.
-	bool ServerStateMessage(MessageType type)
+	// What a player's machine asks of the server: everything from the view message on.
+	bool ClientRequest(MessageType type)
 	{
-		return ((type == kMessageBeamStart) || (type == kMessageBeamStop) || (type == kMessageScoreboard));
-	}
-
-	// Angles and points from a player's machine are used only when they are numbers.
-	bool Finite(float a, float b)
-	{
-		return ((std::isfinite(a)) && (std::isfinite(b)));
-	}
-
-	bool Finite(const Point3D& p)
-	{
-		return ((std::isfinite(p.x)) && (std::isfinite(p.y)) && (std::isfinite(p.z)));
+		return (type >= kMessageView);
 	}
 
 	void PlaySound(const char *name, int32 delayMs)
@@ -230,114 +203,87 @@ void ArenaApplication::HandleGameEvent(GameEvent, const void *)
 void ArenaApplication::ReceiveMessage(Player *sender, const NetworkAddress&, const Message *message)
 {
 	MessageType type = message->GetMessageType();
-	bool server = TheMessageMgr->Server();
-
 	if (ServerMessage(type))
 	{
 		// Only the server's own player speaks for the server; a client cannot forge what the server says.
 		if ((!sender) || (sender->GetPlayerKey() != kPlayerServer)) return;
-		if ((server) && (ServerStateMessage(type))) return;
+
+		// The server holds the true state already, so only its clients take over what it tells them.
+		if (!TheMessageMgr->Server()) ReceiveServerState(*message);
+		ReceiveServerEvent(*message);
 	}
-	else if ((type >= kMessageView) && (!server))
+	else if (ClientRequest(type))
 	{
 		// Requests are carried out by the server alone.
-		return;
+		if (TheMessageMgr->Server()) ReceiveRequest(ArenaPlayer::Get(sender), *message);
 	}
 
-	ArenaPlayer *player = ArenaPlayer::Get(sender);
-	FighterController *fighter = (player) ? player->GetPlayerController() : nullptr;
+	// The rest, the server answers to a query, belong to the join window.
+}
 
-	switch (type)
+void ArenaApplication::ReceiveServerState(const Message& message)
+{
+	switch (message.GetMessageType())
 	{
-		case kMessageServerInfo:
-
-			// Server answers belong to the join window.
-			break;
-
 		case kMessageWorldLoad:
 		{
-			if (server) break;
-
-			const WorldLoadMessage *worldLoad = static_cast<const WorldLoadMessage *>(message);
-			EngineResult result = ClientLoadWorld(worldLoad->GetWorldName(), static_cast<uint32>(worldLoad->GetGameFlags()));
+			const WorldLoadMessage& worldLoad = static_cast<const WorldLoadMessage&>(message);
+			EngineResult result = ClientLoadWorld(worldLoad.GetWorldName(), static_cast<uint32>(worldLoad.GetGameFlags()));
 			if (result != kEngineOkay)
 			{
 				// Connected without the server's world, nothing could be played: leave the game.
 				char code[5];
-				TheEngine->Reportf(kReportError, "Left the game: the server's world \"%s\" could not be loaded (%s)", worldLoad->GetWorldName(), TypeToText(result, code));
+				TheEngine->Reportf(kReportError, "Left the game: the server's world \"%s\" could not be loaded (%s)", worldLoad.GetWorldName(), TypeToText(result, code));
 				ExitGame(true);
 			}
 
 			break;
 		}
 
-		case kMessageCreateObject:
-
-			HandleCreateMessage(*static_cast<const CreateObjectMessage *>(message));
-			break;
-
 		case kMessageScore:
 		{
-			ArenaPlayer *local = GetLocalArenaPlayer();
-			if (!local) break;
-
-			if (!server) local->ReceiveScore(static_cast<const ScoreMessage *>(message)->GetScore());
-			PlaySound("sound/Hit", 50);
+			ArenaPlayer *local = ArenaPlayer::GetLocal();
+			if (local) local->ReceiveScore(static_cast<const ScoreMessage&>(message).GetScore());
 			break;
 		}
 
 		case kMessageHealth:
 		{
-			ArenaPlayer *local = GetLocalArenaPlayer();
-			if ((local) && (!server)) local->ReceiveHealth(static_cast<const HealthMessage *>(message)->GetHealth() << 16);
+			ArenaPlayer *local = ArenaPlayer::GetLocal();
+			if (local) local->ReceiveHealth(static_cast<const HealthMessage&>(message).GetFixedHealth());
 			break;
 		}
 
 		case kMessageSpeedState:
 		{
-			ArenaPlayer *local = GetLocalArenaPlayer();
-			if ((local) && (!server)) local->ReceiveSpeedState(static_cast<const SpeedStateMessage *>(message)->GetSpeedState());
+			ArenaPlayer *local = ArenaPlayer::GetLocal();
+			if (local) local->ReceiveSpeedState(static_cast<const SpeedStateMessage&>(message).GetSpeedState());
 			break;
 		}
 
 		case kMessageAmmo:
 		{
-			ArenaPlayer *local = GetLocalArenaPlayer();
-			const WeaponAmmoMessage *ammo = static_cast<const WeaponAmmoMessage *>(message);
-			if ((local) && (!server)) local->ReceiveAmmo(ammo->GetWeapon(), ammo->GetAmmo());
+			ArenaPlayer *local = ArenaPlayer::GetLocal();
+			const WeaponAmmoMessage& ammo = static_cast<const WeaponAmmoMessage&>(message);
+			if (local) local->ReceiveAmmo(ammo.GetWeapon(), ammo.GetAmmo());
 			break;
 		}
 
 		case kMessageGrantWeapon:
 		{
-			ArenaPlayer *local = GetLocalArenaPlayer();
-			if (!local) break;
-
-			const WeaponAmmoMessage *grant = static_cast<const WeaponAmmoMessage *>(message);
-			int32 weapon = grant->GetWeapon();
-			if (!server) local->ReceiveWeapon(weapon, grant->GetAmmo());
-
-			// The automatic switch to a new weapon: away from an empty one, or up to a better one.
-			const Variable *switchVariable = TheEngine->GetVariable("weaponSwitch");
-			if ((switchVariable) && (switchVariable->GetIntegerValue() != 0))
-			{
-				int32 current = local->GetCurrentWeapon();
-				const Variable *betterVariable = TheEngine->GetVariable("weaponBetterSwitch");
-				bool betterOnly = ((!betterVariable) || (betterVariable->GetIntegerValue() != 0));
-				if ((weapon != current) && (local->GetAmmo(current) == 0)) SendToServer(WeaponSwitchMessage(kMessageSwitchWeapon, weapon));
-				else if ((weapon > current) || (!betterOnly)) SendToServer(WeaponSwitchMessage(kMessageAutoSwitchWeapon, weapon));
-			}
-
+			ArenaPlayer *local = ArenaPlayer::GetLocal();
+			const WeaponAmmoMessage& grant = static_cast<const WeaponAmmoMessage&>(message);
+			if (local) local->ReceiveWeapon(grant.GetWeapon(), grant.GetAmmo());
 			break;
 		}
 
 		case kMessageBeamStart:
 		{
-			const BeamStartMessage *beam = static_cast<const BeamStartMessage *>(message);
-			ArenaPlayer *shooter = ArenaPlayer::Get(TheMessageMgr->GetPlayer(beam->GetPlayerKey()));
+			const BeamStartMessage& beam = static_cast<const BeamStartMessage&>(message);
+			ArenaPlayer *shooter = ArenaPlayer::Get(TheMessageMgr->GetPlayer(beam.GetPlayerKey()));
 			if (!shooter) break;
 
-			shooter->ReceiveAmmo(kWeaponProtonCannon, beam->GetAmmo());
+			shooter->ReceiveAmmo(kWeaponProtonCannon, beam.GetAmmo());
 			FighterController *shooterFighter = shooter->GetPlayerController();
 			if (shooterFighter) shooterFighter->BeginFiring(true, 0.0F, 0.0F);
 			break;
@@ -345,86 +291,76 @@ void ArenaApplication::ReceiveMessage(Player *sender, const NetworkAddress&, con
 
 		case kMessageBeamStop:
 		{
-			ArenaPlayer *shooter = ArenaPlayer::Get(TheMessageMgr->GetPlayer(static_cast<const BeamStopMessage *>(message)->GetPlayerKey()));
+			ArenaPlayer *shooter = ArenaPlayer::Get(TheMessageMgr->GetPlayer(static_cast<const BeamStopMessage&>(message).GetPlayerKey()));
 			FighterController *shooterFighter = (shooter) ? shooter->GetPlayerController() : nullptr;
 			if (shooterFighter) shooterFighter->EndFiring(0.0F, 0.0F);
 			break;
 		}
 
-		case kMessageKill:
-		{
-			const KillMessage *kill = static_cast<const KillMessage *>(message);
-			ArenaPlayer *victim = ArenaPlayer::Get(TheMessageMgr->GetPlayer(kill->GetVictimKey()));
-			if (!victim) break;
-
-			const Player *killer = TheMessageMgr->GetPlayer(kill->GetKillerKey());
-			LogLine<kKillLineLength> line((killer) ? killer->GetPlayerName() : victim->GetPlayerName());
-			if (killer == victim)
-			{
-				line += GetText('MULT', 'SUIC');
-			}
-			else if (killer)
-			{
-				line += GetText('MULT', 'KILL');
-				line += victim->GetPlayerName();
-				line += GetText('MULT', 'STOP');
-			}
-			else
-			{
-				line += GetText('MULT', 'DIED');
-			}
-
-			AddLogMessage(line.GetText());
-
-			// The dead player watches from where the camera was; a character already let go of has no view to keep.
-			FighterController *victimFighter = victim->GetPlayerController();
-			ArenaWorld *world = GetArenaWorld();
-			const Camera *camera = (world) ? world->GetCamera() : nullptr;
-			if (victim == GetLocalArenaPlayer())
-			{
-				if ((victimFighter) && (camera)) world->SetSpectatorView(camera->GetWorldPosition(), victimFighter->GetViewAzimuth(), victimFighter->GetViewAltitude());
-
-				if (theUsePromptInterface) theUsePromptInterface->Clear();
-				if (theTargetNameInterface)
-				{
-					theTargetNameInterface->SetTarget(nullptr);
-					theTargetNameInterface->Clear();
-				}
-			}
-
-			victim->AttachController(nullptr, nullptr);
-			break;
-		}
-
 		case kMessageScoreboard:
 
-			HandleScoreboardMessage(*static_cast<const ScoreboardMessage *>(message));
+			HandleScoreboardMessage(static_cast<const ScoreboardMessage&>(message));
+			break;
+	}
+}
+
+void ArenaApplication::ReceiveServerEvent(const Message& message)
+{
+	switch (message.GetMessageType())
+	{
+		case kMessageCreateObject:
+
+			HandleCreateMessage(static_cast<const CreateObjectMessage&>(message));
 			break;
 
+		case kMessageScore:
+
+			if (ArenaPlayer::GetLocal()) PlaySound("sound/Hit", 50);
+			break;
+
+		case kMessageGrantWeapon:
+
+			HandleWeaponGrant(static_cast<const WeaponAmmoMessage&>(message));
+			break;
+
+		case kMessageKill:
+
+			HandleKillMessage(static_cast<const KillMessage&>(message));
+			break;
+	}
+}
+
+void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& message)
+{
+	MessageType type = message.GetMessageType();
+	FighterController *fighter = (player) ? player->GetPlayerController() : nullptr;
+
+	switch (type)
+	{
 		case kMessageView:
 		{
-			const ViewMessage *view = static_cast<const ViewMessage *>(message);
-			if ((fighter) && (Finite(view->GetAzimuth(), view->GetAltitude()))) fighter->StartViewInterpolation(view->GetAzimuth(), view->GetAltitude());
+			const ViewMessage& view = static_cast<const ViewMessage&>(message);
+			if (fighter) fighter->StartViewInterpolation(view.GetAzimuth(), view.GetAltitude());
 			break;
 		}
 
 		case kMessageBeginMovement:
 		case kMessageEndMovement:
 		{
-			const MovementMessage *movement = static_cast<const MovementMessage *>(message);
-			if ((!fighter) || (!Finite(movement->GetAzimuth(), movement->GetAltitude()))) break;
+			const MovementMessage& movement = static_cast<const MovementMessage&>(message);
+			if (!fighter) break;
 
-			uint32 bits = static_cast<uint32>(movement->GetMovementBits()) & kMovementBitMask;
-			if (type == kMessageBeginMovement) fighter->BeginMotion(bits, movement->GetAzimuth(), movement->GetAltitude());
-			else fighter->EndMotion(bits, movement->GetAzimuth(), movement->GetAltitude());
+			uint32 bits = static_cast<uint32>(movement.GetMovementBits()) & kMovementMask;
+			if (type == kMessageBeginMovement) fighter->BeginMotion(bits, movement.GetAzimuth(), movement.GetAltitude());
+			else fighter->EndMotion(bits, movement.GetAzimuth(), movement.GetAltitude());
 			break;
 		}
 
 		case kMessageBeginPrimaryFire:
 		case kMessageBeginSecondaryFire:
 		{
-			const FireMessage *fire = static_cast<const FireMessage *>(message);
-			if ((!fighter) || (!Finite(fire->GetAzimuth(), fire->GetAltitude()))) break;
+			const FireMessage& fire = static_cast<const FireMessage&>(message);
+			if (!fighter) break;
 
 			// Firing ends the spawn protection, on every machine.
 			if (player->GetProtectionTimer() >= 0)
@@ -433,16 +369,16 @@ void ArenaApplication::ReceiveMessage(Player *sender, const NetworkAddress&, con
 				TheMessageMgr->SendMessageAll(ControllerMessage(kFighterMessageDisableProtection, fighter->GetControllerIndex()));
 			}
 
-			fighter->BeginFiring(type == kMessageBeginPrimaryFire, fire->GetAzimuth(), fire->GetAltitude());
+			fighter->BeginFiring(type == kMessageBeginPrimaryFire, fire.GetAzimuth(), fire.GetAltitude());
 			break;
 		}
 
 		case kMessageEndFire:
 		{
-			const FireMessage *fire = static_cast<const FireMessage *>(message);
-			if ((!fighter) || (!Finite(fire->GetAzimuth(), fire->GetAltitude()))) break;
+			const FireMessage& fire = static_cast<const FireMessage&>(message);
+			if (!fighter) break;
 
-			fighter->EndFiring(fire->GetAzimuth(), fire->GetAltitude());
+			fighter->EndFiring(fire.GetAzimuth(), fire.GetAltitude());
 
 			// A weapon switch that came while firing is made now.
 			int32 pending = player->GetPendingWeapon();
@@ -458,8 +394,8 @@ void ArenaApplication::ReceiveMessage(Player *sender, const NetworkAddress&, con
 		case kMessageBeginInteraction:
 		case kMessageEndInteraction:
 		{
-			const InteractionMessage *interaction = static_cast<const InteractionMessage *>(message);
-			if ((!fighter) || (!Finite(interaction->GetPoint()))) break;
+			const InteractionMessage& interaction = static_cast<const InteractionMessage&>(message);
+			if (!fighter) break;
 
 			// A use ends on what it began on, wherever the aim has gone since.
 			Node *node = fighter->GetFighterInteractor()->GetInteractionNode();
@@ -473,14 +409,14 @@ void ArenaApplication::ReceiveMessage(Player *sender, const NetworkAddress&, con
 			if (!controller) break;
 
 			if (type == kMessageBeginInteraction) player->SetUsedNode(node);
-			controller->HandleInteractionEvent((type == kMessageBeginInteraction) ? kInteractionEventActivate : kInteractionEventDeactivate, &interaction->GetPoint(), fighter->GetTargetNode());
+			controller->HandleInteractionEvent((type == kMessageBeginInteraction) ? kInteractionEventActivate : kInteractionEventDeactivate, &interaction.GetPoint(), fighter->GetTargetNode());
 			break;
 		}
 
 		case kMessageSwitchWeapon:
 		case kMessageAutoSwitchWeapon:
 		{
-			int32 weapon = static_cast<const WeaponSwitchMessage *>(message)->GetWeapon();
+			int32 weapon = static_cast<const WeaponSwitchMessage&>(message).GetWeapon();
 			if ((!fighter) || (!player->HasWeapon(weapon))) break;
 
 			// An automatic switch waits until firing ends.
@@ -527,6 +463,66 @@ void ArenaApplication::ReceiveMessage(Player *sender, const NetworkAddress&, con
 	}
 }
 
+void ArenaApplication::HandleWeaponGrant(const WeaponAmmoMessage& message)
+{
+	ArenaPlayer *local = ArenaPlayer::GetLocal();
+	if (!local) return;
+
+	// The automatic switch to a new weapon: away from an empty one, or up to a better one.
+	const Variable *switchVariable = TheEngine->GetVariable("weaponSwitch");
+	if ((!switchVariable) || (switchVariable->GetIntegerValue() == 0)) return;
+
+	int32 weapon = message.GetWeapon();
+	int32 current = local->GetCurrentWeapon();
+	const Variable *betterVariable = TheEngine->GetVariable("weaponBetterSwitch");
+	bool betterOnly = ((!betterVariable) || (betterVariable->GetIntegerValue() != 0));
+	if ((weapon != current) && (local->GetAmmo(current) == 0)) SendToServer(WeaponSwitchMessage(kMessageSwitchWeapon, weapon));
+	else if ((weapon > current) || (!betterOnly)) SendToServer(WeaponSwitchMessage(kMessageAutoSwitchWeapon, weapon));
+}
+
+void ArenaApplication::HandleKillMessage(const KillMessage& message)
+{
+	ArenaPlayer *victim = ArenaPlayer::Get(TheMessageMgr->GetPlayer(message.GetVictimKey()));
+	if (!victim) return;
+
+	const Player *killer = TheMessageMgr->GetPlayer(message.GetKillerKey());
+	LogLine<kKillLineLength> line((killer) ? killer->GetPlayerName() : victim->GetPlayerName());
+	if (killer == victim)
+	{
+		line += GetText('MULT', 'SUIC');
+	}
+	else if (killer)
+	{
+		line += GetText('MULT', 'KILL');
+		line += victim->GetPlayerName();
+		line += GetText('MULT', 'STOP');
+	}
+	else
+	{
+		line += GetText('MULT', 'DIED');
+	}
+
+	AddLogMessage(line.GetText());
+
+	// The dead player watches from where the camera was; a character already let go of has no view to keep.
+	FighterController *victimFighter = victim->GetPlayerController();
+	ArenaWorld *world = ArenaWorld::GetCurrent();
+	const Camera *camera = (world) ? world->GetCamera() : nullptr;
+	if (victim == ArenaPlayer::GetLocal())
+	{
+		if ((victimFighter) && (camera)) world->SetSpectatorView(camera->GetWorldPosition(), victimFighter->GetViewAzimuth(), victimFighter->GetViewAltitude());
+
+		if (theUsePromptInterface) theUsePromptInterface->Clear();
+		if (theTargetNameInterface)
+		{
+			theTargetNameInterface->SetTarget(nullptr);
+			theTargetNameInterface->Clear();
+		}
+	}
+
+	victim->AttachController(nullptr, nullptr);
+}
+
 void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 {
 	World *world = TheWorldMgr->GetWorld();
@@ -567,11 +563,11 @@ void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 		player->AttachController(soldier, nullptr);
 		soldier->HandleWeaponChange(create.GetWeapon(), 0);
 
-		ArenaWorld *arenaWorld = GetArenaWorld();
-		if ((player == GetLocalArenaPlayer()) && (arenaWorld))
+		ArenaWorld *arenaWorld = ArenaWorld::GetCurrent();
+		if ((player == ArenaPlayer::GetLocal()) && (arenaWorld))
 		{
 			arenaWorld->SetCameraTarget(entity);
-			soldier->SetExclusionMask(soldier->GetExclusionMask() | kLocalSoldierExclusion);
+			soldier->SetExclusionMask(soldier->GetExclusionMask() | kColliderViewProbe);
 			HeadsUpDisplay::New();
 		}
 	}

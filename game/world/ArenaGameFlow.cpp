@@ -10,6 +10,7 @@
 #include "network/C4ControllerMessage.h"
 #include "world/C4Entity.h"
 #include "network/C4Network.h"
+#include "core/C4Text.h"
 #include "core/C4Time.h"
 
 #include "world/ArenaMessages.h"
@@ -29,16 +30,6 @@ namespace
 {
 	// A new soldier stands on the ground of its spawn point.
 	constexpr uint32 kSpawnCharacterFlags = kCharacterGround | FighterController::kSpawnCharacterFlags;
-
-	ArenaWorld *GetArenaWorld()
-	{
-		return ((TheWorldMgr) ? dynamic_cast<ArenaWorld *>(TheWorldMgr->GetWorld()) : nullptr);
-	}
-
-	ArenaPlayer *GetLocalArenaPlayer()
-	{
-		return ((TheMessageMgr) ? ArenaPlayer::Get(TheMessageMgr->GetLocalPlayer()) : nullptr);
-	}
 
 	// The player list in scoreboard messages of at most eight entries, from the first player on.
 	void SendScoreboard(const ArenaPlayer *receiver)
@@ -66,14 +57,18 @@ namespace
 
 EngineResult ArenaApplication::StartSinglePlayer(const char *name)
 {
+	// A world that cannot be loaded must not end the game that runs.
+	EngineResult result = TheWorldMgr->CheckWorld(name);
+	if (result != kEngineOkay) return (result);
+
 	delete theMainMenuWindow;
 	ExitGame(false);
 
-	EngineResult result = TheWorldMgr->LoadWorld(name);
+	result = TheWorldMgr->LoadWorld(name);
 	if (result == kEngineOkay)
 	{
 		TheMessageMgr->BeginSinglePlayerGame();
-		SpawnPlayer(GetLocalArenaPlayer());
+		SpawnPlayer(ArenaPlayer::GetLocal());
 	}
 
 	return (result);
@@ -86,7 +81,7 @@ EngineResult ArenaApplication::SaveGame(const char *name)
 
 	// The character goes into the save inside a property of the root zone, which lives only for the save.
 	SavedPlayerProperty *property = nullptr;
-	ArenaPlayer *player = GetLocalArenaPlayer();
+	ArenaPlayer *player = ArenaPlayer::GetLocal();
 	FighterController *fighter = (player) ? player->GetPlayerController() : nullptr;
 	const Node *model = (fighter) ? fighter->GetTargetNode() : nullptr;
 	if ((root) && (model))
@@ -117,12 +112,12 @@ EngineResult ArenaApplication::RestoreGame(const char *name)
 	result = TheWorldMgr->RestoreDeltaWorld(name);
 	if (result != kEngineOkay) return (result);
 
-	ArenaWorld *world = GetArenaWorld();
+	ArenaWorld *world = ArenaWorld::GetCurrent();
 	Zone *root = (world) ? world->GetRootNode() : nullptr;
 	SavedPlayerProperty *property = (root) ? dynamic_cast<SavedPlayerProperty *>(root->GetProperty(kPropertySavedPlayer)) : nullptr;
 
 	// A game saved while the player was dead, or one whose character cannot be built, is restored with a spectator.
-	ArenaPlayer *player = GetLocalArenaPlayer();
+	ArenaPlayer *player = ArenaPlayer::GetLocal();
 	if ((!property) || (!player) || (!property->GetSavedController()))
 	{
 		delete property;
@@ -163,10 +158,13 @@ EngineResult ArenaApplication::RestoreGame(const char *name)
 
 EngineResult ArenaApplication::HostGame(const char *name, uint32 flags)
 {
+	EngineResult result = TheWorldMgr->CheckWorld(name);
+	if (result != kEngineOkay) return (result);
+
 	delete theMainMenuWindow;
 	ExitGame(false);
 
-	EngineResult result = TheWorldMgr->LoadWorld(name);
+	result = TheWorldMgr->LoadWorld(name);
 	if (result != kEngineOkay) return (result);
 
 	gameFlags = flags;
@@ -182,7 +180,7 @@ EngineResult ArenaApplication::HostGame(const char *name, uint32 flags)
 	result = TheMessageMgr->BeginMultiplayerGame(true);
 	if ((result == kEngineOkay) && (flags & kGameObserverHost))
 	{
-		ArenaPlayer *player = GetLocalArenaPlayer();
+		ArenaPlayer *player = ArenaPlayer::GetLocal();
 		if (player) player->SetPlayerFlags(kPlayerObserver);
 	}
 
@@ -214,13 +212,14 @@ void ArenaApplication::ExitGame(bool unloadWorld)
 
 EngineResult ArenaApplication::SpawnPlayer(ArenaPlayer *player)
 {
-	ArenaWorld *world = GetArenaWorld();
+	ArenaWorld *world = ArenaWorld::GetCurrent();
 	if ((!world) || (!player) || (world->GetSpawnLocatorCount() == 0)) return (kEngineOkay);
 	if ((player->GetPlayerController()) || (player->GetSpawnPending())) return (kEngineOkay);
 
 	const Marker *locator = world->GetSpawnLocator(Math::Random(world->GetSpawnLocatorCount()));
 	int32 controllerIndex = world->NewControllerIndex();
-	if ((!locator) || (controllerIndex == 0)) return (kEngineOkay);
+	if (!locator) return (kEngineOkay);
+	if (controllerIndex == 0) return (kGameNoControllerIndex);
 
 	Vector3D x = locator->GetWorldTransform()[0];
 	float azimuth = std::atan2(x.y, x.x);
@@ -285,18 +284,26 @@ void ArenaApplication::ApplicationTask()
 	}
 }
 
+bool ArenaApplication::ReadSaveName(const char *text, char (&name)[kMaxSaveNameLength + 2])
+{
+	// One character more than a name may have tells a longer name from one that fits.
+	Engine::ReadString(text, name, kMaxSaveNameLength + 1);
+	if (Text::GetTextLength(name) <= kMaxSaveNameLength) return (name[0] != 0);
+
+	TheEngine->Reportf(kReportError, "Saved game name refused: it has more than %d characters", kMaxSaveNameLength);
+	return (false);
+}
+
 void ArenaApplication::SaveCommand(Command *, const char *text)
 {
-	char name[kMaxSaveNameLength + 1];
-	Engine::ReadString(text, name, kMaxSaveNameLength);
-	if ((name[0] != 0) && (TheArenaApplication)) TheArenaApplication->SaveGame(name);
+	char name[kMaxSaveNameLength + 2];
+	if ((ReadSaveName(text, name)) && (TheArenaApplication)) TheArenaApplication->SaveGame(name);
 }
 
 void ArenaApplication::RestoreCommand(Command *, const char *text)
 {
-	char name[kMaxSaveNameLength + 1];
-	Engine::ReadString(text, name, kMaxSaveNameLength);
-	if ((name[0] != 0) && (TheArenaApplication)) TheArenaApplication->RestoreGame(name);
+	char name[kMaxSaveNameLength + 2];
+	if ((ReadSaveName(text, name)) && (TheArenaApplication)) TheArenaApplication->RestoreGame(name);
 }
 
 void ArenaApplication::BenchCommand(Command *, const char *)

@@ -112,7 +112,13 @@ class HealthMessage : public C4::Message
 		HealthMessage() : C4::Message(kMessageHealth), health(0) {}
 		explicit HealthMessage(C4::int32 value) : C4::Message(kMessageHealth), health(value) {}
 
+		// The most whole points a 16.16 value holds: the wire carries up to 65535, which would wrap to a negative health.
+		static constexpr C4::int32 kMaxWholeHealth = 0x7FFF;
+
 		C4::int32 GetHealth() const { return (health); }
+
+		// The health as the receiver holds it, in 16.16; a value past kMaxWholeHealth saturates there.
+		C4::int32 GetFixedHealth() const { return (((health < kMaxWholeHealth) ? health : kMaxWholeHealth) << 16); }
 
 		void Compress(C4::Compressor& data) const override;
 		bool Decompress(C4::Decompressor& data) override;

@@ -42,6 +42,12 @@ ArenaPlayer::~ArenaPlayer()
 	SetSpeedBoostTimer(nullptr);
 }
 
+FighterController *ArenaPlayer::GetLocalController()
+{
+	const ArenaPlayer *player = GetLocal();
+	return ((player) ? player->GetPlayerController() : nullptr);
+}
+
 void ArenaPlayer::AttachController(FighterController *controller, const ArenaPlayerState *state)
 {
 	playerController = controller;

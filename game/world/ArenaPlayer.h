@@ -64,6 +64,12 @@ class ArenaPlayer : public C4::Player
 		// The record of an engine player, or null for a player that is not one of the game's.
 		static ArenaPlayer *Get(C4::Player *player) { return (dynamic_cast<ArenaPlayer *>(player)); }
 
+		// This machine's record; null without a message manager or while the local player is not one of the game's.
+		static ArenaPlayer *GetLocal() { return ((C4::TheMessageMgr) ? Get(C4::TheMessageMgr->GetLocalPlayer()) : nullptr); }
+
+		// The local player's character; null while there is none.
+		static FighterController *GetLocalController();
+
 		// The player's character; null while it has none.
 		FighterController *GetPlayerController() const { return (playerController); }
 

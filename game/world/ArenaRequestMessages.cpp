@@ -10,7 +10,7 @@ void ViewAngleMessage::Compress(Compressor& data) const
 bool ViewAngleMessage::Decompress(Decompressor& data)
 {
 	data >> azimuth >> altitude;
-	return (!data.Failed());
+	return ((!data.Failed()) && (InWorldRange(azimuth, altitude)));
 }
 
 void MovementMessage::Compress(Compressor& data) const
@@ -33,7 +33,7 @@ void InteractionMessage::Compress(Compressor& data) const
 bool InteractionMessage::Decompress(Decompressor& data)
 {
 	data >> point;
-	return (!data.Failed());
+	return ((!data.Failed()) && (InWorldRange(point)));
 }
 
 void WeaponSwitchMessage::Compress(Compressor& data) const

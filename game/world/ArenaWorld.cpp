@@ -15,22 +15,13 @@
 
 using namespace C4;
 
-namespace
-{
-	ArenaPlayer *GetLocalArenaPlayer()
-	{
-		return ((TheMessageMgr) ? ArenaPlayer::Get(TheMessageMgr->GetLocalPlayer()) : nullptr);
-	}
-
-	FighterController *GetLocalFighter()
-	{
-		ArenaPlayer *player = GetLocalArenaPlayer();
-		return ((player) ? player->GetPlayerController() : nullptr);
-	}
-}
-
 ArenaWorld::ArenaWorld(const char *name) : World(name, 0), spectatorCamera(ArenaApplication::GetFocalLength(), 1.0F, 0.3F), currentCamera(&eyeCamera)
 {
+}
+
+ArenaWorld *ArenaWorld::GetCurrent()
+{
+	return ((TheWorldMgr) ? dynamic_cast<ArenaWorld *>(TheWorldMgr->GetWorld()) : nullptr);
 }
 
 ArenaWorld::~ArenaWorld()
@@ -53,8 +44,7 @@ void ArenaWorld::CollectLocators(Zone *zone)
 	{
 		Marker *next = marker->GetNextMarker();
 
-		// A world file can name a plain marker 'LOCA'; only real locators have a locator type.
-		const LocatorMarker *locator = (marker->GetMarkerType() == kMarkerLocator) ? dynamic_cast<const LocatorMarker *>(marker) : nullptr;
+		const LocatorMarker *locator = marker->GetLocatorMarker();
 		if (locator)
 		{
 			Type type = locator->GetLocatorType();
@@ -117,7 +107,7 @@ void ArenaWorld::Interact()
 	if (TheMessageMgr)
 	{
 		bool server = TheMessageMgr->Server();
-		ArenaPlayer *localPlayer = GetLocalArenaPlayer();
+		ArenaPlayer *localPlayer = ArenaPlayer::GetLocal();
 
 		for (Player *enginePlayer = TheMessageMgr->GetFirstPlayer(); enginePlayer; enginePlayer = enginePlayer->Next())
 		{
@@ -172,7 +162,7 @@ void ArenaWorld::EndRendering()
 {
 	World::EndRendering();
 
-	const FighterController *fighter = GetLocalFighter();
+	const FighterController *fighter = ArenaPlayer::GetLocalController();
 	if ((!fighter) || (!TheArenaApplication) || (!TheGraphicsMgr)) return;
 	if (TheArenaApplication->GetCrosshair()->GetCrossType() == 0) return;
 
@@ -200,7 +190,7 @@ void ArenaWorld::SetSpectatorView(const Point3D& position, float azimuth, float 
 
 void ArenaWorld::ToggleCamera()
 {
-	if (!GetLocalFighter()) return;
+	if (!ArenaPlayer::GetLocalController()) return;
 
 	currentCamera = (currentCamera == &eyeCamera) ? static_cast<CharacterCamera *>(&trailingCamera) : static_cast<CharacterCamera *>(&eyeCamera);
 	SetCamera(currentCamera);
@@ -209,7 +199,7 @@ void ArenaWorld::ToggleCamera()
 
 void ArenaWorld::UpdateFirstPersonModel()
 {
-	FighterController *fighter = GetLocalFighter();
+	FighterController *fighter = ArenaPlayer::GetLocalController();
 	if (!fighter) return;
 
 	SetModelExclusionMask(fighter->GetTargetNode(), (currentCamera == &eyeCamera) ? 1 : 0);

@@ -13,9 +13,6 @@ enum : C4::Type
 	kLocatorBenchmark = 'bnch'
 };
 
-// Collision kind of the view probe: the local soldier's collider excludes it, dead bodies exclude everything.
-constexpr C4::uint32 kColliderViewProbe = 0x2000;
-
 // The game's world: its spawn, spectator and benchmark locators, the player cameras, and the view probes of the
 // characters every frame.
 class ArenaWorld : public C4::World
@@ -28,6 +25,9 @@ class ArenaWorld : public C4::World
 
 		explicit ArenaWorld(const char *name);
 		~ArenaWorld() override;
+
+		// The world manager's world when it is the game's; null without a world manager or such a world.
+		static ArenaWorld *GetCurrent();
 
 		C4::int32 GetSpawnLocatorCount() const { return (spawnLocatorCount); }
 

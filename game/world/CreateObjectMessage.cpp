@@ -22,7 +22,7 @@ void CreateObjectMessage::Compress(Compressor& data) const
 bool CreateObjectMessage::Decompress(Decompressor& data)
 {
 	data >> Narrow<uint16>(controllerIndex) >> position;
-	return (!data.Failed());
+	return ((!data.Failed()) && (InWorldRange(position)));
 }
 
 CreateObjectMessage *CreateObjectMessage::ConstructCreateMessage(int32 subtype)

@@ -13,6 +13,15 @@ using namespace C4;
 
 namespace
 {
+	constexpr ChunkLayout kControllerChunk = {'ctrl', kChunkSizeVariable};     // the character's type and its data
+	constexpr ChunkLayout kPositionChunk = {'posi', 12};
+	constexpr ChunkLayout kScoreChunk = {'scor', 8};
+	constexpr ChunkLayout kHealthChunk = {'hlth', 4};
+	constexpr ChunkLayout kWeaponChunk = {'weap', 8};
+	constexpr ChunkLayout kPendingWeaponChunk = {'dfer', 4};
+	constexpr ChunkLayout kAmmoChunk = {'ammo', 4 * kWeaponCount};
+	constexpr ChunkLayout kSavedPlayerChunks[] = {kControllerChunk, kPositionChunk, kScoreChunk, kHealthChunk, kWeaponChunk, kPendingWeaponChunk, kAmmoChunk};
+
 	bool ValidWeapon(int32 weapon)
 	{
 		return ((weapon >= 0) && (weapon < kWeaponCount));
@@ -32,6 +41,11 @@ SavedPlayerProperty::SavedPlayerProperty(Controller *controller, const Point3D& 
 SavedPlayerProperty::~SavedPlayerProperty()
 {
 	if (controllerOwned) delete savedController;
+}
+
+bool SavedPlayerProperty::ValidNode(const Node *node)
+{
+	return ((node) && (node->GetNodeType() == kNodeZone));
 }
 
 Property *SavedPlayerProperty::Construct()
@@ -60,19 +74,19 @@ void SavedPlayerProperty::Pack(Packer& data, uint32 packFlags) const
 
 	if (savedController)
 	{
-		uint32 handle = data.BeginChunk('ctrl');
+		uint32 handle = data.BeginChunk(kControllerChunk.type);
 		savedController->PackType(data);
 		savedController->Pack(data, packFlags);
 		data.EndChunk(handle);
 	}
 
-	data << ChunkHeader('posi', 12) << savedPosition;
-	data << ChunkHeader('scor', 8) << savedState.score << savedState.scoreFraction;
-	data << ChunkHeader('hlth', 4) << savedState.health;
-	data << ChunkHeader('weap', 8) << savedState.weaponMask << savedState.currentWeapon;
-	data << ChunkHeader('dfer', 4) << savedState.pendingWeapon;
+	data << kPositionChunk << savedPosition;
+	data << kScoreChunk << savedState.score << savedState.scoreFraction;
+	data << kHealthChunk << savedState.health;
+	data << kWeaponChunk << savedState.weaponMask << savedState.currentWeapon;
+	data << kPendingWeaponChunk << savedState.pendingWeapon;
 
-	data << ChunkHeader('ammo', 4 * kWeaponCount);
+	data << kAmmoChunk;
 	for (int32 weapon = 0; weapon < kWeaponCount; weapon++) data << savedState.ammo[weapon];
 
 	data.WriteTerminator();
@@ -81,60 +95,56 @@ void SavedPlayerProperty::Pack(Packer& data, uint32 packFlags) const
 bool SavedPlayerProperty::UnpackController(Unpacker& chunk, uint32 unpackFlags)
 {
 	char text[5];
-	Type type = (chunk.GetRemaining() >= 4) ? chunk.PeekWord() : 0;
-
-	Controller *controller = Controller::Construct(chunk);
-	if (!controller)
-	{
-		if (TheEngine) TheEngine->Reportf(kReportError, "Saved player: controller type '%s' is not registered; no character restored", TypeToText(type, text));
-		return (false);
-	}
+	Type type = chunk.PeekWord();
 
 	// Only a fighter can become the player's character; a saved game that names anything else is not trusted with it.
-	if (!dynamic_cast<FighterController *>(controller))
+	UnpackResult result;
+	Controller *controller = UnpackObject<Controller>(chunk, unpackFlags, [](const Controller *c) { return (dynamic_cast<const FighterController *>(c) != nullptr); }, &result);
+	switch (result)
 	{
-		delete controller;
-		if (TheEngine) TheEngine->Reportf(kReportError, "Saved player: controller type '%s' is not a player character; no character restored", TypeToText(type, text));
-		return (false);
+		case UnpackResult::kOkay:
+			SetOwnedController(controller);
+			return (true);
+
+		case UnpackResult::kUnknownType:
+			if (TheEngine) TheEngine->Reportf(kReportError, "Saved player: controller type '%s' is not registered; no character restored", TypeToText(type, text));
+			return (true);
+
+		case UnpackResult::kRefused:
+			if (TheEngine) TheEngine->Reportf(kReportError, "Saved player: controller type '%s' is not a player character; no character restored", TypeToText(type, text));
+			return (true);
+
+		case UnpackResult::kMalformed:
+			break;
 	}
 
-	chunk.Skip(4);
-	if ((!controller->Unpack(chunk, unpackFlags)) || (chunk.Failed()))
-	{
-		delete controller;
-		if (TheEngine) TheEngine->Reportf(kReportError, "Saved player: the character's data is damaged; no character restored");
-		return (false);
-	}
-
-	SetOwnedController(controller);
-	return (true);
+	if (TheEngine) TheEngine->Reportf(kReportError, "Saved player: the character's data is damaged");
+	return (false);
 }
 
 bool SavedPlayerProperty::Unpack(Unpacker& data, uint32 unpackFlags)
 {
 	if (!Property::Unpack(data, unpackFlags)) return (false);
 
-	return (UnpackChunkList(data, [this, unpackFlags](const ChunkHeader& header, Unpacker& chunk)
+	return (UnpackChunkList(data, kSavedPlayerChunks, [this, unpackFlags](const ChunkHeader& header, Unpacker& chunk)
 	{
 		switch (header.type)
 		{
-			case 'ctrl':
+			case kControllerChunk.type:
 				return (UnpackController(chunk, unpackFlags));
 
-			case 'posi':
+			case kPositionChunk.type:
 			{
 				Point3D position;
-				if (header.size != 12) return (false);
 				chunk >> position;
-				if ((!std::isfinite(position.x)) || (!std::isfinite(position.y)) || (!std::isfinite(position.z))) return (false);
+				if (!InWorldRange(position)) return (false);
 				savedPosition = position;
 				return (true);
 			}
 
-			case 'scor':
+			case kScoreChunk.type:
 			{
 				int32 score, fraction;
-				if (header.size != 8) return (false);
 				chunk >> score >> fraction;
 				if ((fraction < 0) || (fraction > 0xFFFF)) return (false);
 				savedState.score = score;
@@ -142,40 +152,46 @@ bool SavedPlayerProperty::Unpack(Unpacker& data, uint32 unpackFlags)
 				return (true);
 			}
 
-			case 'hlth':
+			case kHealthChunk.type:
 			{
-				if (header.size != 4) return (false);
-				chunk >> savedState.health;
+				// Only a living player is saved, and nothing heals past full health.
+				int32 health;
+				chunk >> health;
+				if ((health <= 0) || (health > kFullHealth)) return (false);
+				savedState.health = health;
 				return (true);
 			}
 
-			case 'weap':
+			case kWeaponChunk.type:
 			{
 				uint32 mask;
 				int32 weapon;
-				if (header.size != 8) return (false);
 				chunk >> mask >> weapon;
-				if (!ValidWeapon(weapon)) return (false);
+				if (((mask >> kWeaponCount) != 0) || (!ValidWeapon(weapon))) return (false);
 				savedState.weaponMask = mask;
 				savedState.currentWeapon = weapon;
 				return (true);
 			}
 
-			case 'dfer':
+			case kPendingWeaponChunk.type:
 			{
 				int32 weapon;
-				if (header.size != 4) return (false);
 				chunk >> weapon;
 				if (!ValidWeapon(weapon)) return (false);
 				savedState.pendingWeapon = weapon;
 				return (true);
 			}
 
-			case 'ammo':
+			case kAmmoChunk.type:
 			{
+				// Unlimited (−1), or no more than the weapon can carry.
 				int32 ammo[kWeaponCount];
-				if (header.size != 4 * kWeaponCount) return (false);
-				for (int32 weapon = 0; weapon < kWeaponCount; weapon++) chunk >> ammo[weapon];
+				for (int32 weapon = 0; weapon < kWeaponCount; weapon++)
+				{
+					chunk >> ammo[weapon];
+					if ((ammo[weapon] < -1) || (ammo[weapon] > kWeaponMaxAmmo[weapon])) return (false);
+				}
+
 				for (int32 weapon = 0; weapon < kWeaponCount; weapon++) savedState.ammo[weapon] = ammo[weapon];
 				return (true);
 			}

@@ -33,6 +33,9 @@ class SavedPlayerProperty : public C4::Property
 		// The registration's constructor: a new empty property, or null when memory runs out.
 		static C4::Property *Construct();
 
+		// The registration's node test: only a zone carries the property (the game puts it on the root zone).
+		static bool ValidNode(const C4::Node *node);
+
 		C4::Controller *GetSavedController() const { return (savedController); }
 		const C4::Point3D& GetSavedPosition() const { return (savedPosition); }
 		const ArenaPlayerState& GetSavedState() const { return (savedState); }
@@ -44,9 +47,11 @@ class SavedPlayerProperty : public C4::Property
 		// 'hlth', 'weap', 'dfer', 'ammo', and a terminator. The speed state is not saved.
 		void Pack(C4::Packer& data, C4::uint32 packFlags) const override;
 
-		// Reads those chunks, skipping unknown ones. A 'ctrl' chunk is taken only when it holds a fighter that
-		// unpacks cleanly; any other controller is deleted. A chunk of the wrong size, or with a weapon outside
-		// 0..7 or a position that is not finite, is skipped. False when the data is truncated.
+		// Reads those chunks, skipping unknown ones. A 'ctrl' chunk is taken only when it holds a fighter; a controller of
+		// another or an unregistered type is reported and left out. False for data that is truncated or malformed: a
+		// chunk of the wrong size, a character whose data is damaged, a weapon outside 0..7 or a position that is not
+		// finite, a health that is not above 0 or is past full, a weapon mask with bits past the last weapon, or
+		// ammunition below −1 or past what the weapon carries.
 		bool Unpack(C4::Unpacker& data, C4::uint32 unpackFlags) override;
 
 	private:

@@ -101,13 +101,19 @@ namespace Kelvane
 
 	EngineResult WalkerApplication::LoadWorld(const char *name)
 	{
-		// The old walker goes with the old world, whatever happens to the new one.
-		walker = nullptr;
-
 		if (!TheWorldMgr) return (kWorldNotLoaded);
 
+		// The old walker goes with the old world; a world that could not even be built leaves both running.
+		World *previousWorld = TheWorldMgr->GetWorld();
+		WalkerController *previousWalker = walker.GetTarget();
+		walker = nullptr;
+
 		EngineResult result = TheWorldMgr->LoadWorld(name);
-		if (result != kEngineOkay) return (result);
+		if (result != kEngineOkay)
+		{
+			if ((previousWorld) && (TheWorldMgr->GetWorld() == previousWorld)) walker = previousWalker;
+			return (result);
+		}
 
 		// Another module's world constructor may have been installed since; only a walker world has a spawn locator.
 		World *world = TheWorldMgr->GetWorld();

@@ -112,7 +112,7 @@ namespace Kelvane
 
 		Vector3D walk(0.0F, 0.0F, 0.0F);
 		int32 state = kMotionStand;
-		int32 direction = directionTable[movementFlags & 15];
+		int32 direction = directionTable[movementFlags & kMovementDirectionMask];
 		if (direction != kNoDirection)
 		{
 			float angle = directionAngle[direction] * (K::pi * 0.25F) + azimuth;

@@ -13,7 +13,8 @@ namespace Kelvane
 		kMovementLeft = 1 << 2,
 		kMovementRight = 1 << 3,
 		kMovementJump = 1 << 4,
-		kMovementDown = 1 << 5
+		kMovementDown = 1 << 5,
+		kMovementDirectionMask = kMovementForward | kMovementBackward | kMovementLeft | kMovementRight
 	};
 
 	// The soldier's motion states, each with its animation.

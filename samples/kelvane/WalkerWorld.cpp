@@ -25,7 +25,8 @@ namespace Kelvane
 
 		for (Marker *marker = zone->GetFirstMarker(); marker; marker = marker->GetNextMarker())
 		{
-			if ((marker->GetMarkerType() == kMarkerLocator) && (static_cast<const LocatorMarker *>(marker)->GetLocatorType() == WalkerWorld::kLocatorSpawn)) return (marker);
+			const LocatorMarker *locator = marker->GetLocatorMarker();
+			if ((locator) && (locator->GetLocatorType() == WalkerWorld::kLocatorSpawn)) return (marker);
 		}
 
 		// World files limit how deeply zones nest, so the recursion is bounded.

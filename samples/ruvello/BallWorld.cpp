@@ -30,7 +30,8 @@ namespace Ruvello
 			// Only the root zone's own markers count, and every match is applied, so the last one wins.
 			for (Marker *marker = zone->GetFirstMarker(); marker; marker = marker->GetNextMarker())
 			{
-				if ((marker->GetMarkerType() != kMarkerLocator) || (static_cast<LocatorMarker *>(marker)->GetLocatorType() != kLocatorSpectator)) continue;
+				const LocatorMarker *locator = marker->GetLocatorMarker();
+				if ((!locator) || (locator->GetLocatorType() != kLocatorSpectator)) continue;
 
 				Vector3D d = marker->GetWorldTransform()[0];
 				spectatorCamera.SetAzimuth(std::atan2(d.y, d.x));

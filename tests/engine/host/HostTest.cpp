@@ -1,6 +1,7 @@
 // The host program with inputs it must survive: each a clear message and a deliberate exit code.
 
 #include <string>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -20,17 +21,20 @@ TEST(HostTest, BadInputsGiveClearMessagesAndCleanExits)
 
 	const Case cases[] =
 	{
-		{{"--module", "NoSuchModule", "--frames", "3"}, 0, "could not be loaded"},
-		{{"--module", "NoExport", "--frames", "3"}, 0, "has no ConstructApplication export"},
+		{{"--module", "NoSuchModule", "--frames", "3"}, 3, "could not be loaded"},
+		{{"--module", "NoExport", "--frames", "3"}, 3, "has no ConstructApplication export"},
 		{{"--module", "NullApplication", "--frames", "3"}, 0, "constructed no application"},
-		{{"--set", "applicName=../NoExport", "--frames", "3"}, 0, "must be a plain file name"},
+		{{"--set", "applicName=../NoExport", "--frames", "3"}, 3, "must be a plain file name"},
 		{{"--module", "NullApplication", "--world", "world/Missing", "--data", testData}, 2, "not found"},
 		{{"--module", "NullApplication", "--world", "world/Malformed", "--data", testData}, 2, "malformed"},
 		{{"--module", "NullApplication", "--world", "../world/Rooms", "--data", testData}, 2, "without \"..\""},
 		{{"--frames", "many"}, 1, "--frames needs a whole number"},
 		{{"--script-text", "5 jump frwd"}, 1, "script text line 1"},
 		{{"--script", "/nonexistent/script"}, 1, "cannot be read"},
-		{{"--bogus"}, 1, "unknown option"}
+		{{"--bogus"}, 1, "unknown option"},
+		{{"--trace", "listener:"}, 1, "--trace takes"},
+		{{"--trace", "events,listeners"}, 1, "--trace takes"},
+		{{"--trace", "positions:0"}, 1, "--trace takes"}
 	};
 
 	for (const Case& c : cases)
@@ -56,4 +60,76 @@ TEST(HostTest, ScriptedConsoleCommandsRunAtTheirFrame)
 	EXPECT_EQ(run.exitCode, 0) << run.output;
 	EXPECT_TRUE(run.Contains("summary frames 7 time 70")) << run.output;
 	EXPECT_TRUE(run.Contains("summary world none"));
+}
+
+TEST(HostTest, AMissingModuleIsToldWithTheModulesBesideTheHost)
+{
+	// A wrong case is the usual slip: the message shows the name that is there.
+	HostRun run = RunHost({"--module", "nullapplication", "--frames", "2"});
+	EXPECT_EQ(run.exitCode, 3) << run.output;
+
+	std::vector<std::string> lines = run.LinesStartingWith("Module \"nullapplication\" could not be loaded");
+	ASSERT_EQ(lines.size(), 1U) << run.output;
+	EXPECT_NE(lines[0].find("NullApplication"), std::string::npos) << lines[0];
+	EXPECT_NE(lines[0].find("Varnu"), std::string::npos) << lines[0];
+	EXPECT_EQ(lines[0].find("libC4Engine"), std::string::npos) << lines[0];
+	EXPECT_TRUE(run.Contains("c4host: ran 2 frames (32 ms) without a game, no world loaded")) << run.output;
+}
+
+TEST(HostTest, EveryRunSaysWhatItDid)
+{
+	const std::string testData = TestSupport::GetTestDataFolder();
+
+	struct Case
+	{
+		std::vector<std::string> arguments;
+		const char *line;
+	};
+
+	const Case cases[] =
+	{
+		{{"--module", "NullApplication", "--frames", "4"}, "c4host: ran 4 frames (64 ms) without a game, no world loaded"},
+		{{"--module", "NullApplication", "--world", "world/Rooms", "--data", testData, "--frames", "5"}, "c4host: ran 5 frames (80 ms) without a game, world world/Rooms"},
+		{{"--module", "NullApplication", "--frames", "50", "--script-text", "3 console quit"}, "c4host: ran 3 frames (48 ms)"}
+	};
+
+	for (const Case& c : cases)
+	{
+		HostRun run = RunHost(c.arguments);
+		EXPECT_EQ(run.exitCode, 0) << run.output;
+		EXPECT_EQ(run.LinesStartingWith("c4host: ran ").size(), 1U) << run.output;
+		EXPECT_TRUE(run.Contains(c.line)) << run.output;
+	}
+}
+
+TEST(HostTest, SummaryCountsEveryWorldOfTheRun)
+{
+	HostRun run = RunHost({"--module", "NullApplication", "--world", "world/Rooms", "--data", TestSupport::GetTestDataFolder(), "--frames", "6",
+			"--script-text", "3 console load world/Spectators;5 console unload", "--summary"});
+	ASSERT_EQ(run.exitCode, 0) << run.output;
+
+	const std::vector<std::string> expected =
+	{
+		"summary world world/Rooms (2 frames, unloaded)",
+		"summary world world/Spectators (2 frames, unloaded)",
+		"summary world none"
+	};
+
+	EXPECT_EQ(run.LinesStartingWith("summary world "), expected) << run.output;
+
+	// Each world's counts follow its own line: the plane is only in the first.
+	std::size_t rooms = run.output.find(expected[0]), spectators = run.output.find(expected[1]), plane = run.output.find("summary nodes GEOM/PLAN created 1");
+	ASSERT_NE(plane, std::string::npos) << run.output;
+	EXPECT_LT(rooms, plane);
+	EXPECT_LT(plane, spectators);
+	EXPECT_EQ(run.LinesStartingWith("summary collisions ").size(), 2U) << run.output;
+}
+
+TEST(HostTest, ListenerTraceEveryNthFrame)
+{
+	HostRun run = RunHost({"--module", "NullApplication", "--frames", "5", "--trace", "listener:2"});
+	ASSERT_EQ(run.exitCode, 0) << run.output;
+
+	const std::vector<std::string> expected = {"listener 2 velocity 0.000000 0.000000 0.000000", "listener 4 velocity 0.000000 0.000000 0.000000"};
+	EXPECT_EQ(run.LinesStartingWith("listener "), expected) << run.output;
 }

@@ -166,7 +166,10 @@ TEST(Decompression, StringsAreCutAtTheCapacityAndSkippedToTheirEnd)
 		{"empty", {0, 7}, 3, true, "", 7},
 		{"no terminator", {'a', 'b', 'c'}, 5, false, "", -1},
 		{"no terminator past the capacity", {'a', 'b', 'c', 'd', 'e', 'f'}, 3, false, "", -1},
-		{"nothing at all", {}, 5, false, "", -1}
+		{"nothing at all", {}, 5, false, "", -1},
+		{"control characters left out", {'a', '\n', 'b', 0x1B, '[', '2', 'J', 0, 7}, 7, true, "ab[2J", 7},
+		{"DEL and UTF-8 C1 codes left out, other UTF-8 kept", {0x7F, 'a', 0xC2, 0x9B, 'b', 0xC3, 0xA9, 0, 7}, 7, true, "ab\xC3\xA9", 7},
+		{"what is left out does not count toward the capacity", {'\r', 'a', '\t', 'b', 0x01, 'c', 'd', 0, 7}, 3, true, "abc", 7}
 	};
 
 	for (const Row& row : rows)

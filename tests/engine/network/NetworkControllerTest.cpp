@@ -76,13 +76,7 @@ namespace
 	{
 		public:
 
-			NetWorld() : World("test/Network") {}
-
-			EngineResult Preprocess() override
-			{
-				SetRootNode(new Zone);
-				return (World::Preprocess());
-			}
+			NetWorld() : World("test/Network") { SetRootNode(new Zone); }
 	};
 
 	class NetworkControllerTest : public testing::Test

@@ -205,14 +205,15 @@ TEST(SavedData, ControllerRefusesChunksThatDoNotFit)
 	{
 		const char *what;
 		std::function<void (Packer&)> chunk;
+		bool unpacked;
 		int32 index;
 	};
 
 	const Case cases[] =
 	{
-		{"an index past the 16 bits of the wire", [](Packer& p) { p << ChunkHeader('INDX', 4) << int32(70000); }, -1},
-		{"a chunk of the wrong size", [](Packer& p) { p << ChunkHeader('INDX', 8) << int32(9) << int32(9); }, -1},
-		{"an unknown chunk before a good one", [](Packer& p) { p << ChunkHeader('what', 4) << int32(1) << ChunkHeader('INDX', 4) << int32(9); }, 9}
+		{"an index past the 16 bits of the wire", [](Packer& p) { p << ChunkHeader('INDX', 4) << int32(70000); }, false, -1},
+		{"a chunk of the wrong size", [](Packer& p) { p << ChunkHeader('INDX', 8) << int32(9) << int32(9); }, false, -1},
+		{"an unknown chunk before a good one", [](Packer& p) { p << ChunkHeader('what', 4) << int32(1) << ChunkHeader('INDX', 4) << int32(9); }, true, 9}
 	};
 
 	for (const Case& c : cases)
@@ -221,7 +222,7 @@ TEST(SavedData, ControllerRefusesChunksThatDoNotFit)
 		Bytes data = ControllerDataWith(c.chunk);
 		Unpacker unpacker(data.data(), static_cast<uint32>(data.size()));
 		TestController controller;
-		EXPECT_TRUE(controller.Unpack(unpacker, 0));
+		EXPECT_EQ(controller.Unpack(unpacker, 0), c.unpacked);
 		EXPECT_EQ(controller.GetControllerIndex(), c.index);
 		EXPECT_EQ(controller.GetControllerFlags(), kControllerAsleep);
 	}
@@ -313,7 +314,7 @@ TEST(SavedData, CharacterIgnoresChunksItCannotTrust)
 		TestCharacter character;
 		SetUpCharacter(&character);
 		Unpacker unpacker(data.data(), static_cast<uint32>(data.size()));
-		EXPECT_TRUE(character.Unpack(unpacker, 0));
+		EXPECT_FALSE(character.Unpack(unpacker, 0));
 		ExpectSameCharacter(reference, character);
 	}
 }

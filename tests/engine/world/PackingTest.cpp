@@ -1,22 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "world/C4Packing.h"
 
 using namespace C4;
 
 namespace
 {
+	constexpr ChunkLayout kPositionChunk = {'posi', 12};
+	constexpr ChunkLayout kHealthChunk = {'hlth', 4};
+	constexpr ChunkLayout kNameChunk = {'name', kChunkSizeVariable};
+	constexpr ChunkLayout kTestChunks[] = {kPositionChunk, kHealthChunk, kNameChunk};
+
 	// Two known chunks with an unknown one between them, then the terminator.
 	std::vector<uint8> MakeList()
 	{
 		std::vector<uint8> buffer;
 		Packer packer(&buffer);
 
-		uint32 handle = packer.BeginChunk('posi');
-		packer << Point3D(1.0F, 2.0F, 3.0F);
-		packer.EndChunk(handle);
+		packer << kPositionChunk << Point3D(1.0F, 2.0F, 3.0F);
 
-		handle = packer.BeginChunk('what');
+		uint32 handle = packer.BeginChunk('what');
 		packer << int32(7) << int32(8);
 		packer.EndChunk(handle);
 
@@ -49,23 +56,24 @@ TEST(Packing, ChunkListRoundTripSkipsUnknownChunks)
 
 	Point3D position;
 	std::string name;
-	int32 unknown = 0;
-	bool ok = UnpackChunkList(unpacker, [&](const ChunkHeader& header, Unpacker& chunk)
+	std::vector<Type> seen;
+	bool ok = UnpackChunkList(unpacker, kTestChunks, [&](const ChunkHeader& header, Unpacker& chunk)
 	{
+		seen.push_back(header.type);
 		switch (header.type)
 		{
-			case 'posi': chunk >> position; return (true);
-			case 'name': return (chunk.ReadString(&name));
+			case kPositionChunk.type: chunk >> position; return (true);
+			case kNameChunk.type: return (chunk.ReadString(&name));
 		}
 
-		unknown++;
 		return (false);
 	});
 
+	// The reader never sees the unknown chunk.
 	EXPECT_TRUE(ok);
 	EXPECT_EQ(position, Point3D(1.0F, 2.0F, 3.0F));
 	EXPECT_EQ(name, "soldier");
-	EXPECT_EQ(unknown, 1);
+	EXPECT_EQ(seen, (std::vector<Type>{'posi', 'name'}));
 	EXPECT_EQ(unpacker.GetRemaining(), 0U);
 }
 
@@ -75,52 +83,75 @@ TEST(Packing, EveryTruncationFailsCleanly)
 	for (std::size_t size = 0; size < buffer.size(); size++)
 	{
 		Unpacker unpacker(buffer.data(), static_cast<uint32>(size));
-		bool ok = UnpackChunkList(unpacker, [](const ChunkHeader&, Unpacker& chunk)
+		bool ok = UnpackChunkList(unpacker, kTestChunks, [](const ChunkHeader& header, Unpacker& chunk)
 		{
 			Point3D p;
-			chunk >> p;
-			return (!chunk.Failed());
+			std::string text;
+			if (header.type == kPositionChunk.type) chunk >> p;
+			else chunk.ReadString(&text);
+			return (true);
 		});
 
 		EXPECT_FALSE(ok) << "size " << size;
 	}
 }
 
-TEST(Packing, ShortChunkFailsOnlyItsReader)
+TEST(Packing, AMalformedChunkStopsTheListWhereverTheFaultLies)
 {
-	// A 'posi' chunk that claims 4 bytes: its reader fails, the list after it is still read.
-	std::vector<uint8> buffer;
-	Packer packer(&buffer);
-	uint32 handle = packer.BeginChunk('posi');
-	packer << 1.0F;
-	packer.EndChunk(handle);
-	handle = packer.BeginChunk('hlth');
-	packer << int32(100);
-	packer.EndChunk(handle);
-	packer.WriteTerminator();
-
-	Unpacker unpacker(buffer.data(), static_cast<uint32>(buffer.size()));
-	bool positionFailed = false;
-	int32 health = 0;
-	bool ok = UnpackChunkList(unpacker, [&](const ChunkHeader& header, Unpacker& chunk)
+	struct Case
 	{
-		if (header.type == 'posi')
+		const char *what;
+		std::function<void (Packer&)> chunk;
+		std::function<bool (Unpacker&)> read;        // the reader of the chunk under test
+		bool ok;
+		Type malformed;
+	};
+
+	const auto readWord = [](Unpacker& chunk) { int32 v; chunk >> v; return (true); };
+	const Case cases[] =
+	{
+		{"a known chunk of its declared size", [](Packer& p) { p << kHealthChunk << int32(5); }, readWord, true, 0},
+		{"a known chunk shorter than declared", [](Packer& p) { p << ChunkHeader('hlth', 2); p.WriteData("ab", 2); }, readWord, false, 'hlth'},
+		{"a known chunk longer than declared", [](Packer& p) { p << ChunkHeader('hlth', 8) << int32(5) << int32(6); }, readWord, false, 'hlth'},
+		{"a value its reader refuses", [](Packer& p) { p << kHealthChunk << int32(-1); }, [](Unpacker&) { return (false); }, false, 'hlth'},
+		{"a reader that leaves part of a fixed chunk", [](Packer& p) { p << kHealthChunk << int32(5); }, [](Unpacker&) { return (true); }, false, 'hlth'},
+		{"a reader that runs past a variable chunk", [](Packer& p) { p << ChunkHeader('name', 4) << uint32(100); }, [](Unpacker& chunk) { std::string t; chunk.ReadString(&t); return (true); }, false, 'name'},
+		{"an unknown chunk of any size", [](Packer& p) { p << ChunkHeader('what', 3); p.WriteData("abc", 3); }, readWord, true, 0}
+	};
+
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		std::vector<uint8> buffer;
+		Packer packer(&buffer);
+		c.chunk(packer);
+		packer << kPositionChunk << Point3D(1.0F, 2.0F, 3.0F);
+		packer.WriteTerminator();
+
+		Unpacker unpacker(buffer.data(), static_cast<uint32>(buffer.size()));
+		bool positionRead = false;
+		Type malformed = 'none';
+		bool ok = UnpackChunkList(unpacker, kTestChunks, [&](const ChunkHeader& header, Unpacker& chunk)
 		{
+			if (header.type != kPositionChunk.type) return (c.read(chunk));
 			Point3D p;
 			chunk >> p;
-			positionFailed = chunk.Failed();
-		}
-		else if (header.type == 'hlth')
-		{
-			chunk >> health;
-		}
+			positionRead = true;
+			return (true);
+		}, &malformed);
 
-		return (true);
-	});
+		// Nothing after the malformed chunk is read.
+		EXPECT_EQ(ok, c.ok);
+		EXPECT_EQ(malformed, c.malformed);
+		EXPECT_EQ(positionRead, c.ok);
+	}
 
-	EXPECT_TRUE(ok);
-	EXPECT_TRUE(positionFailed);
-	EXPECT_EQ(health, 100);
+	// A list cut short names no chunk.
+	std::vector<uint8> buffer = MakeList();
+	Unpacker cut(buffer.data(), static_cast<uint32>(buffer.size()) - 4);
+	Type malformed = 'none';
+	EXPECT_FALSE(UnpackChunkList(cut, kTestChunks, [](const ChunkHeader&, Unpacker& chunk) { return (chunk.Skip(chunk.GetRemaining())); }, &malformed));
+	EXPECT_EQ(malformed, 0U);
 }
 
 TEST(Packing, OversizedStringAndSkipFail)

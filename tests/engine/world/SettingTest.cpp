@@ -1,4 +1,4 @@
-// Editor settings: text settings with their length limit and key filter, and floats written as text.
+// Editor settings: text settings with their length limit and key filter, and floats written and read as text.
 
 #include <limits>
 #include <string>
@@ -37,6 +37,32 @@ TEST(Setting, FloatTextIsShortAndReadsBack)
 	char shortText[4];
 	EXPECT_EQ(Text::FloatToString(-0.125F, shortText, 3), 3);
 	EXPECT_STREQ(shortText, "-0.");
+}
+
+TEST(Setting, TextThatIsNoFiniteNumberIsRefused)
+{
+	struct Case
+	{
+		const char *text;
+		bool number;
+		float value;
+	};
+
+	const Case cases[] =
+	{
+		{"2.5", true, 2.5F}, {" -3e2", true, -300.0F}, {"7 rest", true, 7.0F},
+		{"nan", false, 0.0F}, {"NaN(1)", false, 0.0F}, {"-nan", false, 0.0F}, {"inf", false, 0.0F},
+		{"-Infinity", false, 0.0F}, {"1e39", false, 0.0F}, {"", false, 0.0F}, {"x1", false, 0.0F}
+	};
+
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		float value = 99.0F;
+		EXPECT_EQ(Text::ReadFloat(c.text, &value), c.number);
+		EXPECT_EQ(value, (c.number) ? c.value : 99.0F);
+		EXPECT_EQ(Text::StringToFloat(c.text), c.value);
+	}
 }
 
 TEST(Setting, TextSettingHoldsToItsLengthAndFilter)

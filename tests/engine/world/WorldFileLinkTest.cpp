@@ -4,6 +4,7 @@
 #include <string>
 
 #include "world/C4Geometry.h"
+#include "world/C4Marker.h"
 #include "world/C4Property.h"
 #include "world/C4Setting.h"
 #include "core/C4Text.h"
@@ -125,4 +126,58 @@ TEST_F(WorldFileLinkTest, MalformedPropertiesAndConnectionsFailTheLoad)
 	// A setting text longer than any setting takes.
 	std::string longText(256, '1');
 	EXPECT_EQ(Read(R"({"kind": "geometry", "shape": "plane", "properties": [{"type": "tval", "settings": {"VALU": ")" + longText + R"("}}]})", kWorldMalformed), nullptr);
+}
+
+TEST_F(WorldFileLinkTest, NamesLocatorTypesAndConnectionCountsHaveTheirLimits)
+{
+	const std::string longest(static_cast<std::size_t>(Text::kMaxNameLength), 'n');
+	std::string connections;
+	for (int32 k = 0; k <= Node::kMaxConnectorCount; k++) connections += std::string((k == 0) ? "" : ", ") + "\"" + std::to_string(1000 + k) + "\": \"Root\"";
+
+	struct Case
+	{
+		std::string nodes;
+		const char *message;
+	};
+
+	const Case cases[] =
+	{
+		{R"({"kind": "node", "name": ")" + longest + R"(n"})", "a name has at most 1023 characters"},
+		{R"({"kind": "marker", "type": "LOCA"})", "must be of kind \"locator\""},
+		{R"({"kind": "node", "connections": {)" + connections + "}}", "at most 256 connections"}
+	};
+
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.message);
+		GetReports().Clear();
+		EXPECT_EQ(Read(c.nodes, kWorldMalformed), nullptr);
+		EXPECT_TRUE(GetReports().Contains(c.message));
+	}
+
+	// At the limits everything is taken; a locator is one, a marker of any other type is not.
+	std::unique_ptr<Zone> root = Read(R"({"kind": "node", "name": ")" + longest + R"("}, {"kind": "locator", "name": "L", "type": "spwn"}, {"kind": "marker", "name": "M", "type": "spwn"})");
+	ASSERT_NE(root, nullptr);
+	EXPECT_NE(Find(root.get(), longest.c_str()), nullptr);
+	EXPECT_NE(static_cast<Marker *>(Find(root.get(), "L"))->GetLocatorMarker(), nullptr);
+	EXPECT_EQ(static_cast<Marker *>(Find(root.get(), "M"))->GetLocatorMarker(), nullptr);
+}
+
+TEST_F(WorldFileLinkTest, ManyConnectionsResolveToTheFirstNodeOfTheirName)
+{
+	// Two nodes share a name: the first in tree order is the one a connection reaches, however many there are.
+	std::string nodes = R"({"kind": "node", "name": "Twin", "nodes": [{"kind": "node", "name": "Deep"}]}, {"kind": "node", "name": "Twin"})";
+	for (int32 k = 0; k < 2000; k++) nodes += R"(, {"kind": "node", "name": "N)" + std::to_string(k) + R"(", "connections": {"TWIN": "Twin", "DEEP": "Deep", "PREV": "N)" + std::to_string((k > 0) ? k - 1 : 0) + R"("}})";
+
+	std::unique_ptr<Zone> root = Read(nodes);
+	ASSERT_NE(root, nullptr);
+	Node *first = root->GetFirstSubnode();
+	for (int32 k : {0, 1, 1999})
+	{
+		Node *node = Find(root.get(), ("N" + std::to_string(k)).c_str());
+		ASSERT_NE(node, nullptr);
+		EXPECT_EQ(node->GetConnectedNode('TWIN'), first);
+		EXPECT_EQ(node->GetConnectedNode('DEEP'), first->GetFirstSubnode());
+		EXPECT_EQ(node->GetConnectedNode('PREV'), Find(root.get(), ("N" + std::to_string((k > 0) ? k - 1 : 0)).c_str()));
+	}
 }

@@ -79,6 +79,20 @@ TEST_F(WorldLoadTest, BadWorldsAreClearErrorsAndLeaveNoWorld)
 		EXPECT_EQ(TheWorldMgr->GetWorld(), nullptr) << c.name;
 		EXPECT_TRUE(GetReports().Contains(c.message)) << c.name;
 	}
+
+	// With a world running, each is found before that world goes, and it keeps running; a check changes nothing.
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/Rooms"), kEngineOkay);
+	World *running = TheWorldMgr->GetWorld();
+	for (const Case& c : cases)
+	{
+		EXPECT_EQ(TheWorldMgr->CheckWorld(c.name), c.result) << c.name;
+		EXPECT_EQ(TheWorldMgr->LoadWorld(c.name), c.result) << c.name;
+		EXPECT_EQ(TheWorldMgr->GetWorld(), running) << c.name;
+	}
+
+	EXPECT_EQ(TheWorldMgr->CheckWorld("world/Rooms"), kEngineOkay);
+	EXPECT_EQ(TheWorldMgr->GetWorld(), running);
+	EXPECT_EQ(running->GetRootNode()->GetFirstSubnode()->GetWorld(), running);
 }
 
 TEST_F(WorldLoadTest, NullWorldConstructorIsAnErrorNotAPlainWorld)

@@ -8,17 +8,23 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "world/C4Controller.h"
 #include "world/C4Entity.h"
+#include "world/C4Marker.h"
+#include "core/C4Text.h"
 #include "world/C4Packing.h"
 #include "world/C4Property.h"
 #include "world/C4Registration.h"
 #include "world/C4World.h"
 #include "world/C4Zone.h"
+#include "effects/C4Particles.h"
+#include "effects/C4Sound.h"
+#include "physics/C4Projectile.h"
 #include "support/TestSupport.h"
 
 using namespace C4;
@@ -27,6 +33,8 @@ namespace
 {
 	constexpr Type kCounterType = 'tsav';
 	constexpr Type kValuePropertyType = 'tsvp';
+	constexpr ChunkLayout kCounterChunk = {'CNTR', 4};
+	constexpr ChunkLayout kCounterChunks[] = {kCounterChunk};
 
 	// A controller with one number of state, packed as its own chunk after the engine's.
 	class CounterController : public Controller
@@ -40,16 +48,15 @@ namespace
 			void Pack(Packer& data, uint32 flags) const override
 			{
 				Controller::Pack(data, flags);
-				data << ChunkHeader('CNTR', 4) << count;
+				data << kCounterChunk << count;
 				data.WriteTerminator();
 			}
 
 			bool Unpack(Unpacker& data, uint32 flags) override
 			{
 				if (!Controller::Unpack(data, flags)) return (false);
-				return (UnpackChunkList(data, [this](const ChunkHeader& header, Unpacker& chunk)
+				return (UnpackChunkList(data, kCounterChunks, [this](const ChunkHeader&, Unpacker& chunk)
 				{
-					if ((header.type != 'CNTR') || (header.size != 4)) return (false);
 					chunk >> count;
 					return (true);
 				}));
@@ -81,6 +88,32 @@ namespace
 	Controller *ConstructCounter()
 	{
 		return (new CounterController);
+	}
+
+	// A particle system a world file can place, with a pool of its own.
+	class DustSystem : public ParticleSystem
+	{
+		public:
+
+			DustSystem() : ParticleSystem('tdst', &pool, 0), pool(4, records) {}
+
+		private:
+
+			ParticlePool<> pool;
+			Particle records[4];
+	};
+
+	// A world of one empty root zone, under any name.
+	class EmptyCodeWorld : public World
+	{
+		public:
+
+			explicit EmptyCodeWorld(const char *name) : World(name) { SetRootNode(new Zone); }
+	};
+
+	ParticleSystem *ConstructDust()
+	{
+		return (new DustSystem);
 	}
 
 	Property *ConstructValue()
@@ -163,9 +196,30 @@ namespace
 		{
 			line += " counter " + std::to_string(counter->count) + " index " + std::to_string(counter->GetControllerIndex());
 		}
+		else if (const ProjectileController *sphere = dynamic_cast<const ProjectileController *>(node->GetController()))
+		{
+			std::snprintf(text, sizeof(text), " sphere %s radius %.3f flags %u", TypeToText(sphere->GetControllerType(), type), sphere->GetColliderRadius(), sphere->GetProjectileFlags());
+			line += text;
+		}
 		else if (node->GetController())
 		{
 			line += " controller";
+		}
+
+		// A connection by its key and the name of the node it reaches.
+		for (int32 k = 0; k < node->GetConnectorCount(); k++)
+		{
+			const Node *target = node->GetConnectorNode(k);
+			line += std::string(" ") + TypeToText(node->GetConnectorKey(k), type) + "->" + ((target) ? target->GetNodeName() : "(gone)");
+		}
+
+		if ((node->GetNodeType() == kNodeMarker) && (static_cast<const Marker *>(node)->GetLocatorMarker())) line += " locator";
+
+		if (node->GetNodeType() == kNodeSource)
+		{
+			const OmniSource *source = static_cast<const OmniSource *>(node);
+			std::snprintf(text, sizeof(text), " sound %s range %.1f", source->GetSoundName(), source->GetSourceRange());
+			line += text;
 		}
 
 		for (const Property *property = node->GetFirstProperty(); property; property = property->Next())
@@ -285,6 +339,242 @@ TEST_F(WorldSaveTest, PersistentNodesControllersAndPropertiesComeBack)
 	EXPECT_EQ(Describe(TheWorldMgr->GetWorld()), saved);
 }
 
+TEST_F(WorldSaveTest, EveryKindAWorldFileHoldsComesBackTheSame)
+{
+	ControllerRegistration counterRegistration(kCounterType, "Counter", &ConstructCounter);
+	PropertyRegistration valueRegistration(kValuePropertyType, "Value", &ConstructValue);
+	EntityRegistration ballRegistration('tsbl', "model/Ball", 0, kCounterType);
+	ParticleSystemRegistration dustRegistration('tdst', "Dust", &ConstructDust);
+
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/SaveEveryKind"), kEngineOkay);
+	const std::vector<std::string> loaded = Describe(TheWorldMgr->GetWorld());
+	ASSERT_EQ(loaded.size(), 11U);
+
+	// What the comparison covers: each kind is there, with what it needs to behave the same.
+	std::string all;
+	for (const std::string& line : loaded) all += line + "\n";
+	for (const char *part : {"JUMP->Middle", "CENT->Middle", "BACK->Root", "NEXT->Ball", "sphere proj radius 1.500", "value 0", "EFCT/tdst 'Dust'", "SRCE/", "sound sound/Hum range 12.0", "MARK/cent 'Middle' flags 0 at 12.000 2.000 0.000 locator", "MARK/flag 'Flag'", "ENTY/tsbl 'Ball'", "shape 0.000 0.000 1.000", "box 1 0.0 4.0"})
+	{
+		EXPECT_NE(all.find(part), std::string::npos) << part << " in\n" << all;
+	}
+
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("every"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("every"), kEngineOkay);
+	EXPECT_EQ(Describe(TheWorldMgr->GetWorld()), loaded);
+
+	// The connections reach the restored nodes, not copies or the nodes of the world that went.
+	Zone *root = TheWorldMgr->GetWorld()->GetRootNode();
+	Node *pad = FindNamed(root, "Pad");
+	ASSERT_NE(pad, nullptr);
+	EXPECT_EQ(pad->GetConnectedNode('JUMP'), FindNamed(root, "Middle"));
+	EXPECT_EQ(FindNamed(root, "Plain")->GetConnectedNode('BACK'), root);
+	EXPECT_EQ(root->GetConnectedNode('CENT'), FindNamed(root, "Middle"));
+
+	// A connection to a node that is not saved is not kept; the others are.
+	delete FindNamed(root, "Ball");
+	Node *transient = new Node;
+	transient->SetNodeName("Transient");
+	transient->SetNodeFlags(kNodeNonpersistent);
+	root->AppendNewSubnode(transient);
+	FindNamed(root, "Flag")->SetConnectedNode('TEMP', transient);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("fewer"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("fewer"), kEngineOkay);
+	root = TheWorldMgr->GetWorld()->GetRootNode();
+	EXPECT_EQ(FindNamed(root, "Plain")->GetConnectedNode('NEXT'), nullptr);
+	EXPECT_EQ(FindNamed(root, "Flag")->GetConnectedNode('TEMP'), nullptr);
+	EXPECT_EQ(FindNamed(root, "Pad")->GetConnectedNode('JUMP'), FindNamed(root, "Middle"));
+}
+
+TEST_F(WorldSaveTest, ControllersAndPropertiesComeBackOnlyOnNodesTheirTypesAccept)
+{
+	// Code may put anything anywhere; a saved game is held to what the registrations accept, as a world file is.
+	ControllerRegistration counterRegistration(kCounterType, nullptr, &ConstructCounter, [](const Node *node) { return (node->GetNodeType() == kNodeGeneric); });
+	PropertyRegistration valueRegistration(kValuePropertyType, nullptr, &ConstructValue, [](const Node *node) { return (node->GetNodeType() == kNodeGeometry); });
+
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/SaveRoundTrip"), kEngineOkay);
+	Zone *root = TheWorldMgr->GetWorld()->GetRootNode();
+	root->SetController(new CounterController);
+	FindNamed(root, "Start")->SetController(new CounterController);
+	FindNamed(root, "Leaf")->SetController(new CounterController);
+	root->AddProperty(new ValueProperty);
+	FindNamed(root, "Floor")->AddProperty(new ValueProperty);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("grafted"), kEngineOkay);
+
+	GetReports().Clear();
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("grafted"), kEngineOkay);
+	root = TheWorldMgr->GetWorld()->GetRootNode();
+	EXPECT_EQ(root->GetController(), nullptr);
+	EXPECT_EQ(FindNamed(root, "Start")->GetController(), nullptr);
+	EXPECT_NE(dynamic_cast<CounterController *>(FindNamed(root, "Leaf")->GetController()), nullptr);
+	EXPECT_EQ(root->GetProperty(kValuePropertyType), nullptr);
+	EXPECT_NE(FindNamed(root, "Floor")->GetProperty(kValuePropertyType), nullptr);
+	EXPECT_TRUE(GetReports().Contains("controller type 'tsav' does not accept its node; left out"));
+	EXPECT_TRUE(GetReports().Contains("property type 'tsvp' does not accept its node; left out"));
+}
+
+TEST_F(WorldSaveTest, OnlyALocatorHasTheLocatorType)
+{
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/SaveRoundTrip"), kEngineOkay);
+	Zone *root = TheWorldMgr->GetWorld()->GetRootNode();
+
+	// A plain marker that code gave the locator type is not saved: nothing could build it back as it was.
+	Marker *impostor = new Marker(kMarkerLocator);
+	impostor->SetNodeName("Impostor");
+	root->AppendNewSubnode(impostor);
+	EXPECT_EQ(impostor->GetLocatorMarker(), nullptr);
+	EXPECT_NE(static_cast<Marker *>(FindNamed(root, "Start"))->GetLocatorMarker(), nullptr);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("slot"), kEngineOkay);
+	EXPECT_TRUE(GetReports().Contains("1 left out"));
+
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("slot"), kEngineOkay);
+	World *world = TheWorldMgr->GetWorld();
+	EXPECT_EQ(FindNamed(world->GetRootNode(), "Impostor"), nullptr);
+
+	// A save that turns a locator's record into a plain marker's is refused.
+	std::vector<uint8> bytes = ReadSave("slot");
+	std::size_t kind = FindChunk(bytes, 'KIND');
+	while ((kind != std::string::npos) && (FindChunk(bytes, 'LOCA', kind + 8) != kind + 8)) kind = FindChunk(bytes, 'KIND', kind + 4);
+	ASSERT_NE(kind, std::string::npos);
+	PutWord(bytes, kind + 8, 'MARK');
+	PutWord(bytes, kind + 12, kMarkerLocator);
+	WriteSave("forged", bytes);
+	EXPECT_EQ(TheWorldMgr->RestoreDeltaWorld("forged"), kSaveMalformed);
+	EXPECT_EQ(TheWorldMgr->GetWorld(), world);
+}
+
+TEST_F(WorldSaveTest, EveryNameAWorldHoldsCanBeSavedAndRestored)
+{
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/SaveRoundTrip"), kEngineOkay);
+	Zone *root = TheWorldMgr->GetWorld()->GetRootNode();
+
+	// Names made in code are cut to the longest a world file takes, so a successful save always restores.
+	const std::string longest(static_cast<std::size_t>(Text::kMaxNameLength), 'n');
+	Node *node = new Node;
+	node->SetNodeName((longest + "tail").c_str());
+	root->AppendNewSubnode(node);
+	EXPECT_EQ(std::string(node->GetNodeName()), longest);
+
+	// A sound that code named as no resource could be named is left out rather than written.
+	root->AppendNewSubnode(new OmniSource("../outside", 5.0F, true));
+
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("long"), kEngineOkay);
+	EXPECT_TRUE(GetReports().Contains("1 left out"));
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("long"), kEngineOkay);
+	EXPECT_NE(FindNamed(TheWorldMgr->GetWorld()->GetRootNode(), longest.c_str()), nullptr);
+
+	// So does a world whose name is as long as a resource name may be.
+	const std::string worldName = "world/" + std::string(static_cast<std::size_t>(Text::kMaxNameLength) - 6, 'w');
+	TheWorldMgr->SetWorldConstructor([](const char *name, void *) -> World * { return (new EmptyCodeWorld(name)); }, nullptr);
+
+	ASSERT_EQ(TheWorldMgr->LoadWorld(worldName.c_str()), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("longworld"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("longworld"), kEngineOkay);
+	EXPECT_EQ(std::string(TheWorldMgr->GetWorld()->GetWorldName()), worldName);
+	TheWorldMgr->SetWorldConstructor(nullptr, nullptr);
+}
+
+namespace
+{
+	using Bytes = std::vector<uint8>;
+
+	Bytes Word(uint32 word)
+	{
+		return (Bytes{static_cast<uint8>(word), static_cast<uint8>(word >> 8), static_cast<uint8>(word >> 16), static_cast<uint8>(word >> 24)});
+	}
+
+	Bytes Join(std::initializer_list<Bytes> parts)
+	{
+		Bytes result;
+		for (const Bytes& part : parts) result.insert(result.end(), part.begin(), part.end());
+		return (result);
+	}
+
+	Bytes Floats(std::initializer_list<float> values)
+	{
+		Bytes result;
+		for (float value : values)
+		{
+			uint32 word;
+			std::memcpy(&word, &value, 4);
+			Bytes bytes = Word(word);
+			result.insert(result.end(), bytes.begin(), bytes.end());
+		}
+
+		return (result);
+	}
+
+	Bytes String(const char *text)
+	{
+		Bytes result = Word(static_cast<uint32>(std::strlen(text)));
+		result.insert(result.end(), text, text + std::strlen(text));
+		return (result);
+	}
+
+	Bytes Chunk(Type type, const Bytes& data)
+	{
+		return (Join({Word(type), Word(static_cast<uint32>(data.size())), data}));
+	}
+
+	const Bytes terminator = Join({Word(0), Word(0)});
+	const Bytes identity = Floats({1.0F, 0.0F, 0.0F, 0.0F, 1.0F, 0.0F, 0.0F, 0.0F, 1.0F});
+
+	// A boxed root zone and one node connected to it, built in code.
+	class GoldenWorld : public World
+	{
+		public:
+
+			GoldenWorld() : World("golden")
+			{
+				Zone *root = new Zone;
+				root->SetNodeName("R");
+				root->SetZoneBox(Vector3D(-1.0F, -2.0F, -3.0F), Vector3D(4.0F, 5.0F, 6.0F));
+				Node *node = new Node;
+				node->SetNodeName("A");
+				node->SetNodePosition(Point3D(1.0F, 2.0F, 3.0F));
+				node->SetConnectedNode('LINK', root);
+				root->AppendNewSubnode(node);
+				SetRootNode(root);
+			}
+	};
+}
+
+TEST_F(WorldSaveTest, GoldenBytesOfASavedGame)
+{
+	TheWorldMgr->SetWorldConstructor([](const char *, void *) -> World * { return (new GoldenWorld); }, nullptr);
+	ASSERT_EQ(TheWorldMgr->LoadWorld("golden"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("golden"), kEngineOkay);
+
+	const Bytes node = Join({
+		Chunk('KIND', Join({Word('NODE'), Word(0)})),
+		Chunk('NAME', String("A")),
+		Chunk('FLAG', Word(0)),
+		Chunk('XFRM', Join({identity, Floats({1.0F, 2.0F, 3.0F})})),
+		Chunk('CONN', Join({Word('LINK'), Word(1)})),
+		terminator});
+
+	const Bytes root = Join({
+		Chunk('KIND', Join({Word('ZONE'), Word(0)})),
+		Chunk('NAME', String("R")),
+		Chunk('FLAG', Word(0)),
+		Chunk('XFRM', Join({identity, Floats({0.0F, 0.0F, 0.0F})})),
+		Chunk('NDID', Word(1)),
+		Chunk('BBOX', Floats({-1.0F, -2.0F, -3.0F, 4.0F, 5.0F, 6.0F})),
+		Chunk('SUBN', node),
+		terminator});
+
+	const Bytes expected = Join({Word('C4DW'), Word(1), Chunk('WNAM', String("golden")), Chunk('ROOT', root), terminator});
+	EXPECT_EQ(ReadSave("golden"), expected);
+
+	// The same bytes written by hand restore the same world.
+	WriteSave("by-hand", expected);
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("by-hand"), kEngineOkay);
+	Zone *restored = TheWorldMgr->GetWorld()->GetRootNode();
+	ASSERT_NE(restored->GetFirstSubnode(), nullptr);
+	EXPECT_EQ(restored->GetFirstSubnode()->GetConnectedNode('LINK'), restored);
+	EXPECT_EQ(restored->GetFirstSubnode()->GetNodePosition(), Point3D(1.0F, 2.0F, 3.0F));
+	TheWorldMgr->SetWorldConstructor(nullptr, nullptr);
+}
+
 TEST_F(WorldSaveTest, BadSaveFilesAreRefusedAndTheWorldStays)
 {
 	ControllerRegistration counterRegistration(kCounterType, "Counter", &ConstructCounter);
@@ -312,6 +602,7 @@ TEST_F(WorldSaveTest, BadSaveFilesAreRefusedAndTheWorldStays)
 		{"a chunk larger than the file", [](std::vector<uint8>& b) { PutWord(b, FindChunk(b, 'ROOT') + 4, 0x7FFFFFFF); }, kSaveMalformed},
 		{"a kind no engine saves", [](std::vector<uint8>& b) { PutWord(b, FindChunk(b, 'KIND', FindChunk(b, 'SUBN')) + 8, 'XXXX'); }, kSaveMalformed},
 		{"a transform that is not a number", [nan](std::vector<uint8>& b) { uint32 w; std::memcpy(&w, &nan, 4); PutWord(b, FindChunk(b, 'XFRM') + 8, w); }, kSaveMalformed},
+		{"a transform that squashes the node", [](std::vector<uint8>& b) { float f = 1.0e-11F; uint32 w; std::memcpy(&w, &f, 4); PutWord(b, FindChunk(b, 'XFRM') + 40, w); }, kSaveMalformed},
 		{"a box turned inside out", [](std::vector<uint8>& b) { float f = 1.0e3F; uint32 w; std::memcpy(&w, &f, 4); PutWord(b, FindChunk(b, 'BBOX') + 8, w); }, kSaveMalformed},
 		{"a world name that leaves the data folder", [](std::vector<uint8>& b) { std::memcpy(&b[FindChunk(b, 'WNAM') + 12], "../../../../etc/abc", 19); }, kWorldBadName}
 	};

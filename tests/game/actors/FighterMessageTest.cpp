@@ -163,6 +163,45 @@ TEST(FighterMessageTest, InvalidPayloadsAreRefused)
 	EXPECT_NE(Receive(16, {7}), nullptr) << "weapon 7 is the last there is";
 }
 
+TEST(FighterMessageTest, ValuesBeyondTheWorldAreRefused)
+{
+	// Finite but huge values would overflow the first transform built from them.
+	struct Case
+	{
+		const char *name;
+		ControllerMessageType type;
+		std::function<Bytes (float)> payload;
+	};
+
+	const Case cases[] =
+	{
+		{"state position", kCharacterMessageState, [](float v) { return (Join({Vector(v, 0.0F, 0.0F), Vector(0.0F, 0.0F, 0.0F)})); }},
+		{"correction velocity", kCharacterMessageCorrection, [](float v) { return (Join({Vector(0.0F, 0.0F, 0.0F), Vector(0.0F, v, 0.0F)})); }},
+		{"motion vector", kCharacterMessageMotion, [](float v) { return (Join({stateBytes, Vector(0.0F, 0.0F, v)})); }},
+		{"engage point", 5, [](float v) { return (Join({{0, 7}, Vector(v, 0.0F, 0.0F)})); }},
+		{"begin motion azimuth", 7, [](float v) { return (Join({stateBytes, Float(v), Float(0.0F), {1}})); }},
+		{"end motion position", 8, [](float v) { return (Join({Vector(0.0F, v, 0.0F), Vector(0.0F, 0.0F, 0.0F), Float(0.0F), Float(0.0F), {1}})); }},
+		{"teleport effect point", 13, [](float v) { return (Join({stateBytes, Float(0.0F), Float(0.0F), Vector(0.0F, 0.0F, v)})); }},
+		{"launch velocity", 14, [](float v) { return (Join({Vector(0.0F, 0.0F, 0.0F), Vector(v, 0.0F, 0.0F)})); }},
+		{"snapshot velocity", 15, [](float v) { return (Join({Vector(0.0F, 0.0F, 0.0F), Vector(0.0F, 0.0F, v), Float(0.0F), Float(0.0F)})); }}
+	};
+
+	for (const Case& c : cases)
+	{
+		EXPECT_EQ(Receive(c.type, c.payload(3.0e38F)), nullptr) << c.name;
+		EXPECT_EQ(Receive(c.type, c.payload(-3.0e38F)), nullptr) << c.name;
+		EXPECT_NE(Receive(c.type, c.payload(kMaxWorldValue)), nullptr) << c.name << " at the edge of the world";
+	}
+
+	for (float v : {3.0e38F, kMaxWorldValue})
+	{
+		Bytes bytes = Packet(CreateSoldierMessage(1, Point3D(0.0F, v, 0.0F), 0.0F, 0.0F, Vector3D(), Vector3D(), Vector3D(), 0, 0, 1, 1));
+		Decompressor data(bytes.data() + 2, static_cast<uint32>(bytes.size() - 2));
+		CreateSoldierMessage received;
+		EXPECT_EQ(received.Decompress(data), v == kMaxWorldValue) << "a soldier created at " << v;
+	}
+}
+
 TEST(FighterMessageTest, CreateSoldierMessageRoundTripKeepsANegativeKey)
 {
 	const CreateSoldierMessage sent(0x0203, Point3D(1.0F, 2.0F, 3.0F), 0.5F, -0.25F, Vector3D(0.0F, 0.0F, 1.0F), Vector3D(1.0F, 0.0F, 0.0F), Vector3D(0.0F, -1.0F, 0.0F), 0x0001000A, kMovementForward | kMovementLeft, 4, -1);

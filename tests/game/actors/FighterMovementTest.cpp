@@ -1,5 +1,5 @@
 // How a fighter moves: the direction the movement bits give, the speed factors, who may jump, the mouse look and
-// its view message, and the body's turning behind the view.
+// its view message, the listener that follows the local fighter, and the body's turning behind the view.
 
 #include <cmath>
 #include <memory>
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/C4Sound.h"
 #include "interface/C4Input.h"
 #include "support/MessageTestSession.h"
 #include "support/SoldierTestWorld.h"
@@ -228,6 +229,37 @@ TEST_F(FighterMovementTest, MouseLookWrapsTheHeadingAndStopsThePitch)
 		// Only the local fighter follows the mouse.
 		EXPECT_EQ(other->GetViewAzimuth(), step.startAzimuth);
 		EXPECT_EQ(other->GetViewAltitude(), step.startAltitude);
+	}
+}
+
+TEST_F(FighterMovementTest, ListenerVelocityIsTheLocalFightersEveryFrame)
+{
+	SoldierController *soldier = AddSoldier(Point3D(0.0F, -5.0F, 0.0F), 0.0F, LocalPlayer());
+	SoldierController *other = AddSoldier(Point3D(3.0F, -5.0F, 0.0F), K::pi * 0.5F);
+	ASSERT_NE(other, nullptr);
+	RunFrames(1);
+
+	struct Step
+	{
+		uint32 localBits, otherBits;
+		int32 frames;
+	};
+
+	// Another fighter running never moves the listener; the local one's velocity is taken each frame, stopping too.
+	const Step steps[] = {{0, kMovementForward, 20}, {kMovementForward, kMovementForward, 20}, {kMovementLeft, 0, 5}, {0, kMovementBackward, 30}};
+	for (const Step& step : steps)
+	{
+		soldier->SetMovementFlags(step.localBits);
+		other->SetMovementFlags(step.otherBits);
+		for (int32 frame = 0; frame < step.frames; frame++)
+		{
+			RunFrames(1);
+			const Vector3D& listener = TheSoundMgr->GetListenerVelocity();
+			EXPECT_EQ(Magnitude(listener - soldier->GetCurrentVelocity()), 0.0F) << step.localBits << " frame " << frame;
+		}
+
+		if (step.localBits == 0) EXPECT_LT(Magnitude(TheSoundMgr->GetListenerVelocity()), 1.0e-4F) << "stands";
+		else EXPECT_GT(Magnitude(TheSoundMgr->GetListenerVelocity()), 1.0e-4F) << "runs";
 	}
 }
 

@@ -328,7 +328,7 @@ TEST(SoldierModelTest, ExclusionMaskReachesEveryGeometryButThoseKeptApart)
 	Geometry *body = new Geometry(Vector3D(0.0F, 0.0F, 0.0F), Vector3D(1.0F, 1.0F, 1.0F));
 	Node *hand = new Node;
 	Node *kept = new Node;
-	kept->SetNodeFlags(4 | kNodeNonpersistent);
+	kept->SetNodeFlags(kNodeKeepExclusionMask | kNodeNonpersistent);
 	Geometry *held = new Geometry(Vector3D(0.0F, 0.0F, 0.0F), Vector3D(1.0F, 1.0F, 1.0F));
 	Geometry *glove = new Geometry(Vector3D(0.0F, 0.0F, 0.0F), Vector3D(1.0F, 1.0F, 1.0F));
 	model.AppendSubnode(body);

@@ -659,13 +659,13 @@ TEST_F(SoldierControllerTest, RestoredFighterIsNeverFiring)
 	EXPECT_EQ(restored->GetViewAzimuth(), 0.75F);
 	EXPECT_EQ(restored->GetViewAltitude(), -0.5F);
 
-	// An orientation that is no number is not taken.
+	// An orientation that is no number is not taken, and the data is reported malformed.
 	soldier->SetViewAngles(std::numeric_limits<float>::quiet_NaN(), 0.0F);
 	data.clear();
 	soldier->Pack(packer, 0);
 	Unpacker bad(data.data(), static_cast<uint32>(data.size()));
 	SoldierController fresh;
-	EXPECT_TRUE(fresh.Unpack(bad, 0));
+	EXPECT_FALSE(fresh.Unpack(bad, 0));
 	EXPECT_EQ(fresh.GetViewAzimuth(), 0.0F);
 	EXPECT_EQ(fresh.GetBodyAzimuth(), 0.0F);
 }

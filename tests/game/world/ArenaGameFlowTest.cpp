@@ -155,6 +155,31 @@ TEST_F(ArenaGameFlowTest, SpawnRequestsWaitForTheRespawnDelay)
 	EXPECT_EQ(alice->GetProtectionTimer(), ArenaApplication::kSpawnProtectionTime - 10);
 }
 
+TEST_F(ArenaGameFlowTest, SpawnFailsWhenNoControllerIndexIsLeft)
+{
+	Host();
+	ArenaPlayer *alice = Join(1, "alice");
+	ArenaPlayer *bob = Join(2, "bob");
+	ASSERT_NE(alice, nullptr);
+	ASSERT_NE(bob, nullptr);
+	EXPECT_EQ(application->SpawnPlayer(alice), kEngineOkay);
+	RunFrames(1);
+
+	// Every index the world could still hand out is taken: bob's soldier cannot be made, and no machine is told of one.
+	ArenaWorld *world = GetWorld();
+	ASSERT_NE(world, nullptr);
+	while (world->NewControllerIndex() != 0) {}
+	ClearSent();
+	EXPECT_EQ(application->SpawnPlayer(bob), kGameNoControllerIndex);
+	RunFrames(1);
+	EXPECT_FALSE(bob->GetSpawnPending());
+	for (int n : {1, 2})
+	{
+		std::vector<MessageType> types = GameTypesSentTo(ClientAddress(n));
+		EXPECT_EQ(std::count(types.begin(), types.end(), kMessageCreateObject), 0) << n;
+	}
+}
+
 TEST_F(ArenaGameFlowTest, ObservingHostNeverSpawnsAndClientsKnowIt)
 {
 	Host(kGameObserverHost);
@@ -213,6 +238,17 @@ TEST_F(ArenaGameFlowTest, SaveAndRestoreCommandsReadOneWord)
 	EXPECT_TRUE(GetReports().Contains("refused"));
 	EXPECT_TRUE(GetReports().Contains("There is no saved game \"missing\""));
 	EXPECT_FALSE(std::filesystem::exists(userFolder / "outside.sav"));
+
+	// A name longer than a saved game's is refused with a line, not cut to another name.
+	const std::string longest(static_cast<std::size_t>(ArenaApplication::kMaxSaveNameLength), 'n');
+	GetReports().Clear();
+	TheEngine->ExecuteCommand(("save " + longest + "x").c_str());
+	TheEngine->ExecuteCommand(("restore " + longest + "x").c_str());
+	EXPECT_EQ(TheWorldMgr->GetWorld(), world);
+	EXPECT_EQ(GetReports().CountContaining("Saved game name refused: it has more than 95 characters"), 2);
+	EXPECT_FALSE(std::filesystem::exists(saves / (longest + ".sav")));
+	TheEngine->ExecuteCommand(("save " + longest).c_str());
+	EXPECT_TRUE(std::filesystem::exists(saves / (longest + ".sav")));
 
 	TheEngine->ExecuteCommand("restore first");
 	EXPECT_NE(TheWorldMgr->GetWorld(), world);

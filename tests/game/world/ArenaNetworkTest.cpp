@@ -103,7 +103,8 @@ TEST_F(ArenaNetworkTest, ClientStoresItsStateAndTheServerKeepsItsOwn)
 	Inject(ServerAddress(), Packet(ScoreMessage(12), HealthMessage(65535), SpeedStateMessage(2), WeaponAmmoMessage(kMessageAmmo, 5, 7), WeaponAmmoMessage(kMessageGrantWeapon, 6, 50)));
 	RunFrames(1);
 	EXPECT_EQ(local->GetScore(), 12);
-	EXPECT_EQ(local->GetHealth(), 65535 << 16);
+	// The wire's largest health does not fit 16.16 and saturates rather than turning negative.
+	EXPECT_EQ(local->GetHealth(), HealthMessage::kMaxWholeHealth << 16);
 	EXPECT_EQ(local->GetSpeedState(), 2);
 	EXPECT_EQ(local->GetAmmo(5), 7);
 	EXPECT_TRUE(local->HasWeapon(6));

@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "support/ArenaGameTest.h"
+#include "world/C4Geometry.h"
+#include "core/C4Text.h"
 #include "actors/FighterController.h"
+#include "scenery/JumpPadProperty.h"
+#include "actors/SoldierController.h"
+#include "world/C4Marker.h"
 #include "world/SavedPlayerProperty.h"
 
 using namespace C4;
@@ -174,6 +179,88 @@ TEST_F(ArenaSaveGameTest, MissingOrBadQuickSaveLeavesTheGameRunning)
 	Press('save');
 	EXPECT_FALSE(GetReports().Contains(TheArenaApplication->GetString(StringID('QSAV'))));
 	EXPECT_TRUE(GetReports().Contains("refused"));
+}
+
+TEST_F(ArenaSaveGameTest, AJumpPadStillLaunchesTowardItsTargetAfterARestore)
+{
+	Zone *root = TheWorldMgr->GetWorld()->GetRootNode();
+	Geometry *pad = new Geometry(Vector3D(-1.0F, -1.0F, 0.0F), Vector3D(1.0F, 1.0F, 0.1F));
+	pad->SetNodeName("Pad");
+	pad->SetNodePosition(Point3D(0.0F, -5.0F, 0.0F));
+	JumpPadProperty *property = new JumpPadProperty;
+	property->SetJumpHeight(2.5F);
+	ASSERT_TRUE(pad->AddProperty(property));
+	Node *target = new Node;
+	target->SetNodeName("Landing");
+	target->SetNodePosition(Point3D(5.0F, -5.0F, 0.1F));
+	pad->SetConnectedNode(kConnectorJumpTarget, target);
+	root->AppendNewSubnode(pad);
+	root->AppendNewSubnode(target);
+
+	Press('save');
+	Press('load');
+	ASSERT_NE(TheWorldMgr->GetWorld()->GetRootNode(), root);
+	root = TheWorldMgr->GetWorld()->GetRootNode();
+
+	Node *restoredPad = nullptr;
+	Node *restoredTarget = nullptr;
+	for (Node *node = root; node; node = node->GetNextNode(root))
+	{
+		if (Text::CompareText(node->GetNodeName(), "Pad")) restoredPad = node;
+		if (Text::CompareText(node->GetNodeName(), "Landing")) restoredTarget = node;
+	}
+
+	ASSERT_NE(restoredPad, nullptr);
+	ASSERT_NE(restoredTarget, nullptr);
+	EXPECT_EQ(restoredPad->GetConnectedNode(kConnectorJumpTarget), restoredTarget);
+	const JumpPadProperty *restoredProperty = dynamic_cast<const JumpPadProperty *>(restoredPad->GetProperty(kPropertyJumpPad));
+	ASSERT_NE(restoredProperty, nullptr);
+	EXPECT_EQ(restoredProperty->GetJumpHeight(), 2.5F);
+}
+
+TEST_F(ArenaSaveGameTest, ASoldierGraftedOntoAnotherNodeIsLeftOut)
+{
+	// Only a soldier's entity takes a soldier, in a saved game as in a world file.
+	Zone *root = TheWorldMgr->GetWorld()->GetRootNode();
+	Marker *marker = new Marker('mark');
+	marker->SetNodeName("Grafted");
+	root->AppendNewSubnode(marker);
+	root->SetController(new SoldierController);
+	marker->SetController(new SoldierController);
+	ASSERT_EQ(TheArenaApplication->SaveGame("grafted"), kEngineOkay);
+	root->SetController(nullptr);
+	marker->SetController(nullptr);
+
+	GetReports().Clear();
+	ASSERT_EQ(TheArenaApplication->RestoreGame("grafted"), kEngineOkay);
+	root = TheWorldMgr->GetWorld()->GetRootNode();
+	EXPECT_EQ(root->GetController(), nullptr);
+	Node *grafted = root;
+	while ((grafted) && (!Text::CompareText(grafted->GetNodeName(), "Grafted"))) grafted = grafted->GetNextNode(root);
+	ASSERT_NE(grafted, nullptr);
+	EXPECT_EQ(grafted->GetController(), nullptr);
+
+	EXPECT_TRUE(GetReports().Contains("controller type 'sold' does not accept its node; left out"));
+	ASSERT_NE(Fighter(), nullptr);
+	EXPECT_TRUE(SoldierController::ValidNode(Fighter()->GetTargetNode()));
+}
+
+TEST_F(ArenaSaveGameTest, AWorldThatCannotBeLoadedLeavesTheGameRunning)
+{
+	World *world = TheWorldMgr->GetWorld();
+	FighterController *fighter = Fighter();
+
+	for (const char *name : {"world/NotThere", "../outside", ""})
+	{
+		SCOPED_TRACE(name);
+		EXPECT_NE(application->LoadWorld(name), kEngineOkay);
+		EXPECT_EQ(TheWorldMgr->GetWorld(), world);
+		EXPECT_EQ(Fighter(), fighter);
+		EXPECT_TRUE(TheMessageMgr->Server());
+	}
+
+	RunFrames(2);
+	EXPECT_EQ(Fighter(), fighter);
 }
 
 TEST_F(ArenaSaveGameTest, QuickSaveAndLoadAreSinglePlayerOnly)

@@ -83,7 +83,7 @@ namespace
 				fighter->SetViewAngles(azimuth, altitude);
 
 				// As the local soldier gets it when created: its own view probe passes through its capsule.
-				fighter->SetExclusionMask(0x12000);
+				fighter->SetExclusionMask(kColliderLocalExclusionMask);
 				model->SetController(fighter);
 				world->GetRootNode()->AppendNewSubnode(model);
 				LocalPlayer()->AttachController(fighter);
@@ -106,7 +106,7 @@ TEST_F(ArenaWorldTest, LocatorsAreCollectedDepthFirstOutOfTheZones)
 	EXPECT_EQ(world->GetSpawnLocator(5), nullptr);
 	EXPECT_EQ(world->GetSpawnLocator(-1), nullptr);
 
-	// The game's locators left their zones; other locators and a plain marker that calls itself 'LOCA' stay.
+	// The game's locators left their zones; other locators and a plain marker stay.
 	const Zone *root = world->GetRootNode();
 	EXPECT_TRUE(root->GetMarkerList().Empty());
 	EXPECT_EQ(Names(FindZoneNamed(root, "A")->GetMarkerList()), (std::vector<std::string>{"Axis", "NotALocator"}));

@@ -1,11 +1,14 @@
 // The saved player: the character and the player's state block through a save file, and the files it refuses.
 
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
 #include "world/C4Packing.h"
 #include "world/C4Registration.h"
+#include "world/C4Zone.h"
 #include "support/TestSupport.h"
 
 #include "world/ArenaApplication.h"
@@ -86,13 +89,13 @@ namespace
 		std::vector<Type> types;
 		Unpacker unpacker(data.data(), static_cast<uint32>(data.size()));
 		Property('play').Unpack(unpacker, 0);
-		UnpackChunkList(unpacker, [&](const ChunkHeader& header, Unpacker&)
+		for (;;)
 		{
+			ChunkHeader header;
+			unpacker >> header;
+			if ((unpacker.Failed()) || (header.type == 0) || (!unpacker.Skip(header.size))) return (types);
 			types.push_back(header.type);
-			return (true);
-		});
-
-		return (types);
+		}
 	}
 
 	void ExpectSavedState(const ArenaPlayerState& a, const ArenaPlayerState& b)
@@ -183,6 +186,95 @@ TEST_F(SavedPlayerPropertyTest, TheGamesSoldierComesBackWhereItWas)
 	ExpectSavedState(restored.GetSavedState(), SampleState());
 }
 
+namespace
+{
+	Bytes Words(std::initializer_list<uint32> words)
+	{
+		Bytes result;
+		for (uint32 word : words)
+		{
+			for (int k = 0; k < 4; k++) result.push_back(static_cast<uint8>(word >> (8 * k)));
+		}
+
+		return (result);
+	}
+
+	uint32 Bits(float value)
+	{
+		uint32 word;
+		std::memcpy(&word, &value, 4);
+		return (word);
+	}
+
+	Bytes Join(std::initializer_list<Bytes> parts)
+	{
+		Bytes result;
+		for (const Bytes& part : parts) result.insert(result.end(), part.begin(), part.end());
+		return (result);
+	}
+}
+
+TEST_F(SavedPlayerPropertyTest, GoldenBytesOfThePlayerAndTheFighter)
+{
+	// The player's block after the engine's property data, little-endian words.
+	Bytes engineProperty;
+	{
+		Packer packer(&engineProperty);
+		Property('play').Pack(packer, 0);
+	}
+
+	const Bytes player = Join({engineProperty, Words({
+		'posi', 12, Bits(1.0F), Bits(-2.0F), Bits(3.5F),
+		'scor', 8, 12, 0x8000,
+		'hlth', 4, 55 << 16,
+		'weap', 8, 0x32, 5,
+		'dfer', 4, 4,
+		'ammo', 32, 0, 0xFFFFFFFF, 0, 0, 7, 15, 0, 0,
+		0, 0})});
+
+	EXPECT_EQ(PackProperty(SavedPlayerProperty(nullptr, Point3D(1.0F, -2.0F, 3.5F), SampleState())), player);
+	SavedPlayerProperty fromBytes;
+	ASSERT_TRUE(Unpack(player, &fromBytes));
+	ExpectSavedState(fromBytes.GetSavedState(), SampleState());
+
+	// The fighter's own chunks follow the engine character's: its flags without the firing bits, then the body
+	// azimuth and the view azimuth and altitude.
+	SoldierController soldier(Point3D(4.0F, -1.0F, 0.5F));
+	soldier.SetBodyAzimuth(1.5F);
+	soldier.SetViewAngles(0.25F, -0.5F);
+	Bytes character, whole;
+	{
+		Packer packer(&character);
+		soldier.CharacterController::Pack(packer, 0);
+		Packer all(&whole);
+		soldier.Pack(all, 0);
+	}
+
+	const Bytes fighter = Words({'flag', 4, 0, 'ornt', 12, Bits(1.5F), Bits(0.25F), Bits(-0.5F), 0, 0});
+	EXPECT_EQ(whole, Join({character, fighter}));
+
+	// And the lists before them, in order: the engine controller's, then the character's (0 ends a list).
+	std::vector<Type> types;
+	Unpacker walk(character.data(), static_cast<uint32>(character.size()));
+	while (walk.GetRemaining() != 0)
+	{
+		ChunkHeader header;
+		walk >> header;
+		if ((walk.Failed()) || (!walk.Skip(header.size))) break;
+		types.push_back(header.type);
+	}
+
+	EXPECT_EQ(types, (std::vector<Type>{'FLAG', 'INDX', 0, 'FLAG', 'DAMP', 'SLOP', 'COLL', 'STAT', 'MOTN', 'GRND', 'CTCT', 0}));
+
+	SoldierController restored;
+	Unpacker data(whole.data(), static_cast<uint32>(whole.size()));
+	ASSERT_TRUE(restored.Unpack(data, 0));
+	EXPECT_EQ(data.GetRemaining(), 0U);
+	EXPECT_EQ(restored.GetBodyAzimuth(), 1.5F);
+	EXPECT_EQ(restored.GetViewAzimuth(), 0.25F);
+	EXPECT_EQ(restored.GetViewAltitude(), -0.5F);
+}
+
 TEST_F(SavedPlayerPropertyTest, RoundTripWithoutACharacterAndFromNothing)
 {
 	SavedPlayerProperty saved(nullptr, Point3D(0.0F, 0.0F, 0.0F), SampleState());
@@ -201,25 +293,33 @@ TEST_F(SavedPlayerPropertyTest, RoundTripWithoutACharacterAndFromNothing)
 	EXPECT_EQ(empty.GetSavedState().speedState, kSpeedStateNormal);
 }
 
-TEST_F(SavedPlayerPropertyTest, ChunksThatCannotBeTrustedAreSkipped)
+TEST_F(SavedPlayerPropertyTest, UnknownChunksAreSkippedAndUntrustedOnesRefused)
 {
 	const float nan = std::numeric_limits<float>::quiet_NaN();
 	struct Case
 	{
 		const char *what;
 		std::function<void (Packer&)> chunk;
+		bool unpacked;
 	};
 
 	const Case cases[] =
 	{
-		{"an unknown chunk", [](Packer& p) { p << ChunkHeader('what', 8) << int32(1) << int32(2); }},
-		{"a current weapon of 8", [](Packer& p) { p << ChunkHeader('weap', 8) << uint32(0xFFFF) << int32(8); }},
-		{"a negative current weapon", [](Packer& p) { p << ChunkHeader('weap', 8) << uint32(0xFFFF) << int32(-1); }},
-		{"a pending weapon of 8", [](Packer& p) { p << ChunkHeader('dfer', 4) << int32(8); }},
-		{"health of the wrong size", [](Packer& p) { p << ChunkHeader('hlth', 8) << int32(1) << int32(2); }},
-		{"ammunition for four weapons", [](Packer& p) { p << ChunkHeader('ammo', 16) << int32(9) << int32(9) << int32(9) << int32(9); }},
-		{"a score fraction past 16 bits", [](Packer& p) { p << ChunkHeader('scor', 8) << int32(5) << int32(0x10000); }},
-		{"a position that is not a number", [nan](Packer& p) { p << ChunkHeader('posi', 12) << Point3D(nan, 0.0F, 0.0F); }}
+		{"an unknown chunk", [](Packer& p) { p << ChunkHeader('what', 8) << int32(1) << int32(2); }, true},
+		{"a current weapon of 8", [](Packer& p) { p << ChunkHeader('weap', 8) << uint32(0xFFFF) << int32(8); }, false},
+		{"a negative current weapon", [](Packer& p) { p << ChunkHeader('weap', 8) << uint32(0xFFFF) << int32(-1); }, false},
+		{"a pending weapon of 8", [](Packer& p) { p << ChunkHeader('dfer', 4) << int32(8); }, false},
+		{"health of the wrong size", [](Packer& p) { p << ChunkHeader('hlth', 8) << int32(1) << int32(2); }, false},
+		{"ammunition for four weapons", [](Packer& p) { p << ChunkHeader('ammo', 16) << int32(9) << int32(9) << int32(9) << int32(9); }, false},
+		{"a score fraction past 16 bits", [](Packer& p) { p << ChunkHeader('scor', 8) << int32(5) << int32(0x10000); }, false},
+		{"a position that is not a number", [nan](Packer& p) { p << ChunkHeader('posi', 12) << Point3D(nan, 0.0F, 0.0F); }, false},
+		{"no health left", [](Packer& p) { p << ChunkHeader('hlth', 4) << int32(0); }, false},
+		{"health below nothing", [](Packer& p) { p << ChunkHeader('hlth', 4) << int32(-1); }, false},
+		{"health past full", [](Packer& p) { p << ChunkHeader('hlth', 4) << int32(kFullHealth + 1); }, false},
+		{"a weapon past the last in the mask", [](Packer& p) { p << ChunkHeader('weap', 8) << (uint32(1) << kWeaponCount) << int32(1); }, false},
+		{"ammunition below unlimited", [](Packer& p) { p << ChunkHeader('ammo', 32); for (int32 w = 0; w < kWeaponCount; w++) p << int32((w == 4) ? -2 : 0); }, false},
+		{"more ammunition than a weapon carries", [](Packer& p) { p << ChunkHeader('ammo', 32); for (int32 w = 0; w < kWeaponCount; w++) p << int32((w == 7) ? kWeaponMaxAmmo[7] + 1 : 0); }, false},
+		{"ammunition for a weapon that takes none", [](Packer& p) { p << ChunkHeader('ammo', 32); for (int32 w = 0; w < kWeaponCount; w++) p << int32((w == 1) ? 5 : 0); }, false}
 	};
 
 	for (const Case& c : cases)
@@ -232,14 +332,34 @@ TEST_F(SavedPlayerPropertyTest, ChunksThatCannotBeTrustedAreSkipped)
 		});
 
 		SavedPlayerProperty restored;
-		EXPECT_TRUE(Unpack(data, &restored));
+		EXPECT_EQ(Unpack(data, &restored), c.unpacked);
 
-		// The bad chunk left its fields at zero; the good one behind it was still read.
+		// The bad chunk left its fields at zero; the good one behind an unknown one was still read.
 		ArenaPlayerState expected = {};
-		expected.health = 30 << 16;
+		expected.health = (c.unpacked) ? 30 << 16 : 0;
 		ExpectSavedState(restored.GetSavedState(), expected);
 		EXPECT_EQ(restored.GetSavedPosition(), Point3D(0.0F, 0.0F, 0.0F));
 	}
+}
+
+TEST_F(SavedPlayerPropertyTest, StateAtItsLimitsIsTaken)
+{
+	ArenaPlayerState state = SampleState();
+	state.health = kFullHealth;
+	state.weaponMask = (1U << kWeaponCount) - 1;
+	for (int32 weapon = 0; weapon < kWeaponCount; weapon++) state.ammo[weapon] = kWeaponMaxAmmo[weapon];
+	state.ammo[0] = -1;
+
+	SavedPlayerProperty restored;
+	ASSERT_TRUE(Unpack(PackProperty(SavedPlayerProperty(nullptr, Point3D(0.0F, 0.0F, 0.0F), state)), &restored));
+	ExpectSavedState(restored.GetSavedState(), state);
+
+	// The property sits on a zone only, so a saved game cannot hang a character on any other node.
+	Node plain;
+	Zone zone;
+	EXPECT_TRUE(SavedPlayerProperty::ValidNode(&zone));
+	EXPECT_FALSE(SavedPlayerProperty::ValidNode(&plain));
+	EXPECT_FALSE(SavedPlayerProperty::ValidNode(nullptr));
 }
 
 TEST_F(SavedPlayerPropertyTest, ACharacterChunkIsTakenOnlyForASoundFighter)
@@ -257,7 +377,7 @@ TEST_F(SavedPlayerPropertyTest, ACharacterChunkIsTakenOnlyForASoundFighter)
 	{
 		const char *what;
 		std::function<void (Packer&)> chunk;
-		bool listComplete;
+		bool unpacked;
 		int built;              // controllers made for the chunk, all of which must be gone again
 		const char *report;
 	};
@@ -271,12 +391,12 @@ TEST_F(SavedPlayerPropertyTest, ACharacterChunkIsTakenOnlyForASoundFighter)
 			door.Pack(p, 0);
 			p.EndChunk(handle);
 		}, true, 1, "'tdor' is not a player character"},
-		{"a fighter whose data stops after its type", [&](Packer& p) { p << ChunkHeader('ctrl', 4) << kTestFighterType; }, true, 1, "damaged"},
+		{"a fighter whose data stops after its type", [&](Packer& p) { p << ChunkHeader('ctrl', 4) << kTestFighterType; }, false, 1, "damaged"},
 		{"a fighter whose data is cut inside the chunk", [&](Packer& p)
 		{
 			p << ChunkHeader('ctrl', static_cast<uint32>(fighterData.size()) - 4);
 			p.WriteData(fighterData.data(), static_cast<uint32>(fighterData.size()) - 4);
-		}, true, 1, "damaged"},
+		}, false, 1, "damaged"},
 		{"a type nobody registered", [](Packer& p) { p << ChunkHeader('ctrl', 8) << Type('none') << int32(0); }, true, 0, "'none' is not registered"},
 		{"a chunk that runs past the end of the data", [&](Packer& p)
 		{
@@ -299,11 +419,11 @@ TEST_F(SavedPlayerPropertyTest, ACharacterChunkIsTakenOnlyForASoundFighter)
 
 		{
 			SavedPlayerProperty restored;
-			EXPECT_EQ(Unpack(data, &restored), c.listComplete);
+			EXPECT_EQ(Unpack(data, &restored), c.unpacked);
 			EXPECT_EQ(restored.GetSavedController(), nullptr);
 
-			// The rest of a complete list was still read.
-			EXPECT_EQ(restored.GetSavedState().pendingWeapon, (c.listComplete) ? 6 : 0);
+			// The rest of the list was still read after a character left out, not after a damaged one.
+			EXPECT_EQ(restored.GetSavedState().pendingWeapon, (c.unpacked) ? 6 : 0);
 		}
 
 		EXPECT_EQ(deletedControllers, c.built);

@@ -1,5 +1,5 @@
-// The host running the game: the bundled arena, the "bench" command from the input script, and the configuration
-// folder read before the module loads.
+// The host running the game: the bundled arena, the "bench" command from the input script, the configuration
+// folder read before the module loads, the demo run and its account, and the help a new user reads.
 
 #include <cstdio>
 #include <filesystem>
@@ -99,4 +99,106 @@ TEST(VarnuHostTest, ConfigurationComesBeforeTheModuleAndTheCommandLineWins)
 	HostRun run = RunHost({"--frames", "1", "--user", user.GetPath()});
 	EXPECT_TRUE(run.Contains("line 1: malformed")) << run.output;
 	EXPECT_TRUE(run.Contains("constructed no application")) << run.output;
+}
+
+namespace
+{
+	// The demo run of scripts/run.sh, with the listener traced too.
+	HostRun RunDemo(const UserFolder& user)
+	{
+		const std::string data = VARNU_DATA_DIR;
+		return (RunHost({"--module", "Varnu", "--world", "world/Arena", "--frames", "700", "--seed", "1", "--user", user.GetPath(), "--data", data,
+				"--script", data + "/script/Demo.txt", "--trace", "events,positions:30,listener:30", "--summary"}));
+	}
+
+	// The demo account that scripts/demo-account.awk makes of a run's output.
+	std::string DemoAccount(const std::string& output, const UserFolder& user)
+	{
+		std::string file = user.GetPath() + "/run.txt";
+		std::ofstream(file) << output;
+
+		std::string command = "awk -f '" + std::string(VARNU_DATA_DIR) + "/../scripts/demo-account.awk' '" + file + "'";
+		std::string account;
+		std::FILE *pipe = popen(command.c_str(), "r");
+		if (!pipe) return (account);
+
+		char buffer[4096];
+		std::size_t count;
+		while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) account.append(buffer, count);
+		pclose(pipe);
+		return (account);
+	}
+
+	int CountOf(const std::string& text, const std::string& fragment)
+	{
+		int count = 0;
+		for (std::size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) count++;
+		return (count);
+	}
+}
+
+TEST(VarnuHostTest, DemoRunCountsBothWorldsAndTellsTheSaveOnce)
+{
+	UserFolder user(nullptr);
+	HostRun run = RunDemo(user);
+	ASSERT_EQ(run.exitCode, 0) << run.output;
+
+	// The soldier walks into the west wall before the quick load: the first world's count keeps that.
+	const std::vector<std::string> worlds = run.LinesStartingWith("summary world ");
+	const std::vector<std::string> expected = {"summary world world/Arena (359 frames, unloaded)", "summary world world/Arena (restored from \"QuickSave\", 341 frames)"};
+	EXPECT_EQ(worlds, expected) << run.output;
+
+	const std::vector<std::string> collisions = run.LinesStartingWith("summary collisions geometry ");
+	ASSERT_EQ(collisions.size(), 2U) << run.output;
+	int geometry = 0;
+	ASSERT_EQ(std::sscanf(collisions[0].c_str(), "summary collisions geometry %d", &geometry), 1) << collisions[0];
+	EXPECT_GT(geometry, 0) << run.output;
+
+	std::string account = DemoAccount(run.output, user);
+	EXPECT_EQ(CountOf(account, "The game is saved as \"QuickSave\"."), 1) << account;
+	EXPECT_EQ(CountOf(account, "Game saved"), 0) << account;
+	EXPECT_EQ(CountOf(account, "The saved game \"QuickSave\" is restored."), 1) << account;
+}
+
+TEST(VarnuHostTest, TheListenerMovesWithTheLocalSoldier)
+{
+	UserFolder user(nullptr);
+	HostRun run = RunDemo(user);
+	ASSERT_EQ(run.exitCode, 0) << run.output;
+
+	struct Sample
+	{
+		int frame;
+		bool moving;
+	};
+
+	// Frames 30 to 120 walk forward; by 330 the soldier stands against the wall, and after the load it stands.
+	const Sample samples[] = {{60, true}, {90, true}, {330, false}, {600, false}};
+
+	const std::vector<std::string> lines = run.LinesStartingWith("listener ");
+	ASSERT_EQ(lines.size(), 23U) << run.output;
+	for (const Sample& sample : samples)
+	{
+		int frame = 0;
+		float x = 0.0F, y = 0.0F, z = 0.0F;
+		const std::string& line = lines[sample.frame / 30 - 1];
+		ASSERT_EQ(std::sscanf(line.c_str(), "listener %d velocity %f %f %f", &frame, &x, &y, &z), 4) << line;
+		EXPECT_EQ(frame, sample.frame);
+		EXPECT_EQ((x * x + y * y > 1.0e-8F), sample.moving) << line;
+	}
+}
+
+TEST(VarnuHostTest, HelpListsTheScriptSyntaxAndTheModulesActions)
+{
+	HostRun run = RunHost({"--help"});
+	EXPECT_EQ(run.exitCode, 0) << run.output;
+	EXPECT_TRUE(run.Contains("FRAME begin CODE")) << run.output;
+	EXPECT_TRUE(run.Contains("data/README.md")) << run.output;
+	EXPECT_TRUE(run.Contains("Action codes of the module Varnu: frwd bkwd left rght jump down fire trig blst gren rock plas cann next prev lite camr scor load save mess")) << run.output;
+	EXPECT_TRUE(run.Contains("Console commands: quit load unload save restore bench")) << run.output;
+	EXPECT_TRUE(run.LinesStartingWith("c4host: ran ").empty()) << "help runs no frames";
+
+	run = RunHost({"--help", "--module", "NullApplication"});
+	EXPECT_EQ(run.exitCode, 0) << run.output;
+	EXPECT_TRUE(run.Contains("gave no game, so there are no action codes to list")) << run.output;
 }

@@ -122,10 +122,13 @@ TEST_F(KelvaneTest, BundledWorldPutsOneSoldierAtTheSpawnLocator)
 
 TEST_F(KelvaneTest, WalkerIsClearedWheneverANewWorldComes)
 {
-	ASSERT_NE(LoadWalker(), nullptr);
+	// A world that is not there leaves the running world and its walker alone.
+	Kelvane::WalkerController *walker = LoadWalker();
+	ASSERT_NE(walker, nullptr);
+	World *world = TheWorldMgr->GetWorld();
 	EXPECT_NE(application->LoadWorld("world/NotThere"), kEngineOkay);
-	EXPECT_EQ(application->GetWalker(), nullptr);
-	EXPECT_EQ(TheWorldMgr->GetWorld(), nullptr);
+	EXPECT_EQ(application->GetWalker(), walker);
+	EXPECT_EQ(TheWorldMgr->GetWorld(), world);
 
 	ASSERT_NE(LoadWalker(), nullptr);
 	ASSERT_EQ(application->LoadWorld("world/KelvaneNoSpawn"), kEngineOkay);

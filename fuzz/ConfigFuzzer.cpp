@@ -1,0 +1,61 @@
+// Feeds arbitrary configuration files to the engine as the host reads them, before the game starts, and plays a
+// few frames with what they set. The configuration the game then writes must read back into a fresh engine as the
+// same variables, and writing those again must give the same bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/C4Engine.h"
+
+#include "FuzzSupport.h"
+
+using namespace C4;
+using FuzzSupport::GameSession;
+using FuzzSupport::Require;
+
+namespace
+{
+	constexpr int kFrameCount = 2;
+
+	using VariableTable = std::vector<std::pair<std::string, std::string>>;
+
+	VariableTable GetPermanentVariables(const Engine *engine)
+	{
+		VariableTable table;
+		for (const Variable *variable = engine->GetVariableList().First(); variable; variable = variable->Next())
+		{
+			if (variable->GetVariableFlags() & kVariablePermanent) table.emplace_back(variable->GetName(), variable->GetValue());
+		}
+
+		return (table);
+	}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	FuzzSupport::WriteFile(GameSession::GetUserPath("Engine/variables", ".cfg"), data, size);
+
+	VariableTable written;
+	{
+		GameSession game(nullptr, "Engine/variables");
+		EngineResult read = game.GetConfigurationResult();
+		Require((read == kEngineOkay) || ((read == kEngineFileTooLarge) && (size > Engine::kMaxConfigSize)), "a configuration that exists cannot be read");
+		if (game.GetApplication().StartSinglePlayer("world/Arena") == kEngineOkay) game.RunFrames(kFrameCount);
+
+		Require(TheEngine->WriteVariables("Engine/again") == kEngineOkay, "a configuration cannot be written");
+		written = GetPermanentVariables(TheEngine);
+	}
+
+	Engine engine;
+	engine.SetQuietConsole(true);
+	engine.SetUserFolder((FuzzSupport::GetTempFolder() / "user").c_str());
+	Require(engine.ReadVariables("Engine/again") == kEngineOkay, "a written configuration cannot be read");
+	Require(GetPermanentVariables(&engine) == written, "a written configuration reads back different");
+
+	Require(engine.WriteVariables("Engine/third") == kEngineOkay, "a configuration read back cannot be written");
+	Require(FuzzSupport::ReadFile(GameSession::GetUserPath("Engine/again", ".cfg")) == FuzzSupport::ReadFile(GameSession::GetUserPath("Engine/third", ".cfg")), "a configuration read back writes different bytes");
+	return (0);
+}

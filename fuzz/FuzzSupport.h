@@ -1,0 +1,172 @@
+#pragma once
+
+// What the file fuzzers share: a private temp folder for everything they write, whole-file reads and writes, a
+// check that stops the run with a message, and a quiet engine with the game running in it.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/C4Engine.h"
+#include "network/C4Messages.h"
+#include "network/C4Network.h"
+#include "session/C4EngineSession.h"
+
+#include "world/ArenaApplication.h"
+
+namespace FuzzSupport
+{
+	// Stops the run as a crash, so libFuzzer keeps the input, when a property every input must keep is broken.
+	inline void Require(bool condition, const char *what)
+	{
+		if (condition) return;
+		std::fprintf(stderr, "fuzz check failed: %s\n", what);
+		std::abort();
+	}
+
+	// A folder of this process under the system's temp folder, made on first use and removed at exit.
+	inline const std::filesystem::path& GetTempFolder()
+	{
+		static const std::filesystem::path folder = []()
+		{
+			std::string pattern = (std::filesystem::temp_directory_path() / "varnu-fuzz-XXXXXX").string();
+			Require(::mkdtemp(pattern.data()) != nullptr, "cannot make a temp folder");
+			std::atexit([]() { std::error_code error; std::filesystem::remove_all(GetTempFolder(), error); });
+			return (std::filesystem::path(pattern));
+		}();
+
+		return (folder);
+	}
+
+	// Replaces a file; a link in its place is removed first, so nothing is ever written through to the bundled data.
+	inline void WriteFile(const std::filesystem::path& path, const void *data, std::size_t size)
+	{
+		std::filesystem::create_directories(path.parent_path());
+		std::error_code error;
+		std::filesystem::remove(path, error);
+		std::ofstream file(path, std::ios::binary | std::ios::trunc);
+		file.write(static_cast<const char *>(data), static_cast<std::streamsize>(size));
+		Require(static_cast<bool>(file.flush()), "cannot write a file in the temp folder");
+	}
+
+	inline std::vector<char> ReadFile(const std::filesystem::path& path)
+	{
+		std::ifstream file(path, std::ios::binary);
+		return (std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+	}
+
+	// The input as text: what the engine's text readers are handed, cut at the first zero byte as a C string is.
+	inline std::string GetText(const uint8_t *data, std::size_t size)
+	{
+		return (std::string(reinterpret_cast<const char *>(data), size).c_str());
+	}
+
+	// Makes target show what source holds through links, except the folders on the way to own (a path relative to
+	// source), which are real folders, so the fuzzer's files replace the links there and the rest stays bundled data.
+	inline void MirrorFolder(const std::filesystem::path& source, const std::filesystem::path& target, const std::filesystem::path& own)
+	{
+		std::filesystem::create_directories(target);
+		std::filesystem::path first, rest;
+		for (const std::filesystem::path& part : own)
+		{
+			if (first.empty()) first = part;
+			else rest /= part;
+		}
+
+		for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(source))
+		{
+			std::filesystem::path name = entry.path().filename();
+			if ((!first.empty()) && (name == first) && (entry.is_directory())) MirrorFolder(entry.path(), target / name, rest);
+			else if (entry.is_directory()) std::filesystem::create_directory_symlink(entry.path(), target / name);
+			else std::filesystem::create_symlink(entry.path(), target / name);
+		}
+
+		if ((!first.empty()) && (!std::filesystem::exists(target / first))) std::filesystem::create_directories(target / first);
+	}
+
+	// The bundled data folder, or, given own (such as "world" or "model/Soldier"), a data folder in the temp folder
+	// whose own folder is the fuzzer's: the files it writes there load as the game loads any of its data. One own
+	// folder per process.
+	inline std::string GetDataFolder(const char *own)
+	{
+		if (!own) return (VARNU_DATA_DIR);
+
+		std::filesystem::path folder = GetTempFolder() / "data";
+		if (!std::filesystem::exists(folder)) MirrorFolder(VARNU_DATA_DIR, folder, own);
+		return (folder.string());
+	}
+
+	// The path of a file in the fuzzer's own data folder.
+	inline std::filesystem::path GetDataPath(const char *own, const char *name)
+	{
+		return (std::filesystem::path(GetDataFolder(own)) / own / name);
+	}
+
+	// A whole engine, quiet, with 16 ms frames and seed 1, its network the in-process transport and its user folder in
+	// the temp folder, with the game running. Data comes from the bundled data folder or, given own, from the fuzzer's
+	// data folder; a configuration, given its name, is read before the game starts, as the host reads it. One is made
+	// for each input, so no input leaves state to the next.
+	class GameSession
+	{
+		public:
+
+			explicit GameSession(const char *own = nullptr, const char *configuration = nullptr)
+			{
+				C4::EngineSettings settings;
+				settings.frameTime = 16;
+				settings.randomSeed = 1;
+				std::string dataFolder = GetDataFolder(own);
+				settings.dataFolder = dataFolder.c_str();
+				settings.quiet = true;
+
+				session = std::make_unique<C4::EngineSession>(settings);
+				C4::TheNetworkMgr->SetTransport(&transport);
+				C4::TheEngine->SetUserFolder((GetTempFolder() / "user").c_str());
+				if (configuration) configurationResult = C4::TheEngine->ReadVariables(configuration);
+				application = std::make_unique<ArenaApplication>();
+			}
+
+			~GameSession()
+			{
+				application.reset();
+				C4::TheNetworkMgr->SetTransport(nullptr);
+				session.reset();
+			}
+
+			GameSession(const GameSession&) = delete;
+			GameSession& operator =(const GameSession&) = delete;
+
+			ArenaApplication& GetApplication() { return (*application); }
+			C4::EngineResult GetConfigurationResult() const { return (configurationResult); }
+
+			void RunFrames(int count, C4::EngineSession::FrameHooks *hooks = nullptr)
+			{
+				for (int i = 0; i < count; i++) session->RunFrame(hooks);
+			}
+
+			// The path of a file in the user folder, such as a saved game ("Save/fuzz", ".sav").
+			static std::filesystem::path GetUserPath(const char *name, const char *extension)
+			{
+				return (GetTempFolder() / "user" / (std::string(name) + extension));
+			}
+
+			static std::filesystem::path GetSavePath(const char *name)
+			{
+				return (GetUserPath((std::string("Save/") + name).c_str(), ".sav"));
+			}
+
+		private:
+
+			std::unique_ptr<C4::EngineSession> session;
+			C4::InProcessTransport transport;
+			std::unique_ptr<ArenaApplication> application;
+			C4::EngineResult configurationResult = C4::kEngineOkay;
+	};
+}

@@ -1,0 +1,112 @@
+// The engine's variables and the configuration file that keeps them: what is read, written back and refused.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/C4Engine.h"
+#include "support/TestSupport.h"
+
+using namespace C4;
+
+namespace
+{
+	class EngineVariablesTest : public TestSupport::EngineTest
+	{
+		protected:
+
+			std::filesystem::path folder;
+
+			void SetUp() override
+			{
+				EngineTest::SetUp();
+				folder = std::filesystem::temp_directory_path() / ("varnu-variables-" + std::to_string(getpid()));
+				std::filesystem::remove_all(folder);
+				std::filesystem::create_directories(folder / "Engine");
+				TheEngine->SetUserFolder(folder.c_str());
+			}
+
+			void TearDown() override
+			{
+				EngineTest::TearDown();
+				std::filesystem::remove_all(folder);
+			}
+
+			void WriteFile(const std::string& text) const
+			{
+				std::ofstream file(folder / "Engine" / "variables.cfg", std::ios::binary | std::ios::trunc);
+				file << text;
+			}
+
+			std::string ReadFile() const
+			{
+				std::ifstream file(folder / "Engine" / "variables.cfg", std::ios::binary);
+				return (std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+			}
+	};
+}
+
+TEST_F(EngineVariablesTest, WhatIsWrittenReadsBackAsItWas)
+{
+	const char *const values[] = {"", "plain", "two words", "quote \" and \\ backslash", "tab\there"};
+	int32 k = 0;
+	for (const char *value : values) TheEngine->InitVariable(("v" + std::to_string(k++)).c_str(), value, kVariablePermanent);
+	TheEngine->InitVariable("transient", "x");
+	ASSERT_EQ(TheEngine->WriteVariables("Engine/variables"), kEngineOkay);
+	EXPECT_EQ(ReadFile().find("transient"), std::string::npos);
+
+	for (k = 0; k < 5; k++) TheEngine->GetVariable(("v" + std::to_string(k)).c_str())->SetValue("changed");
+	ASSERT_EQ(TheEngine->ReadVariables("Engine/variables"), kEngineOkay);
+	k = 0;
+	for (const char *value : values) EXPECT_STREQ(TheEngine->GetVariable(("v" + std::to_string(k++)).c_str())->GetValue(), value);
+}
+
+TEST_F(EngineVariablesTest, MalformedLinesAreSkippedWithTheirNumber)
+{
+	// A CR inside the quotes could not be written back as it was read; one after the closing quote ends a CRLF line.
+	WriteFile("good \"1\"\r\n"
+		"carriage \"a\rb\"\n"
+		"open \"no end\n"
+		"bad-name \"1\"\n"
+		"noquote 1\n"
+		"after \"2\" junk\n"
+		"# a comment\n"
+		"\n"
+		"last \"3\"\n");
+
+	ASSERT_EQ(TheEngine->ReadVariables("Engine/variables"), kEngineOkay);
+	EXPECT_STREQ(TheEngine->GetVariable("good")->GetValue(), "1");
+	EXPECT_STREQ(TheEngine->GetVariable("last")->GetValue(), "3");
+	for (const char *name : {"carriage", "open", "noquote", "after"}) EXPECT_EQ(TheEngine->GetVariable(name), nullptr) << name;
+	for (int line = 2; line <= 6; line++) EXPECT_TRUE(GetReports().Contains(("variables.cfg line " + std::to_string(line) + ": malformed").c_str())) << line;
+}
+
+TEST_F(EngineVariablesTest, TheFileIsBoundedInSizeAndInTheVariablesItMakes)
+{
+	// A file past the size limit is not read at all.
+	std::string big = "early \"1\"\n# " + std::string(Engine::kMaxConfigSize, 'x') + "\n";
+	WriteFile(big);
+	EXPECT_EQ(TheEngine->ReadVariables("Engine/variables"), kEngineFileTooLarge);
+	EXPECT_EQ(TheEngine->GetVariable("early"), nullptr);
+	EXPECT_TRUE(GetReports().Contains("variables.cfg refused: larger than"));
+
+	// Past the count limit new names are skipped with one report; names the engine has still take their values.
+	TheEngine->InitVariable("known", "0", kVariablePermanent);
+	std::string text;
+	for (int32 k = 0; k < Engine::kMaxVariableCount + 10; k++) text += "n" + std::to_string(k) + " \"" + std::to_string(k) + "\"\n";
+	text += "known \"7\"\n";
+	WriteFile(text);
+	GetReports().Clear();
+	ASSERT_EQ(TheEngine->ReadVariables("Engine/variables"), kEngineOkay);
+
+	int32 count = 0;
+	for (const Variable *variable = TheEngine->GetVariableList().First(); variable; variable = variable->Next()) count++;
+	EXPECT_EQ(count, Engine::kMaxVariableCount);
+	EXPECT_STREQ(TheEngine->GetVariable("known")->GetValue(), "7");
+	EXPECT_STREQ(TheEngine->GetVariable("n10")->GetValue(), "10");
+	EXPECT_EQ(TheEngine->GetVariable(("n" + std::to_string(Engine::kMaxVariableCount + 5)).c_str()), nullptr);
+	EXPECT_EQ(GetReports().CountContaining("new names from here on are skipped"), 1);
+}
