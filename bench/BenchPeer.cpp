@@ -1,9 +1,14 @@
 // One client of the arena benchmark over the real transport: it joins the server on the loopback address, asks for
-// a soldier, plays the busy arena's input every 16 ms frame, and when the server ends the game or its time is up
-// prints what it received:
+// a soldier and plays the busy arena's input every 16 ms frame. Once it sees every player's soldier it counts what
+// it receives, and when the server ends the game or its time is up it prints that:
 //
-//   varnu_benchpeer <port> <seed> <seconds> [busy]
-//   -> "joined", then "received <datagrams> <bytes> <largest datagram> <ms from spawn to end>"
+//   varnu_benchpeer <port> <seed> <seconds> <players> [busy]
+//   -> "joined", "counting", then "received <datagrams> <bytes> <largest datagram> <ms counted>"
+//
+// It moves itself off the processors the server was pinned to, so that it does not take the server's time.
+
+#include <sched.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,14 +32,52 @@ namespace
 {
 	constexpr auto kFrameTime = std::chrono::milliseconds(16);
 
+	// The inherited processor set is the server's; take the others when there are any.
+	void LeaveServerProcessors()
+	{
+		cpu_set_t own;
+		if (sched_getaffinity(0, sizeof(own), &own) != 0) return;
+
+		long online = sysconf(_SC_NPROCESSORS_ONLN);
+		cpu_set_t others;
+		CPU_ZERO(&others);
+		for (long i = 0; (i < online) && (i < CPU_SETSIZE); i++)
+		{
+			if (!CPU_ISSET(i, &own)) CPU_SET(i, &others);
+		}
+
+		if (CPU_COUNT(&others) != 0) sched_setaffinity(0, sizeof(others), &others);
+	}
+
+	int32 SoldierCount()
+	{
+		int32 count = 0;
+		for (Player *enginePlayer = TheMessageMgr->GetFirstPlayer(); enginePlayer; enginePlayer = enginePlayer->Next())
+		{
+			ArenaPlayer *player = ArenaPlayer::Get(enginePlayer);
+			if ((player) && (player->GetPlayerController())) count++;
+		}
+
+		return (count);
+	}
+
+	void Say(const char *text)
+	{
+		std::printf("%s\n", text);
+		std::fflush(stdout);
+	}
+
 	int Run(int argc, char **argv)
 	{
-		if (argc < 4) return (2);
+		if (argc < 5) return (2);
 		uint16 port = static_cast<uint16>(std::atoi(argv[1]));
 		uint32 seed = static_cast<uint32>(std::strtoul(argv[2], nullptr, 10));
 		int seconds = std::atoi(argv[3]);
-		bool busy = ((argc >= 5) && (std::strcmp(argv[4], "busy") == 0));
-		if ((port == 0) || (seconds <= 0)) return (2);
+		int32 players = std::atoi(argv[4]);
+		bool busy = ((argc >= 6) && (std::strcmp(argv[5], "busy") == 0));
+		if ((port == 0) || (seconds <= 0) || (players <= 0)) return (2);
+
+		LeaveServerProcessors();
 
 		EngineSettings settings;
 		settings.quiet = true;
@@ -51,7 +94,7 @@ namespace
 			TheNetworkMgr->SetProtocol(ArenaApplication::kHostProtocol);
 			if ((TheMessageMgr->BeginMultiplayerGame(false) != kEngineOkay) || (TheMessageMgr->Connect(NetworkAddress(kLoopbackAddress, port)) != kEngineOkay))
 			{
-				std::printf("cannot join\n");
+				Say("cannot join");
 				return (1);
 			}
 
@@ -61,23 +104,21 @@ namespace
 			auto start = std::chrono::steady_clock::now();
 			auto limit = start + std::chrono::seconds(seconds);
 			auto next = start;
-			auto playing = start;
+			auto counting = start;
 			bool joined = false;
-			bool spawned = false;
-			TransportStatistics atSpawn;
+			bool counted = false;
+			TransportStatistics atStart;
 			while (std::chrono::steady_clock::now() < limit)
 			{
 				session.RunFrame();
 
 				ArenaPlayer *local = ArenaPlayer::Get(TheMessageMgr->GetLocalPlayer());
-				bool synchronized = ((local) && (TheMessageMgr->Synchronized()));
-				if (synchronized)
+				if ((local) && (TheMessageMgr->Synchronized()))
 				{
 					if (!joined)
 					{
 						joined = true;
-						std::printf("joined\n");
-						std::fflush(stdout);
+						Say("joined");
 					}
 
 					if (!local->GetPlayerController())
@@ -86,11 +127,12 @@ namespace
 					}
 					else
 					{
-						if (!spawned)
+						if ((!counted) && (SoldierCount() >= players))
 						{
-							spawned = true;
-							playing = std::chrono::steady_clock::now();
-							atSpawn = TheNetworkMgr->GetTransport()->GetStatistics();
+							counted = true;
+							counting = std::chrono::steady_clock::now();
+							atStart = TheNetworkMgr->GetTransport()->GetStatistics();
+							Say("counting");
 						}
 
 						load.Frame(send);
@@ -106,19 +148,19 @@ namespace
 				std::this_thread::sleep_until(next);
 			}
 
-			if (spawned)
+			if (counted)
 			{
 				TransportStatistics statistics = TheNetworkMgr->GetTransport()->GetStatistics();
-				long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - playing).count();
-				std::printf("received %llu %llu %u %lld\n", static_cast<unsigned long long>(statistics.receivedDatagrams - atSpawn.receivedDatagrams), static_cast<unsigned long long>(statistics.receivedBytes - atSpawn.receivedBytes), statistics.largestReceivedDatagram, ms);
+				long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - counting).count();
+				std::printf("received %llu %llu %u %lld\n", static_cast<unsigned long long>(statistics.receivedDatagrams - atStart.receivedDatagrams), static_cast<unsigned long long>(statistics.receivedBytes - atStart.receivedBytes), statistics.largestReceivedDatagram, ms);
+				std::fflush(stdout);
 				result = 0;
 			}
 			else
 			{
-				std::printf("never spawned\n");
+				Say("never counted");
 			}
 
-			std::fflush(stdout);
 			application.ExitGame(true);
 		}
 
