@@ -1,5 +1,8 @@
 #include "world/C4Geometry.h"
 
+#include <cmath>
+#include <limits>
+
 #include "physics/C4Collision.h"
 #include "world/C4World.h"
 
@@ -28,6 +31,46 @@ namespace C4
 
 		// Transforms from world files are rigid, so the normal turns with the 3×3 part.
 		return (SweepSpherePlane(p1, p2, radius, transform.GetTranslation(), transform * planeNormal, hit));
+	}
+
+	void Geometry::UpdateWorldBounds() const
+	{
+		const Transform4D& transform = GetWorldTransform();
+		Vector3D half = (boxMax - boxMin) * 0.5F;
+		Point3D center = transform * Point3D((boxMin + boxMax) * 0.5F);
+
+		// The box's axes may turn and stretch: each world axis takes the projections of all three.
+		Vector3D reach;
+		for (int32 i = 0; i < 3; i++)
+		{
+			reach[i] = std::fabs(transform[0][i] * half.x) + std::fabs(transform[1][i] * half.y) + std::fabs(transform[2][i] * half.z);
+		}
+
+		float slack = 1.0F / 64.0F + (std::fabs(center.x) + std::fabs(center.y) + std::fabs(center.z) + reach.x + reach.y + reach.z) * 1.0e-5F;
+		reach += Vector3D(slack, slack, slack);
+		worldBoundMin = center - reach;
+		worldBoundMax = center + reach;
+
+		// A box placed where a float cannot say rules nothing out.
+		if (!std::isfinite(worldBoundMin.x + worldBoundMin.y + worldBoundMin.z + worldBoundMax.x + worldBoundMax.y + worldBoundMax.z))
+		{
+			worldBoundMin.Set(-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
+			worldBoundMax.Set(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
+		}
+
+		WorldBoundUpdated();
+	}
+
+	bool Geometry::WithinReach(const Point3D& center, float reach) const
+	{
+		if ((geometryType != kGeometryBox) || (!std::isfinite(center.x + center.y + center.z))) return (true);
+		if (WorldBoundStale()) UpdateWorldBounds();
+
+		float dx = std::fmax(std::fmax(worldBoundMin.x - center.x, center.x - worldBoundMax.x), 0.0F);
+		float dy = std::fmax(std::fmax(worldBoundMin.y - center.y, center.y - worldBoundMax.y), 0.0F);
+		float dz = std::fmax(std::fmax(worldBoundMin.z - center.z, center.z - worldBoundMax.z), 0.0F);
+		float d2 = dx * dx + dy * dy + dz * dz;
+		return ((!std::isfinite(d2)) || (!std::isfinite(reach)) || (!(d2 > reach * reach)));
 	}
 
 	void Geometry::Preprocess()

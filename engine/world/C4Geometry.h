@@ -51,6 +51,11 @@ namespace C4
 			// The earliest contact of a sphere moving p1 -> p2 (world space) with this geometry; false for none.
 			bool SweepSphere(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit) const;
 
+			// False only when nothing inside the sphere around center with radius reach (world space, the rounding of
+			// the sweep already added) can touch the geometry. A plane, and distances too large for a float, never
+			// rule out. The box's world bounds are kept until it moves.
+			bool WithinReach(const Point3D& center, float reach) const;
+
 			void Preprocess() override;
 			void Neutralize() override;
 
@@ -63,5 +68,11 @@ namespace C4
 			uint32 geometryExclusionMask = 0;
 			uint32 geometryObjectFlags = 0;
 			World *geometryWorld = nullptr;
+
+			// A box's bounds in world space, grown by what rounding may add near them.
+			mutable Point3D worldBoundMin;
+			mutable Point3D worldBoundMax;
+
+			void UpdateWorldBounds() const;
 	};
 }

@@ -152,7 +152,10 @@ namespace C4
 
 	bool World::DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit, Geometry **hitGeometry) const
 	{
-		Geometry *geometry = FindGeometryHit([&](const Geometry *candidate, CollisionHit *candidateHit) { return (candidate->SweepSphere(p1, p2, radius, candidateHit)); }, hit);
+		Vector3D motion = p2 - p1;
+		Point3D center = p1 + motion * 0.5F;
+		float reach = std::fabs(radius) + Magnitude(motion) * 0.5F;
+		Geometry *geometry = FindGeometryHit(center, reach, [&](const Geometry *candidate, CollisionHit *candidateHit) { return (candidate->SweepSphere(p1, p2, radius, candidateHit)); }, hit);
 		if ((geometry) && (hitGeometry)) *hitGeometry = geometry;
 		return (geometry != nullptr);
 	}
@@ -257,9 +260,13 @@ namespace C4
 			// A collider that does not move cannot run into geometry.
 			if ((!(collider->GetExclusionMask() & kColliderExcludeGeometry)) && (SquaredMag(collider->GetColliderMotion()) > 0.0F))
 			{
+				Point3D center;
+				float radius;
+				collider->GetSweptBound(collider->GetColliderPosition(), collider->GetColliderMotion(), &center, &radius);
+				float reach = radius + Collider::GetBoundSlack(center, radius);
 				for (Geometry *geometry = geometryList.First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
 				{
-					if (geometry->Enabled()) collider->DetectGeometryCollision(geometry);
+					if ((geometry->Enabled()) && (geometry->WithinReach(center, reach))) collider->DetectGeometryCollision(geometry);
 				}
 			}
 
