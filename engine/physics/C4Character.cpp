@@ -303,7 +303,9 @@ namespace C4
 		Point3D center;
 		float radius;
 		GetSweptBound(start, motion, &center, &radius);
-		const Geometry *geometry = world->FindGeometryHit(center, radius, [&](const Geometry *candidate, CollisionHit *candidateHit) { return (SweepGeometry(candidate, start, motion, candidateHit)); }, hit);
+		float reach = radius + GetBoundSlack(center, radius);
+		auto within = [&](const Geometry *candidate) { return (candidate->WithinReach(center, reach)); };
+		const Geometry *geometry = world->FindGeometryHit(within, [&](const Geometry *candidate, CollisionHit *candidateHit) { return (SweepGeometry(candidate, start, motion, candidateHit)); }, hit);
 		if ((geometry) && (hitGeometry)) *hitGeometry = geometry;
 		return (geometry != nullptr);
 	}

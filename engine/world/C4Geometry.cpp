@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "physics/C4Collision.h"
 #include "world/C4World.h"
@@ -61,16 +62,36 @@ namespace C4
 		WorldBoundUpdated();
 	}
 
-	bool Geometry::WithinReach(const Point3D& center, float reach) const
+	bool Geometry::SegmentWithinReach(const Point3D& p1, const Point3D& p2, float reach) const
 	{
-		if ((geometryType != kGeometryBox) || (!std::isfinite(center.x + center.y + center.z))) return (true);
+		if ((geometryType != kGeometryBox) || (!std::isfinite(p1.x + p1.y + p1.z + p2.x + p2.y + p2.z)) || (!std::isfinite(reach))) return (true);
 		if (WorldBoundStale()) UpdateWorldBounds();
 
-		float dx = std::fmax(std::fmax(worldBoundMin.x - center.x, center.x - worldBoundMax.x), 0.0F);
-		float dy = std::fmax(std::fmax(worldBoundMin.y - center.y, center.y - worldBoundMax.y), 0.0F);
-		float dz = std::fmax(std::fmax(worldBoundMin.z - center.z, center.z - worldBoundMax.z), 0.0F);
-		float d2 = dx * dx + dy * dy + dz * dz;
-		return ((!std::isfinite(d2)) || (!std::isfinite(reach)) || (!(d2 > reach * reach)));
+		// The segment clipped to each slab of the bounds grown by reach: a box beside the capsule of the segment
+		// may still pass, one apart from it never does.
+		float enter = 0.0F;
+		float leave = 1.0F;
+		for (int32 i = 0; i < 3; i++)
+		{
+			float low = worldBoundMin[i] - reach;
+			float high = worldBoundMax[i] + reach;
+			float start = p1[i];
+			float delta = p2[i] - start;
+			if (std::fabs(delta) < 1.0e-12F)
+			{
+				if ((start < low) || (start > high)) return (false);
+				continue;
+			}
+
+			float t1 = (low - start) / delta;
+			float t2 = (high - start) / delta;
+			if (t1 > t2) std::swap(t1, t2);
+			if (t1 > enter) enter = t1;
+			if (t2 < leave) leave = t2;
+			if (enter > leave) return (false);
+		}
+
+		return (true);
 	}
 
 	void Geometry::Preprocess()

@@ -152,10 +152,10 @@ namespace C4
 
 	bool World::DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit, Geometry **hitGeometry) const
 	{
-		Vector3D motion = p2 - p1;
-		Point3D center = p1 + motion * 0.5F;
-		float reach = std::fabs(radius) + Magnitude(motion) * 0.5F;
-		Geometry *geometry = FindGeometryHit(center, reach, [&](const Geometry *candidate, CollisionHit *candidateHit) { return (candidate->SweepSphere(p1, p2, radius, candidateHit)); }, hit);
+		// A ray across the arena has a bound as large as the arena, so it is clipped to each box instead.
+		float reach = std::fabs(radius) + Collider::GetBoundSlack(p1, std::fabs(radius)) + Collider::GetBoundSlack(p2, std::fabs(radius));
+		auto within = [&](const Geometry *candidate) { return (candidate->SegmentWithinReach(p1, p2, reach)); };
+		Geometry *geometry = FindGeometryHit(within, [&](const Geometry *candidate, CollisionHit *candidateHit) { return (candidate->SweepSphere(p1, p2, radius, candidateHit)); }, hit);
 		if ((geometry) && (hitGeometry)) *hitGeometry = geometry;
 		return (geometry != nullptr);
 	}
