@@ -6,7 +6,7 @@
 
 namespace C4
 {
-	EditableTextElement::EditableTextElement(float width, float height, int32 maxLength, const Font *font) : TextElement(nullptr, (font) ? font : Font::Get("font/Gui")), maxTextLength((maxLength > 0) ? maxLength : 0)
+	EditableTextElement::EditableTextElement(float width, float height, int32 maxLength, const Font *font) : TextElement(kElementEditableText, nullptr, (font) ? font : Font::Get("font/Gui")), maxTextLength((maxLength > 0) ? maxLength : 0)
 	{
 		SetElementSize(width, height);
 		SetElementState(kElementClickFocus);

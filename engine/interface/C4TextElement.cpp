@@ -77,7 +77,11 @@ namespace C4
 		}
 	}
 
-	TextElement::TextElement(const char *text, const Font *font) : RenderableElement(kElementText, kRenderQuads), elementText((text) ? text : ""), textFont(font)
+	TextElement::TextElement(const char *text, const Font *font) : TextElement(kElementText, text, font)
+	{
+	}
+
+	TextElement::TextElement(ElementType type, const char *text, const Font *font) : RenderableElement(type, kRenderQuads), elementText((text) ? text : ""), textFont(font)
 	{
 	}
 

@@ -74,6 +74,10 @@ namespace C4
 
 			const char *GetDisplayText() const override;
 
+		protected:
+
+			TextElement(ElementType type, const char *text, const Font *font);
+
 		private:
 
 			std::string elementText;

@@ -106,7 +106,7 @@ namespace C4
 		GetRenderable()->SetVertexCount(8);
 	}
 
-	PushButtonElement::PushButtonElement(const char *label, const Font *font) : TextElement(label, font)
+	PushButtonElement::PushButtonElement(const char *label, const Font *font) : TextElement(kElementPushButton, label, font)
 	{
 		SetTextAlignment(kTextAlignCenter);
 	}
@@ -154,7 +154,7 @@ namespace C4
 		TextElement::Build();
 	}
 
-	CheckBoxElement::CheckBoxElement(const char *label, const Font *font, int32 value) : TextElement(label, font), checkValue((value != 0) ? 1 : 0)
+	CheckBoxElement::CheckBoxElement(const char *label, const Font *font, int32 value) : TextElement(kElementCheckBox, label, font), checkValue((value != 0) ? 1 : 0)
 	{
 	}
 
