@@ -173,6 +173,9 @@ namespace C4
 
 	Matrix3D& Matrix3D::SetRotationAboutAxis(float angle, const Vector3D& axis)
 	{
+		// An axis without a direction gives no rotation: normalising it would leave a scale by cos(angle).
+		if (!(SquaredMag(axis) > K::min_float)) return (SetIdentity());
+
 		Vector3D a = C4::Normalize(axis);
 		float c = std::cos(angle), s = std::sin(angle), d = 1.0F - c;
 		return (Set(Vector3D(c + d * a.x * a.x, d * a.x * a.y + s * a.z, d * a.x * a.z - s * a.y),
@@ -210,6 +213,12 @@ namespace C4
 
 	Quaternion& Quaternion::SetRotationAboutAxis(float angle, const Vector3D& axis)
 	{
+		if (!(SquaredMag(axis) > K::min_float))
+		{
+			x = y = z = 0.0F; w = 1.0F;
+			return (*this);
+		}
+
 		Vector3D a = C4::Normalize(axis);
 		float s = std::sin(angle * 0.5F);
 		x = a.x * s; y = a.y * s; z = a.z * s; w = std::cos(angle * 0.5F);

@@ -184,6 +184,7 @@ namespace C4
 			Matrix3D& SetRotationAboutZ(float angle);
 			Matrix3D& SetRotationAboutX(float angle);
 			Matrix3D& SetRotationAboutY(float angle);
+			// Rotation by angle radians about an axis of any length; an axis of no length (or not finite) gives the identity.
 			Matrix3D& SetRotationAboutAxis(float angle, const Vector3D& axis);
 
 			static Matrix3D RotationAboutZ(float angle) { Matrix3D m; return (m.SetRotationAboutZ(angle)); }

@@ -136,6 +136,11 @@ namespace C4
 		Invalidate();
 	}
 
+	void Node::StopMotion()
+	{
+		if (nodeController) nodeController->StopMotion();
+	}
+
 	void Node::Invalidate()
 	{
 		// Below a stale node everything is stale already.

@@ -27,7 +27,8 @@ namespace C4
 		kNodeSource = 'SRCE',
 		kNodeEffect = 'EFCT',
 		kNodeLight = 'LITE',
-		kNodeTrigger = 'TRIG'
+		kNodeTrigger = 'TRIG',
+		kNodePortal = 'PORT'
 	};
 
 	enum : uint32
@@ -139,6 +140,10 @@ namespace C4
 			// parent changed. A subtree already stale is not walked again, so setting many nodes of a model costs one
 			// pass over it.
 			void Invalidate();
+
+			// The motion that carried the node has ended (a door arrived, a rotor reached its limit): the node's
+			// controller, if any, stops whatever it was carrying.
+			void StopMotion();
 
 			// The controller that drives the node, owned by it. Setting one replaces and deletes the previous.
 			Controller *GetController() const { return (nodeController); }

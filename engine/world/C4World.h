@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cameras/C4Camera.h"
+#include "core/C4Engine.h"
 #include "physics/C4Collider.h"
 #include "physics/C4Collision.h"
 #include "world/C4Controller.h"
@@ -123,7 +124,8 @@ namespace C4
 			// The root zone; null until Preprocess has read the world, and for a world file without one.
 			Zone *GetRootNode() const { return (rootZone); }
 
-			// Reads the world resource named by the world's name and preprocesses every node. Returns 0 or the error
+			// Reads the world resource named by the world's name, preprocesses every node and gives each controller
+			// without an index one, in tree order (the same on every machine). Returns 0 or the error
 			// (kWorldMissing, kWorldMalformed, kWorldBadName), having reported what went wrong.
 			virtual EngineResult Preprocess();
 
@@ -256,6 +258,9 @@ namespace C4
 
 			void FindColliderPairs();
 			void DetectCollisions();
+
+			// Gives every controller of the tree that has none an index, in tree order.
+			void AssignControllerIndices();
 			WorldStatistics::NodeCount *GetNodeCount(Type nodeType, Type subtype);
 	};
 
@@ -281,6 +286,7 @@ namespace C4
 	constexpr EngineResult kSaveMissing = 'SMIS';        // no saved game by that name
 	constexpr EngineResult kSaveMalformed = 'SBAD';      // the saved game is truncated or corrupt
 	constexpr EngineResult kSaveForeign = 'SFOR';        // the file is not a saved game of this engine
+	constexpr EngineResult kFunctionUnknown = 'FUNK';    // no node, controller or script function to call
 
 	// Owns the current world and builds new ones through the module's world constructor.
 	class WorldMgr
@@ -345,7 +351,17 @@ namespace C4
 			void Move();
 			void Render();
 
+			// Runs a script function of a controller of the current world, as a script would: the first node named
+			// nodeName (depth first from the root), the function type registered for its controller's type, the
+			// settings given as identifier and text pairs. Returns 0, kWorldNotLoaded, or kFunctionUnknown (no such
+			// node, controller or function) or kSettingRefused, having reported why; nothing runs on failure.
+			EngineResult CallFunction(const char *nodeName, Type functionType, const Type *settingIdentifiers, const char *const *settingTexts, int32 settingCount);
+
 		private:
+
+			// The console command "call <node name> <function type> [ID=value ...]".
+			Command callCommand;
+			static void CallCommand(Command *command, const char *text);
 
 			// Reads a saved game into a new world that is not preprocessed and not current; 0 or the error.
 			EngineResult ReadDeltaWorld(const char *name, World **world) const;
