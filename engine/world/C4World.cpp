@@ -127,11 +127,11 @@ namespace C4
 
 		particleSystemList.Walk([](ParticleSystem *system)
 		{
-			if ((!system->AnimateParticles()) && (system->GetParticleSystemFlags() & kParticleSystemSelfDestruct))
-			{
-				delete system;
-			}
+			system->Move();
+			if (system->deletePending) delete system;
 		});
+
+		if (markList.GetMarkCount() != 0) markList.Expire((TheTimeMgr) ? TheTimeMgr->GetAbsoluteTime() : 0);
 
 		int32 dt = (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
 		sourceList.Walk([dt](OmniSource *source)
@@ -142,11 +142,17 @@ namespace C4
 
 	void World::Render()
 	{
-		particleSystemList.Walk([](ParticleSystem *system)
+		// Only a world seen from a camera draws its particles; the list is the frame's and holds nothing after it.
+		Camera *camera = worldCamera;
+		List<Renderable> renderList;
+		particleSystemList.Walk([camera, &renderList](ParticleSystem *system)
 		{
 			BoundingSphere sphere;
 			system->CalculateBoundingSphere(&sphere);
+			if ((camera) && (system->Enabled())) system->Render(camera, &renderList);
 		});
+
+		renderList.RemoveAll();
 	}
 
 	void World::SetCamera(Camera *camera)
@@ -165,7 +171,10 @@ namespace C4
 
 	bool World::DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit, Geometry **hitGeometry) const
 	{
-		Geometry *geometry = FindGeometryHit([&](const Geometry *candidate, CollisionHit *candidateHit) { return (candidate->SweepSphere(p1, p2, radius, candidateHit)); }, hit);
+		// A ray across the arena has a bound as large as the arena, so it is clipped to each box instead.
+		float reach = std::fabs(radius) + Collider::GetBoundSlack(p1, std::fabs(radius)) + Collider::GetBoundSlack(p2, std::fabs(radius));
+		auto within = [&](const Geometry *candidate) { return (candidate->SegmentWithinReach(p1, p2, reach)); };
+		Geometry *geometry = FindGeometryHit(within, [&](const Geometry *candidate, CollisionHit *candidateHit) { return (candidate->SweepSphere(p1, p2, radius, candidateHit)); }, hit);
 		if ((geometry) && (hitGeometry)) *hitGeometry = geometry;
 		return (geometry != nullptr);
 	}
@@ -270,9 +279,13 @@ namespace C4
 			// A collider that does not move cannot run into geometry.
 			if ((!(collider->GetExclusionMask() & kColliderExcludeGeometry)) && (SquaredMag(collider->GetColliderMotion()) > 0.0F))
 			{
+				Point3D center;
+				float radius;
+				collider->GetSweptBound(collider->GetColliderPosition(), collider->GetColliderMotion(), &center, &radius);
+				float reach = radius + Collider::GetBoundSlack(center, radius);
 				for (Geometry *geometry = geometryList.First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
 				{
-					if (geometry->Enabled()) collider->DetectGeometryCollision(geometry);
+					if ((geometry->Enabled()) && (geometry->WithinReach(center, reach))) collider->DetectGeometryCollision(geometry);
 				}
 			}
 

@@ -10,6 +10,7 @@
 #include "world/C4Controller.h"
 #include "world/C4Geometry.h"
 #include "world/C4Interactor.h"
+#include "effects/C4Marking.h"
 #include "effects/C4Particles.h"
 #include "effects/C4Sound.h"
 #include "world/C4Trigger.h"
@@ -150,8 +151,9 @@ namespace C4
 			bool DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit, Geometry **geometry = nullptr) const;
 
 			// The enabled level geometry that sweep(geometry, &hit), a test of one piece returning true with a contact,
-			// reports the earliest contact with, that contact in hit; null for none, hit untouched.
-			template <class Sweep> Geometry *FindGeometryHit(Sweep sweep, CollisionHit *hit) const;
+			// reports the earliest contact with, that contact in hit; null for none, hit untouched. within(geometry)
+			// says false only for geometry the sweep cannot reach (see Geometry::WithinReach), which is not tested.
+			template <class Within, class Sweep> Geometry *FindGeometryHit(Within within, Sweep sweep, CollisionHit *hit) const;
 
 			// The earliest contact of a sphere of radius (0 for a segment) moving p1 -> p2 with enabled level geometry and
 			// with the sphere and capsule colliders in the collision pass, other than excludedCollider, whose exclusion mask shares no
@@ -207,6 +209,10 @@ namespace C4
 
 			const WorldStatistics& GetStatistics() const { return (worldStatistics); }
 
+			// The surface marks laid in the world (MarkingEffect::MarkGeometry); Move drops those that have expired.
+			MarkList& GetMarkList() { return (markList); }
+			const MarkList& GetMarkList() const { return (markList); }
+
 			// A node joined the world or was destroyed in it: statistics and trace lines.
 			void NodeJoined(const Node *node);
 			void NodeDeleted(const Node *node, Type nodeType, Type subtype);
@@ -235,6 +241,7 @@ namespace C4
 			Camera *worldCamera = nullptr;
 
 			WorldStatistics worldStatistics;
+			MarkList markList;
 
 			// The broad phase of the collision pass: the grid cells that each collider's swept bound covers, and the
 			// ordered pairs of colliders that share a cell, sorted by the first collider's place in the list and then
@@ -258,12 +265,12 @@ namespace C4
 			WorldStatistics::NodeCount *GetNodeCount(Type nodeType, Type subtype);
 	};
 
-	template <class Sweep> Geometry *World::FindGeometryHit(Sweep sweep, CollisionHit *hit) const
+	template <class Within, class Sweep> Geometry *World::FindGeometryHit(Within within, Sweep sweep, CollisionHit *hit) const
 	{
 		Geometry *found = nullptr;
 		for (Geometry *geometry = geometryList.First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
 		{
-			if (!geometry->Enabled()) continue;
+			if ((!geometry->Enabled()) || (!within(static_cast<const Geometry *>(geometry)))) continue;
 
 			CollisionHit candidate;
 			if ((sweep(static_cast<const Geometry *>(geometry), &candidate)) && ((!found) || (candidate.fraction < hit->fraction)))

@@ -58,12 +58,13 @@ namespace C4
 		constexpr ChunkLayout kNormalChunk = {'NORM', 12};
 		constexpr ChunkLayout kGeometryMasksChunk = {'GMSK', 8};
 		constexpr ChunkLayout kSoundChunk = {'SOND', kChunkSizeVariable};
+		constexpr ChunkLayout kParticlesChunk = {'PDAT', kChunkSizeVariable};    // the system's packed particles
 		constexpr ChunkLayout kControllerChunk = {'CTRL', kChunkSizeVariable};
 		constexpr ChunkLayout kPropertyChunk = {'PROP', kChunkSizeVariable};
 		constexpr ChunkLayout kSubnodeChunk = {'SUBN', kChunkSizeVariable};
 		constexpr ChunkLayout kTriggerSizeChunk = {'TSIZ', 12};
 		constexpr ChunkLayout kPortalChunk = {'PRTL', 52};           // remote locator type, remote transform
-		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kTriggerSizeChunk, kPortalChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
+		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kTriggerSizeChunk, kPortalChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kParticlesChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
 
 		// What a record builds.
 		enum : Type
@@ -295,6 +296,12 @@ namespace C4
 				data << source->GetSourceRange();
 				data.EndChunk(chunk);
 			}
+			else if (kind == kRecordParticles)
+			{
+				chunk = data.BeginChunk(kParticlesChunk.type);
+				static_cast<const ParticleSystem *>(node)->Pack(data, 0);
+				data.EndChunk(chunk);
+			}
 
 			const Controller *controller = node->GetController();
 			if (controller)
@@ -400,6 +407,8 @@ namespace C4
 					float soundRange = 0.0F;
 					bool hasController = false;
 					Unpacker controllerData = Unpacker(nullptr, 0);
+					bool hasParticles = false;
+					Unpacker particleData = Unpacker(nullptr, 0);
 					std::vector<Unpacker> propertyData;
 					std::vector<Unpacker> subnodeData;
 				};
@@ -515,6 +524,13 @@ namespace C4
 						chunk >> record->soundRange;
 						record->hasSound = true;
 						return (((ResourceMgr::ValidResourceName(record->soundName.c_str())) && (ValidCoordinate(record->soundRange)) && (record->soundRange >= 0.0F)) || (Fail("a sound names no resource or has a bad range")));
+
+					case kParticlesChunk.type:
+
+						if (record->hasParticles) return (Fail("a particle system has two particle lists"));
+						record->particleData = chunk;
+						record->hasParticles = true;
+						return (true);
 
 					case kControllerChunk.type:
 
@@ -731,6 +747,16 @@ namespace C4
 			node->SetNodeTransform(record.transform);
 
 			if ((!ReadController(record, node.get())) || (!ReadProperties(record, node.get()))) return (nullptr);
+
+			if ((record.kind == kRecordParticles) && (record.hasParticles))
+			{
+				Unpacker particleData = record.particleData;
+				if ((!static_cast<ParticleSystem *>(node.get())->Unpack(particleData, 0)) || (particleData.GetRemaining() != 0))
+				{
+					Fail("a particle system's particles are malformed");
+					return (nullptr);
+				}
+			}
 
 			if (record.number != 0)
 			{
