@@ -387,6 +387,7 @@ void FighterController::HandleEngagement(const ControllerMessage *message, bool 
 	else if (theUsePromptInterface)
 	{
 		theUsePromptInterface->SetFadeState((engage) ? FadingMessageInterface::kFadeIn : FadingMessageInterface::kFadeOut);
+		if (engage) theUsePromptInterface->Show();
 	}
 
 	if (!LocalServer())

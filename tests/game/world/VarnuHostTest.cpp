@@ -195,7 +195,7 @@ TEST(VarnuHostTest, HelpListsTheScriptSyntaxAndTheModulesActions)
 	EXPECT_TRUE(run.Contains("FRAME begin CODE")) << run.output;
 	EXPECT_TRUE(run.Contains("data/README.md")) << run.output;
 	EXPECT_TRUE(run.Contains("Action codes of the module Varnu: frwd bkwd left rght jump down fire trig blst gren rock plas cann next prev lite camr scor load save mess")) << run.output;
-	EXPECT_TRUE(run.Contains("Console commands: quit load unload save restore bench")) << run.output;
+	EXPECT_TRUE(run.Contains("Console commands: quit load unload ui save restore bench")) << run.output;
 	EXPECT_TRUE(run.LinesStartingWith("c4host: ran ").empty()) << "help runs no frames";
 
 	run = RunHost({"--help", "--module", "NullApplication"});
