@@ -70,6 +70,9 @@ namespace C4
 				return (Vector3D(y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x));
 			}
 
+			// Turns the vector by angle radians about a unit axis, counterclockwise looking down the axis.
+			Vector3D& RotateAboutAxis(float angle, const Vector3D& axis);
+
 			Vector3D& Normalize()
 			{
 				float m = std::sqrt(x * x + y * y + z * z);
@@ -181,6 +184,7 @@ namespace C4
 			Matrix3D& SetRotationAboutZ(float angle);
 			Matrix3D& SetRotationAboutX(float angle);
 			Matrix3D& SetRotationAboutY(float angle);
+			// Rotation by angle radians about an axis of any length; an axis of no length (or not finite) gives the identity.
 			Matrix3D& SetRotationAboutAxis(float angle, const Vector3D& axis);
 
 			static Matrix3D RotationAboutZ(float angle) { Matrix3D m; return (m.SetRotationAboutZ(angle)); }
@@ -294,6 +298,15 @@ namespace C4
 
 		// A direction of length 1, uniform over the sphere.
 		Vector3D RandomUnitVector();
+
+		// For tests: replaces what Random and RandomFloat return (for example n - 1 and n / 2) so that edge cases can
+		// be reached exactly; null for either restores the seeded generator. The generator does not advance meanwhile.
+		using RandomScriptProc = int32 (int32 n);
+		using RandomFloatScriptProc = float (float n);
+		void SetRandomScript(RandomScriptProc *integerProc, RandomFloatScriptProc *floatProc);
+
+		// A unit vector perpendicular to v (any non-zero v); (1, 0, 0) for a zero vector.
+		Vector3D CreatePerpendicular(const Vector3D& v);
 
 		inline float Clamp(float x, float lo, float hi) { return ((x < lo) ? lo : ((x > hi) ? hi : x)); }
 	}

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/C4Graphics.h"
 #include "world/C4Node.h"
 
 namespace C4
@@ -34,6 +35,10 @@ namespace C4
 			uint32 GetRenderableState() const { return (renderableState); }
 			void SetRenderableState(uint32 state) { renderableState = state; }
 
+			// What the effect hands the renderer: its blend state and linked renderable.
+			Renderable *GetEffectRenderable() { return (&effectRenderable); }
+			const Renderable *GetEffectRenderable() const { return (&effectRenderable); }
+
 			// Makes the effect visible from another zone than its own as well (an effect that reaches across a
 			// zone boundary, such as a trail). Adding a zone again, or null, changes nothing.
 			void AddEffectReference(Zone *zone);
@@ -44,6 +49,7 @@ namespace C4
 
 			Type effectType;
 			uint32 renderableState = 1;
+			Renderable effectRenderable = Renderable(kRenderTriangles);
 			std::vector<Link<Zone>> referenceTable;
 	};
 

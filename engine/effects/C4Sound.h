@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/C4Resource.h"
 #include "world/C4Node.h"
 #include "effects/C4SoundGroup.h"
 
@@ -54,6 +55,12 @@ namespace C4
 	};
 
 	extern SoundMgr *TheSoundMgr;
+
+	// The sound resources' kind, for resource settings and pickers.
+	namespace SoundResource
+	{
+		inline constexpr ResourceDescriptor descriptor('SOND', ".wav");
+	}
 
 	// A sound source that plays a sound resource in every direction within a range. It starts playing when it joins
 	// a world. A one-shot (non-persistent) source deletes its own node when its sound ends, so one-shot sounds do

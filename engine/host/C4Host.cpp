@@ -1,6 +1,7 @@
 // The headless engine host: loads the module named by "applicName", loads a world through it and runs frames.
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -73,7 +74,8 @@ namespace
 		"  FRAME begin CODE       begins the action of a type code, as pressing its key would\n"
 		"  FRAME end CODE         ends it, as releasing the key would\n"
 		"  FRAME mouse DX DY      moves the mouse by DX, DY mouse units\n"
-		"  FRAME console LINE     runs a console command line (quit, load NAME, unload, ui, and the module's own)\n"
+		"  FRAME console LINE     runs a console command line (quit, load NAME, unload, call NODE FUNC [ID=VALUE ...],\n"
+		"                         ui, and the module's own)\n"
 		"  FRAME key NAME         presses and releases a key: Enter, Escape, Tab, Backspace, Delete, Left, Right,\n"
 		"                         Up, Down or one printable character\n"
 		"  FRAME type TEXT        types the text, a key for each character\n"
@@ -296,7 +298,28 @@ namespace
 			HostConsole console;
 	};
 
-	void PrintWorldSummary(const char *worldName, const std::string& savedGameName, const WorldStatistics& statistics, bool unloaded)
+	// What a live world runs: its controllers by type, in order of first appearance.
+	void PrintControllerSummary(const World *world)
+	{
+		std::vector<std::pair<Type, int32>> controllerCounts;
+		const WorldList<Controller>& controllers = world->GetControllerList();
+		for (const Controller *controller = controllers.First(); controller; controller = WorldList<Controller>::Next(controller))
+		{
+			Type type = controller->GetControllerType();
+			auto count = std::find_if(controllerCounts.begin(), controllerCounts.end(), [type](const std::pair<Type, int32>& entry) { return (entry.first == type); });
+			if (count != controllerCounts.end()) count->second++;
+			else controllerCounts.emplace_back(type, 1);
+		}
+
+		for (const std::pair<Type, int32>& count : controllerCounts)
+		{
+			char typeText[5];
+			TheEngine->Reportf(0, "summary controllers %s %d", TypeToText(count.first, typeText), count.second);
+		}
+	}
+
+	// The live world passes itself for its controller counts; an unloaded one has only its statistics.
+	void PrintWorldSummary(const char *worldName, const std::string& savedGameName, const WorldStatistics& statistics, bool unloaded, const World *liveWorld = nullptr)
 	{
 		std::string origin = (savedGameName.empty()) ? std::string() : "restored from \"" + savedGameName + "\", ";
 		TheEngine->Reportf(0, "summary world %s (%s%d frames%s)", worldName, origin.c_str(), statistics.moveCount, (unloaded) ? ", unloaded" : "");
@@ -307,6 +330,7 @@ namespace
 			TheEngine->Reportf(0, "summary nodes %s/%s created %d deleted %d alive %d", TypeToText(count.nodeType, typeText), (count.subtype != 0) ? TypeToText(count.subtype, subtypeText) : "-", count.created, count.deleted, count.created - count.deleted);
 		}
 
+		if (liveWorld) PrintControllerSummary(liveWorld);
 		TheEngine->Reportf(0, "summary collisions geometry %d collider %d", statistics.geometryCollisions, statistics.colliderCollisions);
 	}
 
@@ -321,7 +345,7 @@ namespace
 		if (unlisted > 0) TheEngine->Reportf(0, "summary worlds %d more unloaded, not listed", unlisted);
 
 		World *world = TheWorldMgr->GetWorld();
-		if (world) PrintWorldSummary(world->GetWorldName(), TheWorldMgr->GetSavedGameName(), world->GetStatistics(), false);
+		if (world) PrintWorldSummary(world->GetWorldName(), TheWorldMgr->GetSavedGameName(), world->GetStatistics(), false, world);
 		else TheEngine->Report("summary world none");
 
 		TheEngine->Reportf(0, "summary sounds %d", TheSoundMgr->GetPlayedSoundCount());

@@ -120,6 +120,10 @@ namespace C4
 		SetColliderStep(position, zeroVector);
 	}
 
+	CharacterController::CharacterController(const CharacterController& character) : Controller(character), CapsuleCollider(character.GetCapsuleRadius(), character.GetCapsuleHeight(), character.GetColliderKind()), characterFlags(character.characterFlags), groundDamping(character.groundDamping), secondaryDamping(character.secondaryDamping), slopeThreshold(character.slopeThreshold), startGiven(false)
+	{
+	}
+
 	CharacterController::~CharacterController() = default;
 
 	void CharacterController::SetCharacterFlags(uint32 flags)
@@ -300,7 +304,12 @@ namespace C4
 		const World *world = GetControllerWorld();
 		if ((!world) || (GetExclusionMask() & kColliderExcludeGeometry)) return (false);
 
-		const Geometry *geometry = world->FindGeometryHit([&](const Geometry *candidate, CollisionHit *candidateHit) { return (SweepGeometry(candidate, start, motion, candidateHit)); }, hit);
+		Point3D center;
+		float radius;
+		GetSweptBound(start, motion, &center, &radius);
+		float reach = radius + GetBoundSlack(center, radius);
+		auto within = [&](const Geometry *candidate) { return (candidate->WithinReach(center, reach)); };
+		const Geometry *geometry = world->FindGeometryHit(within, [&](const Geometry *candidate, CollisionHit *candidateHit) { return (SweepGeometry(candidate, start, motion, candidateHit)); }, hit);
 		if ((geometry) && (hitGeometry)) *hitGeometry = geometry;
 		return (geometry != nullptr);
 	}

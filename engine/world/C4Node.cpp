@@ -4,6 +4,7 @@
 
 #include "core/C4Text.h"
 #include "world/C4Controller.h"
+#include "world/C4Geometry.h"
 #include "world/C4World.h"
 #include "world/C4Zone.h"
 
@@ -135,12 +136,17 @@ namespace C4
 		Invalidate();
 	}
 
+	void Node::StopMotion()
+	{
+		if (nodeController) nodeController->StopMotion();
+	}
+
 	void Node::Invalidate()
 	{
 		// Below a stale node everything is stale already.
 		if (transformState & kWorldTransformStale) return;
 
-		transformState = kWorldTransformStale | kInverseTransformStale;
+		transformState = kWorldTransformStale | kInverseTransformStale | kWorldBoundStale;
 		for (Node *node = subnodeList.First(); node; node = node->GetNextSubnode())
 		{
 			node->Invalidate();
@@ -159,7 +165,7 @@ namespace C4
 			worldTransform = nodeTransform;
 		}
 
-		transformState = kInverseTransformStale;
+		transformState = static_cast<uint8>((transformState & ~kWorldTransformStale) | kInverseTransformStale);
 	}
 
 	const Transform4D& Node::GetInverseWorldTransform() const
@@ -168,7 +174,7 @@ namespace C4
 		if (transformState & kInverseTransformStale)
 		{
 			inverseWorldTransform = worldTransform.Inverse();
-			transformState = 0;
+			transformState &= static_cast<uint8>(~kInverseTransformStale);
 		}
 
 		return (inverseWorldTransform);
@@ -257,6 +263,29 @@ namespace C4
 		}
 
 		if ((node) && (connectorTable.size() < static_cast<std::size_t>(kMaxConnectorCount))) connectorTable.push_back({key, Link<Node>(node)});
+	}
+
+	bool Node::AlwaysVisible(const Node *, const Camera *)
+	{
+		return (true);
+	}
+
+	bool Node::NeverOccluded(const Node *, const Camera *)
+	{
+		return (false);
+	}
+
+	void Node::EnumerateGeometries(const Point3D& center, float radius, GeometryProc *proc, void *cookie)
+	{
+		if (!proc) return;
+
+		for (Node *node = this; node; node = node->GetNextNode(this))
+		{
+			if ((node->nodeType != kNodeGeometry) || (!node->Enabled())) continue;
+
+			Geometry *geometry = static_cast<Geometry *>(node);
+			if (geometry->SphereTouches(center, radius)) (*proc)(geometry, cookie);
+		}
 	}
 
 	void Node::Preprocess()

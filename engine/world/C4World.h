@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "cameras/C4Camera.h"
+#include "core/C4Engine.h"
 #include "physics/C4Collider.h"
 #include "physics/C4Collision.h"
 #include "world/C4Controller.h"
 #include "world/C4Geometry.h"
 #include "world/C4Interactor.h"
+#include "effects/C4Marking.h"
 #include "effects/C4Particles.h"
 #include "effects/C4Sound.h"
 #include "world/C4Trigger.h"
@@ -122,7 +124,8 @@ namespace C4
 			// The root zone; null until Preprocess has read the world, and for a world file without one.
 			Zone *GetRootNode() const { return (rootZone); }
 
-			// Reads the world resource named by the world's name and preprocesses every node. Returns 0 or the error
+			// Reads the world resource named by the world's name, preprocesses every node and gives each controller
+			// without an index one, in tree order (the same on every machine). Returns 0 or the error
 			// (kWorldMissing, kWorldMalformed, kWorldBadName), having reported what went wrong.
 			virtual EngineResult Preprocess();
 
@@ -148,8 +151,9 @@ namespace C4
 			bool DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit, Geometry **geometry = nullptr) const;
 
 			// The enabled level geometry that sweep(geometry, &hit), a test of one piece returning true with a contact,
-			// reports the earliest contact with, that contact in hit; null for none, hit untouched.
-			template <class Sweep> Geometry *FindGeometryHit(Sweep sweep, CollisionHit *hit) const;
+			// reports the earliest contact with, that contact in hit; null for none, hit untouched. within(geometry)
+			// says false only for geometry the sweep cannot reach (see Geometry::WithinReach), which is not tested.
+			template <class Within, class Sweep> Geometry *FindGeometryHit(Within within, Sweep sweep, CollisionHit *hit) const;
 
 			// The earliest contact of a sphere of radius (0 for a segment) moving p1 -> p2 with enabled level geometry and
 			// with the sphere and capsule colliders in the collision pass, other than excludedCollider, whose exclusion mask shares no
@@ -205,6 +209,10 @@ namespace C4
 
 			const WorldStatistics& GetStatistics() const { return (worldStatistics); }
 
+			// The surface marks laid in the world (MarkingEffect::MarkGeometry); Move drops those that have expired.
+			MarkList& GetMarkList() { return (markList); }
+			const MarkList& GetMarkList() const { return (markList); }
+
 			// A node joined the world or was destroyed in it: statistics and trace lines.
 			void NodeJoined(const Node *node);
 			void NodeDeleted(const Node *node, Type nodeType, Type subtype);
@@ -233,6 +241,7 @@ namespace C4
 			Camera *worldCamera = nullptr;
 
 			WorldStatistics worldStatistics;
+			MarkList markList;
 
 			// The broad phase of the collision pass: the grid cells that each collider's swept bound covers, and the
 			// ordered pairs of colliders that share a cell, sorted by the first collider's place in the list and then
@@ -250,15 +259,18 @@ namespace C4
 
 			void FindColliderPairs();
 			void DetectCollisions();
+
+			// Gives every controller of the tree that has none an index, in tree order.
+			void AssignControllerIndices();
 			WorldStatistics::NodeCount *GetNodeCount(Type nodeType, Type subtype);
 	};
 
-	template <class Sweep> Geometry *World::FindGeometryHit(Sweep sweep, CollisionHit *hit) const
+	template <class Within, class Sweep> Geometry *World::FindGeometryHit(Within within, Sweep sweep, CollisionHit *hit) const
 	{
 		Geometry *found = nullptr;
 		for (Geometry *geometry = geometryList.First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
 		{
-			if (!geometry->Enabled()) continue;
+			if ((!geometry->Enabled()) || (!within(static_cast<const Geometry *>(geometry)))) continue;
 
 			CollisionHit candidate;
 			if ((sweep(static_cast<const Geometry *>(geometry), &candidate)) && ((!found) || (candidate.fraction < hit->fraction)))
@@ -275,6 +287,7 @@ namespace C4
 	constexpr EngineResult kSaveMissing = 'SMIS';        // no saved game by that name
 	constexpr EngineResult kSaveMalformed = 'SBAD';      // the saved game is truncated or corrupt
 	constexpr EngineResult kSaveForeign = 'SFOR';        // the file is not a saved game of this engine
+	constexpr EngineResult kFunctionUnknown = 'FUNK';    // no node, controller or script function to call
 
 	// Owns the current world and builds new ones through the module's world constructor.
 	class WorldMgr
@@ -339,7 +352,17 @@ namespace C4
 			void Move();
 			void Render();
 
+			// Runs a script function of a controller of the current world, as a script would: the first node named
+			// nodeName (depth first from the root), the function type registered for its controller's type, the
+			// settings given as identifier and text pairs. Returns 0, kWorldNotLoaded, or kFunctionUnknown (no such
+			// node, controller or function) or kSettingRefused, having reported why; nothing runs on failure.
+			EngineResult CallFunction(const char *nodeName, Type functionType, const Type *settingIdentifiers, const char *const *settingTexts, int32 settingCount);
+
 		private:
+
+			// The console command "call <node name> <function type> [ID=value ...]".
+			Command callCommand;
+			static void CallCommand(Command *command, const char *text);
 
 			// Reads a saved game into a new world that is not preprocessed and not current; 0 or the error.
 			EngineResult ReadDeltaWorld(const char *name, World **world) const;

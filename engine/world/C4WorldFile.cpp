@@ -14,6 +14,7 @@
 #include "world/C4Entity.h"
 #include "world/C4Geometry.h"
 #include "world/C4Marker.h"
+#include "world/C4Portal.h"
 #include "physics/C4Projectile.h"
 #include "world/C4Property.h"
 #include "world/C4Registration.h"
@@ -21,6 +22,7 @@
 #include "world/C4Setting.h"
 #include "core/C4Text.h"
 #include "effects/C4Sound.h"
+#include "world/C4Trigger.h"
 #include "world/C4World.h"
 #include "world/C4Zone.h"
 
@@ -81,6 +83,7 @@ namespace C4
 				bool ReadCommon(const Json& object, const std::string& path, Node *node);
 				bool ReadSubnodes(const Json& object, const std::string& path, Node *node, int32 depth);
 				bool ReadController(const Json& object, const std::string& path, Node *node);
+				bool ReadControllerSettings(const Json& object, const std::string& path, Controller *controller);
 				bool ReadZoneBox(const Json& object, const std::string& path, Zone *zone);
 				bool ReadProperties(const Json& object, const std::string& path, Node *node);
 				bool ReadConnections(const Json& object, const std::string& path, Node *node);
@@ -251,7 +254,36 @@ namespace C4
 				controller = registration->Construct();
 			}
 
-			if (controller) node->SetController(controller);
+			if (!controller) return (true);
+
+			std::unique_ptr<Controller> owned(controller);
+			if (!ReadControllerSettings(*item, controllerPath, controller)) return (false);
+
+			node->SetController(owned.release());
+			return (true);
+		}
+
+		bool WorldReader::ReadControllerSettings(const Json& object, const std::string& path, Controller *controller)
+		{
+			auto settings = object.find("settings");
+			if (settings == object.end()) return (true);
+
+			std::string listPath = path + ".settings";
+			if (!settings->is_object()) return (Fail(listPath, "expected an object of texts"));
+
+			// Each one as the editor would give it: the controller's own setting takes the text and goes back.
+			for (auto setting = settings->begin(); setting != settings->end(); ++setting)
+			{
+				std::string settingPath = listPath + "." + setting.key();
+				Type identifier = 0;
+				if (!TextToTypeCode(setting.key(), settingPath, &identifier)) return (false);
+				if ((!setting->is_string()) || (setting->get_ref<const std::string&>().size() > kMaxSettingLength)) return (Fail(settingPath, "expected a text of at most 255 characters"));
+
+				EngineResult result = ApplySettingText(controller, identifier, setting->get_ref<const std::string&>().c_str());
+				if (result == kSettingUnknown) Warn(settingPath, "the controller has no such setting; ignored");
+				else if (result != kEngineOkay) return (Fail(settingPath, "\"" + setting->get_ref<const std::string&>() + "\" is not a value this setting takes"));
+			}
+
 			return (true);
 		}
 
@@ -499,6 +531,42 @@ namespace C4
 				}
 
 				node.reset(new (std::nothrow) OmniSource(sound->get_ref<const std::string&>().c_str(), range, persistent));
+			}
+			else if (kind == "trigger")
+			{
+				// A sphere trigger: an ellipsoid of half extents "size", switching the controller of the node "target".
+				Vector3D size(1.0F, 1.0F, 1.0F);
+				if (!ReadVector(object, "size", path, &size, false)) return (nullptr);
+				if ((!(size.x > 0.0F)) || (!(size.y > 0.0F)) || (!(size.z > 0.0F))) { Fail(path + ".size", "every half extent must be above 0"); return (nullptr); }
+
+				node.reset(new (std::nothrow) SphereTrigger(size));
+
+				auto target = object.find("target");
+				if (target != object.end())
+				{
+					if ((!target->is_string()) || (target->get_ref<const std::string&>().empty())) { Fail(path + ".target", "expected the name of a node"); return (nullptr); }
+					if (node) connectionTable.push_back({node.get(), kConnectorTriggerTarget, target->get_ref<const std::string&>(), path + ".target"});
+				}
+			}
+			else if (kind == "portal")
+			{
+				// A portal of a type ("REMO"), leading to the zone "zone" where a locator of type "locator" marks the far side.
+				Type type = 0;
+				if (!ReadTypeCode(object, "type", path, &type)) return (nullptr);
+
+				Type locator = 0;
+				if ((object.find("locator") != object.end()) && (!ReadTypeCode(object, "locator", path, &locator))) return (nullptr);
+
+				Portal *portal = new (std::nothrow) Portal(type);
+				node.reset(portal);
+				if (portal) portal->SetRemoteLocatorType(locator);
+
+				auto zone = object.find("zone");
+				if (zone != object.end())
+				{
+					if ((!zone->is_string()) || (zone->get_ref<const std::string&>().empty())) { Fail(path + ".zone", "expected the name of a zone"); return (nullptr); }
+					if (node) connectionTable.push_back({node.get(), kConnectorPortalZone, zone->get_ref<const std::string&>(), path + ".zone"});
+				}
 			}
 			else
 			{

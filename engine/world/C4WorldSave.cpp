@@ -16,12 +16,14 @@
 #include "world/C4Geometry.h"
 #include "world/C4Marker.h"
 #include "world/C4Packing.h"
+#include "world/C4Portal.h"
 #include "effects/C4Particles.h"
 #include "world/C4Property.h"
 #include "world/C4Registration.h"
 #include "core/C4Resource.h"
 #include "effects/C4Sound.h"
 #include "core/C4Text.h"
+#include "world/C4Trigger.h"
 #include "world/C4Zone.h"
 
 // A saved game is a signature, a version and a chunk list: the world's resource name and the record of the root zone.
@@ -56,10 +58,13 @@ namespace C4
 		constexpr ChunkLayout kNormalChunk = {'NORM', 12};
 		constexpr ChunkLayout kGeometryMasksChunk = {'GMSK', 8};
 		constexpr ChunkLayout kSoundChunk = {'SOND', kChunkSizeVariable};
+		constexpr ChunkLayout kParticlesChunk = {'PDAT', kChunkSizeVariable};    // the system's packed particles
 		constexpr ChunkLayout kControllerChunk = {'CTRL', kChunkSizeVariable};
 		constexpr ChunkLayout kPropertyChunk = {'PROP', kChunkSizeVariable};
 		constexpr ChunkLayout kSubnodeChunk = {'SUBN', kChunkSizeVariable};
-		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
+		constexpr ChunkLayout kTriggerSizeChunk = {'TSIZ', 12};
+		constexpr ChunkLayout kPortalChunk = {'PRTL', 52};           // remote locator type, remote transform
+		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kTriggerSizeChunk, kPortalChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kParticlesChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
 
 		// What a record builds.
 		enum : Type
@@ -72,7 +77,9 @@ namespace C4
 			kRecordLocator = 'LOCA',
 			kRecordEntity = 'ENTY',
 			kRecordParticles = 'PART',
-			kRecordSource = 'SRCE'
+			kRecordSource = 'SRCE',
+			kRecordTrigger = 'TRIG',
+			kRecordPortal = 'PORT'
 		};
 
 		std::string GetSavePath(const char *name)
@@ -175,6 +182,16 @@ namespace C4
 				*kind = kRecordEntity;
 				*type = static_cast<const Entity *>(node)->GetEntityType();
 			}
+			else if (nodeClass == typeid(SphereTrigger))
+			{
+				*kind = kRecordTrigger;
+				*type = kTriggerSphere;
+			}
+			else if (nodeClass == typeid(Portal))
+			{
+				*kind = kRecordPortal;
+				*type = static_cast<const Portal *>(node)->GetPortalType();
+			}
 			else if (nodeClass == typeid(OmniSource))
 			{
 				// A one-shot sound is an event, not part of the world; a name no resource could have would not come back.
@@ -262,12 +279,27 @@ namespace C4
 				else data << kNormalChunk << geometry->GetPlaneNormal();
 				data << kGeometryMasksChunk << geometry->GetGeometryExclusionMask() << geometry->GetGeometryObjectFlags();
 			}
+			else if (kind == kRecordTrigger)
+			{
+				data << kTriggerSizeChunk << static_cast<const SphereTrigger *>(node)->GetTriggerSize();
+			}
+			else if (kind == kRecordPortal)
+			{
+				const Portal *portal = static_cast<const Portal *>(node);
+				data << kPortalChunk << portal->GetRemoteLocatorType() << portal->GetRemoteTransform();
+			}
 			else if (kind == kRecordSource)
 			{
 				const OmniSource *source = static_cast<const OmniSource *>(node);
 				chunk = data.BeginChunk(kSoundChunk.type);
 				data.WriteString(source->GetSoundName());
 				data << source->GetSourceRange();
+				data.EndChunk(chunk);
+			}
+			else if (kind == kRecordParticles)
+			{
+				chunk = data.BeginChunk(kParticlesChunk.type);
+				static_cast<const ParticleSystem *>(node)->Pack(data, 0);
 				data.EndChunk(chunk);
 			}
 
@@ -357,6 +389,11 @@ namespace C4
 					Transform4D transform;
 					uint32 number = 0;
 					std::vector<Connection> connections;
+					bool hasTriggerSize = false;
+					Vector3D triggerSize;
+					bool hasPortal = false;
+					Type locatorType = 0;
+					Transform4D remoteTransform;
 					bool hasBox = false;
 					Vector3D boxMin;
 					Vector3D boxMax;
@@ -370,6 +407,8 @@ namespace C4
 					float soundRange = 0.0F;
 					bool hasController = false;
 					Unpacker controllerData = Unpacker(nullptr, 0);
+					bool hasParticles = false;
+					Unpacker particleData = Unpacker(nullptr, 0);
 					std::vector<Unpacker> propertyData;
 					std::vector<Unpacker> subnodeData;
 				};
@@ -419,6 +458,18 @@ namespace C4
 						chunk >> record->kind >> record->type;
 						record->hasKind = true;
 						return (true);
+
+					case kTriggerSizeChunk.type:
+
+						chunk >> record->triggerSize;
+						record->hasTriggerSize = true;
+						return (((ValidVector(record->triggerSize)) && (record->triggerSize.x > 0.0F) && (record->triggerSize.y > 0.0F) && (record->triggerSize.z > 0.0F)) || (Fail("a trigger size is not positive")));
+
+					case kPortalChunk.type:
+
+						chunk >> record->locatorType >> record->remoteTransform;
+						record->hasPortal = true;
+						return ((ValidTransform(record->remoteTransform)) || (Fail("a portal's remote transform is not a rotation and a position in range")));
 
 					case kNameChunk.type:
 
@@ -473,6 +524,13 @@ namespace C4
 						chunk >> record->soundRange;
 						record->hasSound = true;
 						return (((ResourceMgr::ValidResourceName(record->soundName.c_str())) && (ValidCoordinate(record->soundRange)) && (record->soundRange >= 0.0F)) || (Fail("a sound names no resource or has a bad range")));
+
+					case kParticlesChunk.type:
+
+						if (record->hasParticles) return (Fail("a particle system has two particle lists"));
+						record->particleData = chunk;
+						record->hasParticles = true;
+						return (true);
 
 					case kControllerChunk.type:
 
@@ -580,6 +638,28 @@ namespace C4
 					return (registration->Construct());
 				}
 
+				case kRecordTrigger:
+
+					if ((record.type != kTriggerSphere) || (!record.hasTriggerSize))
+					{
+						Fail("a trigger has no size or is of an unknown kind");
+						return (nullptr);
+					}
+
+					return (new (std::nothrow) SphereTrigger(record.triggerSize));
+
+				case kRecordPortal:
+				{
+					Portal *portal = new (std::nothrow) Portal(record.type);
+					if ((portal) && (record.hasPortal))
+					{
+						portal->SetRemoteLocatorType(record.locatorType);
+						portal->SetRemoteTransform(record.remoteTransform);
+					}
+
+					return (portal);
+				}
+
 				case kRecordSource:
 
 					if (!record.hasSound)
@@ -667,6 +747,16 @@ namespace C4
 			node->SetNodeTransform(record.transform);
 
 			if ((!ReadController(record, node.get())) || (!ReadProperties(record, node.get()))) return (nullptr);
+
+			if ((record.kind == kRecordParticles) && (record.hasParticles))
+			{
+				Unpacker particleData = record.particleData;
+				if ((!static_cast<ParticleSystem *>(node.get())->Unpack(particleData, 0)) || (particleData.GetRemaining() != 0))
+				{
+					Fail("a particle system's particles are malformed");
+					return (nullptr);
+				}
+			}
 
 			if (record.number != 0)
 			{

@@ -15,7 +15,11 @@
 #include "interface/FadingMessageInterface.h"
 #include "interface/HeadsUpDisplay.h"
 #include "interface/MessageLogInterface.h"
+#include "scenery/DoorController.h"
 #include "scenery/JumpPadProperty.h"
+#include "scenery/PendulumController.h"
+#include "scenery/PortalController.h"
+#include "scenery/RotorController.h"
 #include "scenery/KillMethod.h"
 #include "interface/MainMenuWindow.h"
 #include "world/SavedPlayerProperty.h"
@@ -39,6 +43,10 @@ ArenaApplication::ArenaApplication() :
 		Singleton<ArenaApplication>(TheArenaApplication),
 		stringTable("game/Game"),
 		displayEventHandler(&HandleDisplayEvent),
+		rotorControllerRegistration(kControllerRotor, stringTable.GetString(StringID('CTRL', kControllerRotor)), &RotorController::Construct),
+		pendulumControllerRegistration(kControllerPendulum, stringTable.GetString(StringID('CTRL', kControllerPendulum)), &PendulumController::Construct, &PendulumController::ValidNode),
+		doorControllerRegistration(kControllerDoor, stringTable.GetString(StringID('CTRL', kControllerDoor)), &DoorController::Construct, &DoorController::ValidNode),
+		portalControllerRegistration(kControllerPortal, stringTable.GetString(StringID('CTRL', kControllerPortal)), &PortalController::Construct, &PortalController::ValidNode),
 		soldierControllerRegistration(kControllerSoldier, nullptr, &SoldierController::Construct, &SoldierController::ValidNode),
 		jumpPadPropertyRegistration(kPropertyJumpPad, stringTable.GetString(StringID('PROP', kPropertyJumpPad)), &JumpPadProperty::Construct, &JumpPadProperty::ValidNode),
 		savedPlayerPropertyRegistration(kPropertySavedPlayer, nullptr, &SavedPlayerProperty::Construct, &SavedPlayerProperty::ValidNode),
@@ -70,6 +78,8 @@ ArenaApplication::ArenaApplication() :
 		musicVolumeObserver(&HandleMusicVolumeChange, this)
 {
 	if (TheDisplayMgr) TheDisplayMgr->InstallDisplayEventHandler(&displayEventHandler);
+
+	RegisterRotorFunctions(&rotorControllerRegistration);
 
 	blasterEntityRegistration.SetEntityParameter(0, 0.4F);
 	blasterEntityRegistration.SetEntityParameter(1, 0.25F);

@@ -146,6 +146,10 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		C4::StringTable stringTable;
 		C4::DisplayEventHandler displayEventHandler;
 
+		C4::ControllerRegistration rotorControllerRegistration;
+		C4::ControllerRegistration pendulumControllerRegistration;
+		C4::ControllerRegistration doorControllerRegistration;
+		C4::ControllerRegistration portalControllerRegistration;
 		C4::ControllerRegistration soldierControllerRegistration;
 
 		C4::PropertyRegistration jumpPadPropertyRegistration;
