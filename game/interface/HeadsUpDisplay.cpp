@@ -33,6 +33,7 @@ HeadsUpDisplay::HeadsUpDisplay() : Singleton<HeadsUpDisplay>(theHeadsUpDisplay),
 	speed.SetTextAlignment(kTextAlignRight);
 	speed.SetElementPosition(Point3D(600.0F, 32.0F, 0.0F));
 	AppendSubElement(&speed);
+	UpdateSummary();
 }
 
 HeadsUpDisplay::~HeadsUpDisplay() = default;
@@ -58,6 +59,7 @@ void HeadsUpDisplay::UpdateScore()
 {
 	const ArenaPlayer *player = ArenaPlayer::GetLocal();
 	if (player) SetNumber(&statusText[kStatusScore], player->GetScore());
+	UpdateSummary();
 }
 
 void HeadsUpDisplay::UpdateHealth()
@@ -65,6 +67,7 @@ void HeadsUpDisplay::UpdateHealth()
 	// The 16.16 health rounded up to a whole number.
 	const ArenaPlayer *player = ArenaPlayer::GetLocal();
 	if (player) SetNumber(&statusText[kStatusHealth], static_cast<int32>((static_cast<int64>(player->GetHealth()) + 0xFFFF) >> 16));
+	UpdateSummary();
 }
 
 void HeadsUpDisplay::UpdateSpeed()
@@ -109,6 +112,8 @@ void HeadsUpDisplay::UpdateAmmo()
 		ammoBar[i].SetElementSize(width, 5.0F);
 		ammoBar[i].SetQuadColor(ColorRGBA(red, green, 0.0F, alpha));
 	}
+
+	UpdateSummary();
 }
 
 void HeadsUpDisplay::UpdateAll()
@@ -123,4 +128,16 @@ void HeadsUpDisplay::ShowShieldIcon(bool show)
 {
 	if (show) shieldIcon.Show();
 	else shieldIcon.Hide();
+
+	UpdateSummary();
+}
+
+void HeadsUpDisplay::UpdateSummary()
+{
+	char owned[kWeaponSlotCount + 1];
+	for (int32 i = 0; i < kWeaponSlotCount; i++) owned[i] = (ammoText[i].GetTextAlpha() == 1.0F) ? static_cast<char>('4' + i) : '-';
+	owned[kWeaponSlotCount] = 0;
+
+	std::snprintf(summaryText, sizeof(summaryText), "score %s, health %s, weapons %s, ammo %s %s %s %s, shield %s", statusText[kStatusScore].GetText(), statusText[kStatusHealth].GetText(), owned,
+			ammoText[0].GetText(), ammoText[1].GetText(), ammoText[2].GetText(), ammoText[3].GetText(), (shieldIcon.Visible()) ? "on" : "off");
 }

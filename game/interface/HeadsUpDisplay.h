@@ -53,6 +53,9 @@ class HeadsUpDisplay : public C4::Singleton<HeadsUpDisplay>, public ArenaInterfa
 		bool ShieldIconVisible() const { return (shieldIcon.Visible()); }
 		void ShowShieldIcon(bool show);
 
+		// The values the display keeps, for the dump of the interface tree (only the speed text is drawn).
+		const char *GetDisplayText() const override { return (summaryText); }
+
 		const C4::TextElement& GetStatusText(C4::int32 index) const { return (statusText[index]); }
 		const C4::ImageElement& GetWeaponIcon(C4::int32 slot) const { return (weaponIcon[slot]); }
 		const C4::TextElement& GetAmmoText(C4::int32 slot) const { return (ammoText[slot]); }
@@ -66,4 +69,9 @@ class HeadsUpDisplay : public C4::Singleton<HeadsUpDisplay>, public ArenaInterfa
 		C4::ImageElement weaponIcon[kWeaponSlotCount];
 		C4::TextElement ammoText[kWeaponSlotCount];
 		C4::QuadElement ammoBar[kWeaponSlotCount];
+
+		char summaryText[128] = {};
+
+		// Rebuilt by the updates, never per frame.
+		void UpdateSummary();
 };
