@@ -272,6 +272,11 @@ namespace C4
 	{
 		// White at full alpha: what leaves a texture's own colours as they are.
 		constexpr ColorRGBA opaque(1.0F, 1.0F, 1.0F, 1.0F);
+		constexpr ColorRGBA transparent(0.0F, 0.0F, 0.0F, 0.0F);
+		constexpr ColorRGBA white(1.0F, 1.0F, 1.0F, 1.0F);
+		constexpr ColorRGBA yellow(1.0F, 1.0F, 0.0F, 1.0F);
+		constexpr ColorRGBA gray_50(0.5F, 0.5F, 0.5F, 1.0F);
+		constexpr ColorRGBA gray_70(0.7F, 0.7F, 0.7F, 1.0F);
 	}
 
 	// The engine's one seeded generator and its lookup tables; every random choice of a simulation comes from here.

@@ -9,8 +9,12 @@
 #include "world/ArenaMessages.h"
 #include "world/ArenaPlayer.h"
 #include "world/ArenaWorld.h"
+#include "interface/C4InterfaceMgr.h"
+
+#include "interface/ChatWindow.h"
 #include "interface/FadingMessageInterface.h"
 #include "interface/HeadsUpDisplay.h"
+#include "interface/MessageLogInterface.h"
 #include "scenery/DoorController.h"
 #include "scenery/JumpPadProperty.h"
 #include "scenery/PendulumController.h"
@@ -144,6 +148,13 @@ ArenaApplication::ArenaApplication() :
 	if (fovVariable) fovVariable->AddObserver(&fovObserver);
 
 	hudRenderList.Append(&crosshair);
+
+	// The overlays and the chat window stay for the life of the application; the game starts at the main menu.
+	UsePromptInterface::New();
+	TargetNameInterface::New();
+	MessageLogInterface::New();
+	ChatWindow::New();
+	MainMenuWindow::Open();
 }
 
 ArenaApplication::~ArenaApplication()
@@ -171,12 +182,18 @@ ArenaApplication::~ArenaApplication()
 
 void ArenaApplication::AddInterface(ArenaInterface *interface)
 {
-	if (interface) interfaceList.Append(interface);
+	if (!interface) return;
+
+	interfaceList.Append(interface);
+	if (TheInterfaceMgr) TheInterfaceMgr->AddElement(interface);
 }
 
 void ArenaApplication::AddWindow(ArenaWindow *window)
 {
-	if (window) windowList.Append(window);
+	if (!window) return;
+
+	windowList.Append(window);
+	if (TheInterfaceMgr) TheInterfaceMgr->AddElement(window);
 }
 
 float ArenaApplication::GetFocalLength()
