@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/C4Engine.h"
 #include "core/C4Time.h"
 #include "core/C4Timer.h"
 #include "effects/C4Sound.h"
@@ -262,24 +263,32 @@ void PickupController::Preprocess()
 		}
 	}
 
-	if ((Scenery::Deciding()) && (!pickupTrigger.GetTarget()))
-	{
-		SphereTrigger *trigger = new (std::nothrow) SphereTrigger(Vector3D(kTriggerSize, kTriggerSize, kTriggerSize));
-		if (trigger)
-		{
-			trigger->SetNodeFlags((target->GetNodeFlags() & kNodeDisabled) | kNodeNonpersistent);
-			trigger->SetNodePosition(homePosition);
-			trigger->SetTriggerTarget(target);
-			pickupTrigger = trigger;
-			parent->AppendNewSubnode(trigger);
-		}
-	}
+	BuildTrigger();
+}
+
+void PickupController::BuildTrigger()
+{
+	Node *target = GetTargetNode();
+	Node *parent = (target) ? target->GetSuperNode() : nullptr;
+	if ((!parent) || (!Scenery::Deciding()) || (pickupTrigger.GetTarget()) || (!(pickupFlags & kPickupInitialized))) return;
+
+	SphereTrigger *trigger = new (std::nothrow) SphereTrigger(Vector3D(kTriggerSize, kTriggerSize, kTriggerSize));
+	if (!trigger) return;
+
+	trigger->SetNodeFlags((target->GetNodeFlags() & kNodeDisabled) | kNodeNonpersistent);
+	trigger->SetNodePosition(homePosition);
+	trigger->SetTriggerTarget(target);
+	pickupTrigger = trigger;
+	parent->AppendNewSubnode(trigger);
 }
 
 void PickupController::Move()
 {
 	Node *target = GetTargetNode();
 	if ((!target) || (pickupFlags & kPickupGone)) return;
+
+	// A world loads before its game begins, so the server may learn only now that the trigger is its to make.
+	if (!pickupTrigger.GetTarget()) BuildTrigger();
 
 	if (!target->Enabled())
 	{
@@ -355,6 +364,13 @@ void PickupController::Activate(Node *, Node *activator)
 	if ((!player) || (player->GetHealth() <= 0)) return;
 
 	if (!Grant(GetKind(), player)) return;
+
+	if (TheEngine)
+	{
+		char code[5];
+		const ArenaPlayerState& state = player->GetPlayerState();
+		TheEngine->Reportf(kReportTrace, "pickup %s taken by player %d: health %d weapons 0x%X ammo %d %d %d %d speed %d", TypeToText(static_cast<Entity *>(GetTargetNode())->GetEntityType(), code), player->GetPlayerKey(), state.health >> 16, state.weaponMask, state.ammo[kWeaponGrenadeLauncher], state.ammo[kWeaponRocketLauncher], state.ammo[kWeaponPlasmaGun], state.ammo[kWeaponProtonCannon], state.speedState);
+	}
 
 	// Taken at once: a second fighter in the same frame finds nothing, before the collect message hides it.
 	pickupFlags |= kPickupCollecting;

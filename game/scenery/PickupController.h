@@ -129,6 +129,7 @@ class PickupController : public C4::Controller
 		C4::Link<C4::Node> helixSystem;
 
 		const PickupKind *GetKind() const;
+		void BuildTrigger();
 		void SetPresent(bool present);
 		void AddSound(const char *name) const;
 		void Collect();
