@@ -149,7 +149,12 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		C4::ControllerRegistration rotorControllerRegistration;
 		C4::ControllerRegistration pendulumControllerRegistration;
 		C4::ControllerRegistration doorControllerRegistration;
+		C4::ControllerRegistration flickerControllerRegistration;
+		C4::ControllerRegistration torchControllerRegistration;
 		C4::ControllerRegistration portalControllerRegistration;
+		C4::ControllerRegistration pickupControllerRegistration;
+		C4::ControllerRegistration windControllerRegistration;
+		C4::ControllerRegistration lightningControllerRegistration;
 		C4::ControllerRegistration soldierControllerRegistration;
 
 		C4::PropertyRegistration jumpPadPropertyRegistration;
