@@ -213,10 +213,11 @@ namespace C4
 			}
 		}
 
+		// Each pair once, under the collider that comes first in the list.
 		auto addPair = [this](int32 a, int32 b)
 		{
+			if (a > b) std::swap(a, b);
 			colliderPairs.push_back((static_cast<uint64>(a) << 32) | static_cast<uint32>(b));
-			colliderPairs.push_back((static_cast<uint64>(b) << 32) | static_cast<uint32>(a));
 		};
 
 		std::sort(colliderCells.begin(), colliderCells.end(), [](const ColliderCell& a, const ColliderCell& b)
@@ -290,7 +291,13 @@ namespace C4
 				Node *otherNode = other->GetColliderNode();
 				if ((otherNode) && (!otherNode->Enabled())) continue;
 
-				collider->DetectColliderCollision(other);
+				// A sphere sweeps against a capsule rather than the other way round, so a projectile's own test (its
+				// shooter passes) decides; the contact found is given to both sides.
+				Collider *detector = collider;
+				Collider *target = other;
+				if ((target->GetColliderShape() == kColliderShapeSphere) && (detector->GetColliderShape() != kColliderShapeSphere)) std::swap(detector, target);
+
+				if (detector->DetectColliderCollision(target)) ShareContact(detector, target);
 			}
 
 			// A collider that stays against the same thing frame after frame counts one contact.
@@ -305,6 +312,57 @@ namespace C4
 
 			collider->previousContact = contact;
 		}
+	}
+
+	void World::EnumerateZoneNodes(const Point3D& center, float radius, NodeProc *proc, void *cookie) const
+	{
+		if ((!rootZone) || (!proc) || (!(radius >= 0.0F))) return;
+
+		Link<Node> found[kMaxEnumeratedNodes];
+		int32 count = 0;
+		float r2 = radius * radius;
+
+		auto gather = [&](Node *root, const Node *skip)
+		{
+			for (Node *node = root; (node) && (count < kMaxEnumeratedNodes);)
+			{
+				if ((skip) && (node == skip))
+				{
+					// The zone already walked: past its subtree.
+					Node *next = nullptr;
+					for (const Node *n = node; (n) && (n != root); n = n->GetSuperNode())
+					{
+						next = n->GetNextSubnode();
+						if (next) break;
+					}
+
+					node = next;
+					continue;
+				}
+
+				if ((node->GetNodeType() == kNodeEntity) && (SquaredMag(node->GetWorldPosition() - center) <= r2)) found[count++] = node;
+				node = node->GetNextNode(root);
+			}
+		};
+
+		Zone *zone = FindZone(center, false);
+		if ((zone) && (zone != rootZone)) gather(zone, nullptr);
+		gather(rootZone, (zone != rootZone) ? zone : nullptr);
+
+		for (int32 i = 0; i < count; i++)
+		{
+			Node *node = found[i];
+			if ((node) && (!(*proc)(node, cookie))) break;
+		}
+	}
+
+	void World::ShareContact(const Collider *detector, Collider *target)
+	{
+		const CollisionData& data = detector->collisionData;
+		if ((detector->collisionState != kCollisionCollider) || (data.collider != target)) return;
+
+		Point3D position = target->colliderPosition + target->colliderMotion * data.param;
+		if (target->RecordColliderHit(const_cast<Collider *>(detector), data.param, position, -data.normal)) target->SetContactPoint(data.point);
 	}
 
 	void World::AddController(Controller *controller)

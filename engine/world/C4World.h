@@ -166,6 +166,14 @@ namespace C4
 			// Disabled zones are passed over unless includeDisabled is true.
 			Zone *FindZone(const Point3D& position, bool includeDisabled = false) const;
 
+			// Calls proc(node, cookie) for every entity node whose world position lies within radius of center, starting
+			// with the zone that holds center and then the rest of the world, each node once; proc returns false to stop.
+			// At most kMaxEnumeratedNodes nodes are visited, gathered before the first call, so proc may damage, kill or
+			// delete nodes (a deleted one is stepped past). Nothing without a root zone. Allocates nothing.
+			static constexpr int32 kMaxEnumeratedNodes = 64;
+			using NodeProc = bool (Node *node, void *cookie);
+			void EnumerateZoneNodes(const Point3D& center, float radius, NodeProc *proc, void *cookie) const;
+
 			// Sweeps a sphere of radius from start to end (world space) through the world's enabled triggers on behalf of
 			// the initiator (a character's node): a trigger that the sweep touches and the initiator was not inside
 			// activates its target's controller, one it no longer touches deactivates it (see Trigger). Nothing for a
@@ -243,8 +251,8 @@ namespace C4
 			MarkList markList;
 
 			// The broad phase of the collision pass: the grid cells that each collider's swept bound covers, and the
-			// ordered pairs of colliders that share a cell, sorted by the first collider's place in the list and then
-			// the second's. Kept between passes so that they only grow.
+			// pairs of colliders that share a cell, each once under the one earlier in the list, sorted by the first
+			// collider's place in the list and then the second's. Kept between passes so that they only grow.
 			struct ColliderCell
 			{
 				uint64 cell;
@@ -258,6 +266,9 @@ namespace C4
 
 			void FindColliderPairs();
 			void DetectCollisions();
+
+			// Gives the collider that a detector just struck the same contact seen from its side.
+			static void ShareContact(const Collider *detector, Collider *target);
 
 			// Gives every controller of the tree that has none an index, in tree order.
 			void AssignControllerIndices();

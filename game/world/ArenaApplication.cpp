@@ -20,6 +20,9 @@
 #include "interface/MainMenuWindow.h"
 #include "world/SavedPlayerProperty.h"
 #include "actors/SoldierController.h"
+#include "weapons/BlastController.h"
+#include "weapons/FireballController.h"
+#include "weapons/PlasmaController.h"
 
 using namespace C4;
 
@@ -44,6 +47,9 @@ ArenaApplication::ArenaApplication() :
 		doorControllerRegistration(kControllerDoor, stringTable.GetString(StringID('CTRL', kControllerDoor)), &DoorController::Construct, &DoorController::ValidNode),
 		portalControllerRegistration(kControllerPortal, stringTable.GetString(StringID('CTRL', kControllerPortal)), &PortalController::Construct, &PortalController::ValidNode),
 		soldierControllerRegistration(kControllerSoldier, nullptr, &SoldierController::Construct, &SoldierController::ValidNode),
+		blastControllerRegistration(kControllerBlast, nullptr, &BlastController::Construct),
+		plasmaControllerRegistration(kControllerPlasma, nullptr, &PlasmaController::Construct),
+		fireballControllerRegistration(kControllerFireball, nullptr, &FireballController::Construct),
 		jumpPadPropertyRegistration(kPropertyJumpPad, stringTable.GetString(StringID('PROP', kPropertyJumpPad)), &JumpPadProperty::Construct, &JumpPadProperty::ValidNode),
 		savedPlayerPropertyRegistration(kPropertySavedPlayer, nullptr, &SavedPlayerProperty::Construct, &SavedPlayerProperty::ValidNode),
 		killMethodRegistration(kMethodKill, stringTable.GetString(StringID('MTHD', kMethodKill)), stringTable.GetString(StringID('MTHD', 'char')), 0, &KillMethod::Construct),
