@@ -213,11 +213,10 @@ namespace C4
 			}
 		}
 
-		// Each pair once, under the collider that comes first in the list.
 		auto addPair = [this](int32 a, int32 b)
 		{
-			if (a > b) std::swap(a, b);
 			colliderPairs.push_back((static_cast<uint64>(a) << 32) | static_cast<uint32>(b));
+			colliderPairs.push_back((static_cast<uint64>(b) << 32) | static_cast<uint32>(a));
 		};
 
 		std::sort(colliderCells.begin(), colliderCells.end(), [](const ColliderCell& a, const ColliderCell& b)
@@ -291,13 +290,7 @@ namespace C4
 				Node *otherNode = other->GetColliderNode();
 				if ((otherNode) && (!otherNode->Enabled())) continue;
 
-				// A sphere sweeps against a capsule rather than the other way round, so a projectile's own test (its
-				// shooter passes) decides; the contact found is given to both sides.
-				Collider *detector = collider;
-				Collider *target = other;
-				if ((target->GetColliderShape() == kColliderShapeSphere) && (detector->GetColliderShape() != kColliderShapeSphere)) std::swap(detector, target);
-
-				if (detector->DetectColliderCollision(target)) ShareContact(detector, target);
+				collider->DetectColliderCollision(other);
 			}
 
 			// A collider that stays against the same thing frame after frame counts one contact.
@@ -354,15 +347,6 @@ namespace C4
 			Node *node = found[i];
 			if ((node) && (!(*proc)(node, cookie))) break;
 		}
-	}
-
-	void World::ShareContact(const Collider *detector, Collider *target)
-	{
-		const CollisionData& data = detector->collisionData;
-		if ((detector->collisionState != kCollisionCollider) || (data.collider != target)) return;
-
-		Point3D position = target->colliderPosition + target->colliderMotion * data.param;
-		if (target->RecordColliderHit(const_cast<Collider *>(detector), data.param, position, -data.normal)) target->SetContactPoint(data.point);
 	}
 
 	void World::AddController(Controller *controller)

@@ -251,8 +251,8 @@ namespace C4
 			MarkList markList;
 
 			// The broad phase of the collision pass: the grid cells that each collider's swept bound covers, and the
-			// pairs of colliders that share a cell, each once under the one earlier in the list, sorted by the first
-			// collider's place in the list and then the second's. Kept between passes so that they only grow.
+			// ordered pairs of colliders that share a cell, sorted by the first collider's place in the list and then
+			// the second's. Kept between passes so that they only grow.
 			struct ColliderCell
 			{
 				uint64 cell;
@@ -266,9 +266,6 @@ namespace C4
 
 			void FindColliderPairs();
 			void DetectCollisions();
-
-			// Gives the collider that a detector just struck the same contact seen from its side.
-			static void ShareContact(const Collider *detector, Collider *target);
 
 			// Gives every controller of the tree that has none an index, in tree order.
 			void AssignControllerIndices();
