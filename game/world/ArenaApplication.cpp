@@ -29,6 +29,9 @@
 #include "interface/MainMenuWindow.h"
 #include "world/SavedPlayerProperty.h"
 #include "actors/SoldierController.h"
+#include "weapons/BlastController.h"
+#include "weapons/FireballController.h"
+#include "weapons/PlasmaController.h"
 
 using namespace C4;
 
@@ -58,6 +61,9 @@ ArenaApplication::ArenaApplication() :
 		windControllerRegistration(kControllerWind, stringTable.GetString(StringID('CTRL', kControllerWind)), &WindController::Construct, &WindController::ValidNode),
 		lightningControllerRegistration(kControllerLightning, stringTable.GetString(StringID('CTRL', kControllerLightning)), &LightningController::Construct, &LightningController::ValidNode),
 		soldierControllerRegistration(kControllerSoldier, nullptr, &SoldierController::Construct, &SoldierController::ValidNode),
+		blastControllerRegistration(kControllerBlast, nullptr, &BlastController::Construct),
+		plasmaControllerRegistration(kControllerPlasma, nullptr, &PlasmaController::Construct),
+		fireballControllerRegistration(kControllerFireball, nullptr, &FireballController::Construct),
 		jumpPadPropertyRegistration(kPropertyJumpPad, stringTable.GetString(StringID('PROP', kPropertyJumpPad)), &JumpPadProperty::Construct, &JumpPadProperty::ValidNode),
 		savedPlayerPropertyRegistration(kPropertySavedPlayer, nullptr, &SavedPlayerProperty::Construct, &SavedPlayerProperty::ValidNode),
 		killMethodRegistration(kMethodKill, stringTable.GetString(StringID('MTHD', kMethodKill)), stringTable.GetString(StringID('MTHD', 'char')), 0, &KillMethod::Construct),
