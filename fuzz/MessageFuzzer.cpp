@@ -61,12 +61,9 @@ namespace
 	{
 		public:
 
-			FuzzWorld() : World("fuzz/World") {}
-
-			EngineResult Preprocess() override
+			FuzzWorld() : World("fuzz/World")
 			{
 				SetRootNode(new Zone);
-				return (World::Preprocess());
 			}
 	};
 

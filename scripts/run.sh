@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs a module headless in its bundled world.
-#   bash scripts/run.sh [varnu|ruvello|kelvane] [host options]
-# Varnu (the default) plays the arena with the demo input script and prints an account of what happened.
+#   bash scripts/run.sh [varnu|scenery|ruvello|kelvane] [host options]
+# Varnu (the default) plays the arena with the demo input script and prints an account of what happened; scenery
+# walks a soldier through the scenery world's door and teleporter, saves, walks on and restores.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 module=varnu
 if [[ $# -gt 0 && $1 != -* ]]; then module=$1; shift; fi
 case "$module" in
-	varnu|ruvello|kelvane) ;;
-	*) echo "usage: bash scripts/run.sh [varnu|ruvello|kelvane] [host options]" >&2; exit 1 ;;
+	varnu|scenery|ruvello|kelvane) ;;
+	*) echo "usage: bash scripts/run.sh [varnu|scenery|ruvello|kelvane] [host options]" >&2; exit 1 ;;
 esac
 
 bash "$root/scripts/setup.sh"
@@ -22,8 +23,14 @@ case "$module" in
 		# Saved games go to a folder of their own, removed when the run ends.
 		user=$(mktemp -d)
 		trap 'rm -rf "$user"' EXIT
-		"$host" --module Varnu --world world/Arena --frames 700 --seed 1 --user "$user" \
-			--script "$root/data/script/Demo.txt" --trace events,positions:30 --summary "$@" | awk -f "$root/scripts/demo-account.awk"
+		"$host" --module Varnu --frames 700 --seed 1 --user "$user" \
+			--script "$root/data/script/Demo.txt" --trace events,interface,positions:30 --summary "$@" | awk -f "$root/scripts/demo-account.awk"
+		;;
+	scenery)
+		user=$(mktemp -d)
+		trap 'rm -rf "$user"' EXIT
+		"$host" --module Varnu --world world/Scenery --frames 520 --seed 1 --user "$user" \
+			--script "$root/data/script/Scenery.txt" --trace events --summary "$@"
 		;;
 	ruvello)
 		exec "$host" --module Ruvello --world world/Ruvello --frames 600 --seed 1 --summary "$@"

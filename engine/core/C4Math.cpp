@@ -42,6 +42,8 @@ namespace C4
 		// xorshift64* generator: small, fast and the same on every platform.
 		uint64 randomState = 0x9E3779B97F4A7C15ULL;
 		uint32 randomSeed = 0;
+		Math::RandomScriptProc *randomScript = nullptr;
+		Math::RandomFloatScriptProc *randomFloatScript = nullptr;
 
 		uint32 NextRandom()
 		{
@@ -94,14 +96,29 @@ namespace C4
 			return (randomSeed);
 		}
 
+		void SetRandomScript(RandomScriptProc *integerProc, RandomFloatScriptProc *floatProc)
+		{
+			randomScript = integerProc;
+			randomFloatScript = floatProc;
+		}
+
 		int32 Random(int32 n)
 		{
 			if (n <= 0) return (0);
+			if (randomScript)
+			{
+				// A script is held to the range the callers rely on.
+				int32 r = randomScript(n);
+				return ((r < 0) ? 0 : ((r >= n) ? n - 1 : r));
+			}
+
 			return (static_cast<int32>((static_cast<uint64>(NextRandom()) * static_cast<uint32>(n)) >> 32));
 		}
 
 		float RandomFloat(float n)
 		{
+			if (randomFloatScript) return (randomFloatScript(n));
+
 			// 24 random bits give a uniform float in [0, 1).
 			float f = static_cast<float>(NextRandom() >> 8) * (1.0F / 16777216.0F);
 			return (f * n);
@@ -156,11 +173,36 @@ namespace C4
 
 	Matrix3D& Matrix3D::SetRotationAboutAxis(float angle, const Vector3D& axis)
 	{
+		// An axis without a direction gives no rotation: normalising it would leave a scale by cos(angle).
+		if (!(SquaredMag(axis) > K::min_float)) return (SetIdentity());
+
 		Vector3D a = C4::Normalize(axis);
 		float c = std::cos(angle), s = std::sin(angle), d = 1.0F - c;
 		return (Set(Vector3D(c + d * a.x * a.x, d * a.x * a.y + s * a.z, d * a.x * a.z - s * a.y),
 		            Vector3D(d * a.x * a.y - s * a.z, c + d * a.y * a.y, d * a.y * a.z + s * a.x),
 		            Vector3D(d * a.x * a.z + s * a.y, d * a.y * a.z - s * a.x, c + d * a.z * a.z)));
+	}
+
+	Vector3D& Vector3D::RotateAboutAxis(float angle, const Vector3D& axis)
+	{
+		// Rodrigues' formula: v cos a + (k × v) sin a + k (k · v)(1 − cos a).
+		float c = std::cos(angle), s = std::sin(angle);
+		Vector3D v = *this;
+		*this = v * c + (axis % v) * s + axis * ((axis * v) * (1.0F - c));
+		return (*this);
+	}
+
+	namespace Math
+	{
+		Vector3D CreatePerpendicular(const Vector3D& v)
+		{
+			// Crossing with the axis along v's smallest component keeps the result well away from zero.
+			float ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
+			Vector3D axis = ((ax <= ay) && (ax <= az)) ? Vector3D(1.0F, 0.0F, 0.0F) : ((ay <= az) ? Vector3D(0.0F, 1.0F, 0.0F) : Vector3D(0.0F, 0.0F, 1.0F));
+			Vector3D p = v % axis;
+			float m = Magnitude(p);
+			return ((m > K::min_float) ? p / m : Vector3D(1.0F, 0.0F, 0.0F));
+		}
 	}
 
 	Transform4D Transform4D::Inverse() const
@@ -171,6 +213,12 @@ namespace C4
 
 	Quaternion& Quaternion::SetRotationAboutAxis(float angle, const Vector3D& axis)
 	{
+		if (!(SquaredMag(axis) > K::min_float))
+		{
+			x = y = z = 0.0F; w = 1.0F;
+			return (*this);
+		}
+
 		Vector3D a = C4::Normalize(axis);
 		float s = std::sin(angle * 0.5F);
 		x = a.x * s; y = a.y * s; z = a.z * s; w = std::cos(angle * 0.5F);

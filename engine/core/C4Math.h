@@ -10,6 +10,7 @@ namespace C4
 	{
 		constexpr float pi = 3.14159265358979323846F;
 		constexpr float two_pi = 6.28318530717958647692F;
+		constexpr float four_pi = 12.5663706143591729539F;
 		constexpr float pi_over_2 = 1.57079632679489661923F;
 		constexpr float radians = pi / 180.0F;          // degrees to radians
 		constexpr float degrees = 180.0F / pi;          // radians to degrees
@@ -69,6 +70,9 @@ namespace C4
 			{
 				return (Vector3D(y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x));
 			}
+
+			// Turns the vector by angle radians about a unit axis, counterclockwise looking down the axis.
+			Vector3D& RotateAboutAxis(float angle, const Vector3D& axis);
 
 			Vector3D& Normalize()
 			{
@@ -181,6 +185,7 @@ namespace C4
 			Matrix3D& SetRotationAboutZ(float angle);
 			Matrix3D& SetRotationAboutX(float angle);
 			Matrix3D& SetRotationAboutY(float angle);
+			// Rotation by angle radians about an axis of any length; an axis of no length (or not finite) gives the identity.
 			Matrix3D& SetRotationAboutAxis(float angle, const Vector3D& axis);
 
 			static Matrix3D RotationAboutZ(float angle) { Matrix3D m; return (m.SetRotationAboutZ(angle)); }
@@ -268,6 +273,12 @@ namespace C4
 	{
 		// White at full alpha: what leaves a texture's own colours as they are.
 		constexpr ColorRGBA opaque(1.0F, 1.0F, 1.0F, 1.0F);
+		constexpr ColorRGBA transparent(0.0F, 0.0F, 0.0F, 0.0F);
+		constexpr ColorRGBA white(1.0F, 1.0F, 1.0F, 1.0F);
+		constexpr ColorRGBA yellow(1.0F, 1.0F, 0.0F, 1.0F);
+		constexpr ColorRGBA gray_50(0.5F, 0.5F, 0.5F, 1.0F);
+		constexpr ColorRGBA gray_70(0.7F, 0.7F, 0.7F, 1.0F);
+		constexpr ColorRGBA gray_90(0.9F, 0.9F, 0.9F, 1.0F);
 	}
 
 	// The engine's one seeded generator and its lookup tables; every random choice of a simulation comes from here.
@@ -289,6 +300,15 @@ namespace C4
 
 		// A direction of length 1, uniform over the sphere.
 		Vector3D RandomUnitVector();
+
+		// For tests: replaces what Random and RandomFloat return (for example n - 1 and n / 2) so that edge cases can
+		// be reached exactly; null for either restores the seeded generator. The generator does not advance meanwhile.
+		using RandomScriptProc = int32 (int32 n);
+		using RandomFloatScriptProc = float (float n);
+		void SetRandomScript(RandomScriptProc *integerProc, RandomFloatScriptProc *floatProc);
+
+		// A unit vector perpendicular to v (any non-zero v); (1, 0, 0) for a zero vector.
+		Vector3D CreatePerpendicular(const Vector3D& v);
 
 		inline float Clamp(float x, float lo, float hi) { return ((x < lo) ? lo : ((x > hi) ? hi : x)); }
 	}

@@ -43,4 +43,20 @@ namespace C4
 	};
 
 	extern ResourceMgr *TheResourceMgr;
+
+	// A kind of resource as a resource picker offers it: a type code and the file extension.
+	class ResourceDescriptor
+	{
+		public:
+
+			constexpr ResourceDescriptor(Type type, const char *extension) : resourceType(type), resourceExtension(extension) {}
+
+			Type GetResourceType() const { return (resourceType); }
+			const char *GetExtension() const { return (resourceExtension); }
+
+		private:
+
+			Type resourceType;
+			const char *resourceExtension;
+	};
 }

@@ -53,6 +53,38 @@ namespace C4
 		return (true);
 	}
 
+	bool Text::ReadWholeFloat(const char *text, float *value)
+	{
+		if (!text) return (false);
+
+		char *end = nullptr;
+		errno = 0;
+		float number = std::strtof(text, &end);
+		if ((end == text) || (errno == ERANGE) || (!std::isfinite(number))) return (false);
+
+		while ((*end == ' ') || (*end == '\t')) end++;
+		if (*end != 0) return (false);
+
+		*value = number;
+		return (true);
+	}
+
+	bool Text::ReadInteger(const char *text, int32 *value)
+	{
+		if (!text) return (false);
+
+		char *end = nullptr;
+		errno = 0;
+		long long number = std::strtoll(text, &end, 10);
+		if ((end == text) || (errno == ERANGE) || (number < INT32_MIN) || (number > INT32_MAX)) return (false);
+
+		while ((*end == ' ') || (*end == '\t')) end++;
+		if (*end != 0) return (false);
+
+		*value = static_cast<int32>(number);
+		return (true);
+	}
+
 	int32 Text::FloatToString(float value, char *text, int32 max)
 	{
 		if ((!text) || (max < 0)) return (0);

@@ -16,6 +16,13 @@ namespace C4
 		// not looked at.
 		bool ReadFloat(const char *text, float *value);
 
+		// The whole text (spaces around it aside) as a finite number: false, and *value untouched, for an empty text,
+		// trailing characters, "nan", "inf" or a number beyond the float range.
+		bool ReadWholeFloat(const char *text, float *value);
+
+		// The whole text as a decimal whole number in the int32 range; false, and *value untouched, otherwise.
+		bool ReadInteger(const char *text, int32 *value);
+
 		// The shortest text that reads back as the value: plain decimals with at least one place ("1.0", "2.5",
 		// "-0.125") for the sizes people type, an exponent beyond them ("1e+20"); at most max characters. Returns the
 		// length written.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/C4Graphics.h"
 #include "world/C4Node.h"
 
 namespace C4
@@ -15,6 +16,7 @@ namespace C4
 		kEffectShell = 'SHEL',
 		kEffectQuad = 'QUAD',
 		kEffectFire = 'FIRE',
+		kEffectFlare = 'FLAR',
 		kEffectPanel = 'PANL'
 	};
 
@@ -34,6 +36,10 @@ namespace C4
 			uint32 GetRenderableState() const { return (renderableState); }
 			void SetRenderableState(uint32 state) { renderableState = state; }
 
+			// What the effect hands the renderer: its blend state and linked renderable.
+			Renderable *GetEffectRenderable() { return (&effectRenderable); }
+			const Renderable *GetEffectRenderable() const { return (&effectRenderable); }
+
 			// Makes the effect visible from another zone than its own as well (an effect that reaches across a
 			// zone boundary, such as a trail). Adding a zone again, or null, changes nothing.
 			void AddEffectReference(Zone *zone);
@@ -44,6 +50,7 @@ namespace C4
 
 			Type effectType;
 			uint32 renderableState = 1;
+			Renderable effectRenderable = Renderable(kRenderTriangles);
 			std::vector<Link<Zone>> referenceTable;
 	};
 
@@ -108,5 +115,33 @@ namespace C4
 			float fireParameter[kParameterCount];
 			int32 layerCount;
 			std::string textureName;
+	};
+
+	// A glow drawn over whatever lies behind it, as a bright light seen through haze: three float parameters (size,
+	// inner scale, outer scale), a texture and a colour.
+	class FlareEffect : public Effect
+	{
+		public:
+
+			static constexpr int32 kParameterCount = 3;
+
+			FlareEffect(float size, float innerScale, float outerScale, const char *textureName);
+			~FlareEffect() override;
+
+			// Parameter 0 the size, 1 the inner scale, 2 the outer scale; an index outside reads 0 and writes nothing.
+			float GetFlareParameter(int32 index) const;
+			void SetFlareParameter(int32 index, float value);
+
+			const char *GetTextureName() const { return (textureName.c_str()); }
+
+			// White by default.
+			const ColorRGBA& GetFlareColor() const { return (flareColor); }
+			void SetFlareColor(const ColorRGBA& color) { flareColor = color; }
+
+		private:
+
+			float flareParameter[kParameterCount];
+			std::string textureName;
+			ColorRGBA flareColor = K::opaque;
 	};
 }

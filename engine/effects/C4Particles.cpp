@@ -1,9 +1,50 @@
 #include "effects/C4Particles.h"
 
+#include <cstring>
+
+#include "core/C4Time.h"
+#include "world/C4Packing.h"
 #include "world/C4World.h"
 
 namespace C4
 {
+	namespace
+	{
+		// The chunk of a system's packed records: their count, then each record's pack.
+		constexpr ChunkLayout kParticlesChunk = {'PRTL', kChunkSizeVariable};
+		constexpr ChunkLayout kParticleSystemChunks[] = {kParticlesChunk};
+
+		// The engine's fields of a record read from outside, held to what the systems' arithmetic can take.
+		bool ValidPackedParticle(const Particle *particle)
+		{
+			constexpr int32 maxTime = Particle::kMaxPackedTime;
+			if ((particle->emitTime < -maxTime) || (particle->emitTime > maxTime) || (particle->lifeTime < -maxTime) || (particle->lifeTime > maxTime)) return (false);
+			return (InWorldRange(particle->radius, particle->position, particle->velocity));
+		}
+	}
+
+	void Particle::Pack(Packer& data) const
+	{
+		data << emitTime << lifeTime << radius << color << orientation << position << velocity;
+	}
+
+	void Particle::Unpack(Unpacker& data)
+	{
+		data >> emitTime >> lifeTime >> radius >> color >> orientation >> position >> velocity;
+	}
+
+	float FlameParticle::GetFlameHeight() const
+	{
+		float height;
+		std::memcpy(&height, &orientation, 4);
+		return (height);
+	}
+
+	void FlameParticle::SetFlameHeight(float height)
+	{
+		std::memcpy(&orientation, &height, 4);
+	}
+
 	Particle *ParticlePoolBase::NewParticle()
 	{
 		Particle *particle = freeParticle;
@@ -21,8 +62,9 @@ namespace C4
 			return (nullptr);
 		}
 
-		particle->prevParticle = nullptr;
-		particle->nextParticle = nullptr;
+		// Records are plain data (the pool template checks), so zero bytes are zero fields and null links.
+		std::memset(static_cast<void *>(particle), 0, static_cast<std::size_t>(recordSize));
+		usedCount++;
 		return (particle);
 	}
 
@@ -31,10 +73,12 @@ namespace C4
 		particle->prevParticle = nullptr;
 		particle->nextParticle = freeParticle;
 		freeParticle = particle;
+		usedCount--;
 	}
 
 	ParticleSystem::ParticleSystem(Type type, ParticlePoolBase *pool, int32 style, const char *texture) : Effect(kEffectParticleSystem), particleSystemType(type), particlePool(pool), particleStyle(style), textureName(texture)
 	{
+		GetEffectRenderable()->SetBlendState(kDefaultBlendState);
 	}
 
 	ParticleSystem::~ParticleSystem()
@@ -51,6 +95,18 @@ namespace C4
 		if (lastParticle) lastParticle->nextParticle = particle;
 		else firstParticle = particle;
 		lastParticle = particle;
+		liveParticleCount++;
+	}
+
+	void ParticleSystem::AddFarthestParticle(Particle *particle)
+	{
+		if (!particle) return;
+
+		particle->prevParticle = nullptr;
+		particle->nextParticle = firstParticle;
+		if (firstParticle) firstParticle->prevParticle = particle;
+		else lastParticle = particle;
+		firstParticle = particle;
 		liveParticleCount++;
 	}
 
@@ -72,13 +128,72 @@ namespace C4
 		while (firstParticle) FreeParticle(firstParticle);
 	}
 
+	void ParticleSystem::Move()
+	{
+		bool alive = AnimateParticles();
+
+		int32 dt = (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
+		// Held below overflow for a system that is never drawn.
+		if (timeSinceRender <= 0x3FFFFFFF) timeSinceRender += dt;
+
+		if ((!alive) && (particleSystemFlags & kParticleSystemSelfDestruct)) deletePending = true;
+	}
+
 	bool ParticleSystem::AnimateParticles()
 	{
 		return (firstParticle != nullptr);
 	}
 
+	void ParticleSystem::Render(const Camera *, List<Renderable> *renderList)
+	{
+		timeSinceRender = 0;
+		if (renderList) renderList->Append(GetEffectRenderable());
+	}
+
 	bool ParticleSystem::CalculateBoundingSphere(BoundingSphere *) const
 	{
+		return (false);
+	}
+
+	void ParticleSystem::Pack(Packer& data, uint32) const
+	{
+		if ((particlePool) && (!(particleSystemFlags & kParticleSystemNonpersistent)) && (firstParticle))
+		{
+			uint32 chunk = data.BeginChunk(kParticlesChunk.type);
+			data << liveParticleCount;
+			for (const Particle *particle = firstParticle; particle; particle = particle->nextParticle) particlePool->PackParticle(particle, data);
+			data.EndChunk(chunk);
+		}
+
+		data.WriteTerminator();
+	}
+
+	bool ParticleSystem::Unpack(Unpacker& data, uint32)
+	{
+		FreeAllParticles();
+
+		bool okay = UnpackChunkList(data, kParticleSystemChunks, [this](const ChunkHeader&, Unpacker& chunk)
+		{
+			int32 count = 0;
+			chunk >> count;
+			if ((chunk.Failed()) || (!particlePool) || (count < 0) || (count > particlePool->GetFreeCount())) return (false);
+
+			uint32 nonfinite = chunk.GetNonfiniteCount();
+			for (int32 k = 0; k < count; k++)
+			{
+				Particle *particle = particlePool->NewParticle();
+				particlePool->UnpackParticle(particle, chunk);
+				AddParticle(particle);
+				if (!ValidPackedParticle(particle)) return (false);
+			}
+
+			// The records fill the chunk exactly; anything else is a record of another layout.
+			return ((!chunk.Failed()) && (chunk.GetRemaining() == 0) && (chunk.GetNonfiniteCount() == nonfinite));
+		});
+
+		if (okay) return (true);
+
+		FreeAllParticles();
 		return (false);
 	}
 

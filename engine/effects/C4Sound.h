@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/C4Resource.h"
 #include "world/C4Node.h"
 #include "effects/C4SoundGroup.h"
 
@@ -55,6 +56,12 @@ namespace C4
 
 	extern SoundMgr *TheSoundMgr;
 
+	// The sound resources' kind, for resource settings and pickers.
+	namespace SoundResource
+	{
+		inline constexpr ResourceDescriptor descriptor('SOND', ".wav");
+	}
+
 	// A sound source that plays a sound resource in every direction within a range. It starts playing when it joins
 	// a world. A one-shot (non-persistent) source deletes its own node when its sound ends, so one-shot sounds do
 	// not pile up; a persistent one keeps playing until it is stopped or deleted.
@@ -81,6 +88,13 @@ namespace C4
 			const Vector3D& GetSourceVelocity() const { return (sourceVelocity); }
 			void SetSourceVelocity(const Vector3D& velocity) { sourceVelocity = velocity; }
 
+			// The volumes of the sound's reflections, all frequencies and high frequencies ('REFL', 'REFH'), 0 to 1;
+			// kept as set, the headless engine plays nothing. 1 by default.
+			float GetReflectionVolume() const { return (reflectionVolume); }
+			void SetReflectionVolume(float volume) { reflectionVolume = volume; }
+			float GetReflectionHFVolume() const { return (reflectionHFVolume); }
+			void SetReflectionHFVolume(float volume) { reflectionHFVolume = volume; }
+
 			void Play();
 			void Stop();
 
@@ -96,6 +110,8 @@ namespace C4
 			bool playingFlag = false;
 			int32 remainingTime = 0;
 			Vector3D sourceVelocity;
+			float reflectionVolume = 1.0F;
+			float reflectionHFVolume = 1.0F;
 			World *sourceWorld = nullptr;
 
 			// Advances the sound by a frame; true when a one-shot sound has ended.

@@ -69,15 +69,24 @@ namespace C4
 			~TextureMapAttribute() override;
 
 			const char *GetTextureName() const { return (textureName.c_str()); }
+			void SetTextureName(const char *name) { textureName = (name) ? name : ""; }
 
 		private:
 
 			std::string textureName;
 	};
 
+	// Blend states: the source factor in the low four bits, the destination factor in the next four.
+	enum : uint32
+	{
+		kBlendReplace = 0,
+		kBlendAdd = 0x15,                 // source 5 (source alpha), destination 1 (one): additive
+		kBlendInterpolate = 0xB5          // source 5 (source alpha), destination 11 (one minus source alpha)
+	};
+
 	// Geometry handed to the graphics manager: a primitive type, vertex arrays the owner keeps (the renderable holds
 	// only pointers to them) and a list of material attributes the owner keeps.
-	class Renderable : public ListElement<Renderable>
+	class Renderable : public ListElement<Renderable>, public LinkTarget
 	{
 		public:
 
@@ -88,6 +97,7 @@ namespace C4
 			enum : VertexArrayIndex
 			{
 				kArrayPosition = 0,
+				kArrayColor = 2,
 				kArrayTexcoord = 8
 			};
 
@@ -111,6 +121,14 @@ namespace C4
 			List<Attribute> *GetMaterialAttributeList() const { return (attributeList); }
 			void SetMaterialAttributeList(List<Attribute> *list) { attributeList = list; }
 
+			uint32 GetBlendState() const { return (blendState); }
+			void SetBlendState(uint32 state) { blendState = state; }
+
+			// A renderable this one is drawn together with (smoke over the fire it rises from); null for none, and
+			// once that renderable is destroyed.
+			Renderable *GetLinkedRenderable() const { return (linkedRenderable); }
+			void SetLinkedRenderable(Renderable *renderable) { linkedRenderable = renderable; }
+
 		private:
 
 			struct VertexArray
@@ -124,6 +142,8 @@ namespace C4
 			int32 vertexCount = 0;
 			VertexArray vertexArray[kMaxVertexArrayCount];
 			List<Attribute> *attributeList = nullptr;
+			uint32 blendState = kBlendReplace;
+			Link<Renderable> linkedRenderable;
 	};
 
 	// The headless renderer: it draws nothing, but records what it was asked to draw.

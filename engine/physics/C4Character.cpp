@@ -120,6 +120,10 @@ namespace C4
 		SetColliderStep(position, zeroVector);
 	}
 
+	CharacterController::CharacterController(const CharacterController& character) : Controller(character), CapsuleCollider(character.GetCapsuleRadius(), character.GetCapsuleHeight(), character.GetColliderKind()), characterFlags(character.characterFlags), groundDamping(character.groundDamping), secondaryDamping(character.secondaryDamping), slopeThreshold(character.slopeThreshold), startGiven(false)
+	{
+	}
+
 	CharacterController::~CharacterController() = default;
 
 	void CharacterController::SetCharacterFlags(uint32 flags)

@@ -206,6 +206,11 @@ namespace C4
 			// The engine's part of Travel does nothing; subclasses place the node or call HandleCollision.
 			void Travel() override;
 
+		protected:
+
+			// For a subclass's Replicate: the type, the capsule, the character flags and the damping, none of the path.
+			CharacterController(const CharacterController& character);
+
 		private:
 
 			// A path longer than this restarts, so the state time keeps its precision.

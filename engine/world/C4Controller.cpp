@@ -17,6 +17,10 @@ namespace C4
 	{
 	}
 
+	Controller::Controller(const Controller& controller) : LinkTarget(), ListElement<Controller>(), Configurable(controller), controllerType(controller.controllerType), controllerFlags(controller.controllerFlags)
+	{
+	}
+
 	Controller::~Controller()
 	{
 		if (controllerWorld) controllerWorld->RemoveController(this);
@@ -26,6 +30,15 @@ namespace C4
 	bool Controller::ValidNode(const Node *node)
 	{
 		return (node != nullptr);
+	}
+
+	Controller *Controller::Replicate() const
+	{
+		return (nullptr);
+	}
+
+	void Controller::StopMotion()
+	{
 	}
 
 	void Controller::Preprocess()
@@ -50,6 +63,10 @@ namespace C4
 	void Controller::Wake()
 	{
 		controllerFlags &= ~kControllerAsleep;
+	}
+
+	void Controller::EnterZone(Zone *)
+	{
 	}
 
 	void Controller::Sleep()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "world/C4Interactor.h"
+#include "world/C4Setting.h"
 #include "core/C4List.h"
 #include "core/C4Types.h"
 
@@ -22,8 +23,9 @@ namespace C4
 	};
 
 	// Drives one node (its target). The node owns its controller; deleting either detaches the other.
-	// Once preprocessed in a world, an awake controller's Move runs every frame.
-	class Controller : public LinkTarget, public ListElement<Controller>
+	// Once preprocessed in a world, an awake controller's Move runs every frame. Its editor settings come through
+	// Configurable (none by default).
+	class Controller : public LinkTarget, public ListElement<Controller>, public Configurable
 	{
 		friend class Node;
 		friend class World;
@@ -33,7 +35,6 @@ namespace C4
 			explicit Controller(Type type);
 			virtual ~Controller();
 
-			Controller(const Controller&) = delete;
 			Controller& operator =(const Controller&) = delete;
 
 			Type GetControllerType() const { return (controllerType); }
@@ -60,6 +61,10 @@ namespace C4
 			// consuming it: the caller skips the type and lets the controller Unpack the rest. Null as above.
 			static Controller *Construct(const Unpacker& data);
 
+			// A copy for another node, with the settings and none of the run-time state; null when the type cannot be
+			// copied, which is the default.
+			virtual Controller *Replicate() const;
+
 			// Joins the target node's world; the world then calls Move every frame while the controller is awake.
 			virtual void Preprocess();
 
@@ -68,8 +73,15 @@ namespace C4
 
 			virtual void Move();
 
+			// Whatever carried the target ends now (Node::StopMotion calls it); the default has nothing to stop.
+			virtual void StopMotion();
+
+			// Wake lets the world call Move again (a trigger wakes its sleeping target before activating it); Sleep stops it.
 			virtual void Wake();
 			virtual void Sleep();
+
+			// The target node has moved into another zone (a projectile reports it once a frame); the default ignores it.
+			virtual void EnterZone(Zone *zone);
 
 			// Builds the empty message of a received controller-message type; null for a type the controller does not have.
 			virtual ControllerMessage *ConstructMessage(ControllerMessageType type) const;
@@ -103,6 +115,11 @@ namespace C4
 			void PackType(Packer& data) const;
 			virtual void Pack(Packer& data, uint32 packFlags) const;
 			virtual bool Unpack(Unpacker& data, uint32 unpackFlags);
+
+		protected:
+
+			// Copies the type and the controller flags: not the target, the world or the index.
+			Controller(const Controller& controller);
 
 		private:
 

@@ -17,6 +17,15 @@ namespace C4
 		CallCompletionProc();
 	}
 
+	void Function::Pack(Packer&, uint32) const
+	{
+	}
+
+	bool Function::Unpack(Unpacker&, uint32)
+	{
+		return (true);
+	}
+
 	FunctionRegistration::FunctionRegistration(ControllerRegistration *registration, Type type, const char *label, ConstructProc *construct) : functionType(type), functionName((label) ? label : ""), hasLabel(label != nullptr), constructProc(construct)
 	{
 		if (registration) registration->AddFunctionRegistration(this);

@@ -4,24 +4,27 @@
 
 #include "core/C4List.h"
 #include "core/C4Types.h"
+#include "world/C4Setting.h"
 #include "world/C4Method.h"
 
 namespace C4
 {
 	class Controller;
 	class ControllerRegistration;
+	class Packer;
+	class Unpacker;
 
 	// A script call addressed to one controller type ('crot' of the rotor). The script calls Execute with the
 	// controller it addresses and waits until the function calls its completion procedure. Functions live in the
-	// script memory pool.
-	class Function : public Memory<ScriptState>
+	// script memory pool. Its arguments are editor settings (Configurable) and pack with the script.
+	class Function : public Memory<ScriptState>, public Configurable
 	{
 		public:
 
 			using CompletionProc = void (Function *function, void *cookie);
 
 			Function(Type functionType, Type controllerType) : functionType(functionType), controllerType(controllerType) {}
-			Function(const Function& function) : Memory<ScriptState>(), functionType(function.functionType), controllerType(function.controllerType) {}
+			Function(const Function& function) : Memory<ScriptState>(), Configurable(function), functionType(function.functionType), controllerType(function.controllerType) {}
 			virtual ~Function();
 
 			Function& operator =(const Function&) = delete;
@@ -34,6 +37,11 @@ namespace C4
 
 			// Runs the call on the controller; the default completes at once.
 			virtual void Execute(Controller *controller, const ScriptState *state);
+
+			// Saved data: the engine's part is empty; a subclass writes its arguments after it. Unpack returns false
+			// for data that is truncated or malformed.
+			virtual void Pack(Packer& data, uint32 packFlags) const;
+			virtual bool Unpack(Unpacker& data, uint32 unpackFlags);
 
 			void SetCompletionProc(CompletionProc *proc, void *cookie = nullptr) { completionProc = proc; completionCookie = cookie; }
 			void CallCompletionProc() { if (completionProc) (*completionProc)(this, completionCookie); }

@@ -11,7 +11,8 @@ namespace C4
 	enum : Type
 	{
 		kGeometryBox = 'BOX ',
-		kGeometryPlane = 'PLAN'
+		kGeometryPlane = 'PLAN',
+		kGeometryPrimitive = 'PRIM'          // a shape of its own kind (GetPrimitiveType), seen and never collided with
 	};
 
 	// Geometry object flags: hints about a piece of geometry that the engine keeps with it.
@@ -53,6 +54,9 @@ namespace C4
 			// The earliest contact of a sphere moving p1 -> p2 (world space) with this geometry; false for none.
 			bool SweepSphere(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit) const;
 
+			// Whether a sphere at a world point reaches the box or lies within radius of the plane (either side).
+			bool SphereTouches(const Point3D& center, float radius) const;
+
 			// The broad phase of the sweeps against level geometry, world space, the rounding of the sweep already added
 			// to reach. WithinReach: false only when nothing inside the sphere around center with radius reach can touch
 			// the geometry. SegmentWithinReach: false only when no sphere of radius reach centred on the segment p1 -> p2
@@ -73,6 +77,11 @@ namespace C4
 
 			void Preprocess() override;
 			void Neutralize() override;
+
+		protected:
+
+			// A primitive spanning boxMin..boxMax in the node's space; it is never collided with.
+			Geometry(Type type, const Vector3D& boxMin, const Vector3D& boxMax);
 
 		private:
 

@@ -4,6 +4,7 @@
 
 #include "core/C4Text.h"
 #include "world/C4Controller.h"
+#include "world/C4Geometry.h"
 #include "world/C4World.h"
 #include "world/C4Zone.h"
 
@@ -135,6 +136,11 @@ namespace C4
 		Invalidate();
 	}
 
+	void Node::StopMotion()
+	{
+		if (nodeController) nodeController->StopMotion();
+	}
+
 	void Node::Invalidate()
 	{
 		// Below a stale node everything is stale already.
@@ -257,6 +263,29 @@ namespace C4
 		}
 
 		if ((node) && (connectorTable.size() < static_cast<std::size_t>(kMaxConnectorCount))) connectorTable.push_back({key, Link<Node>(node)});
+	}
+
+	bool Node::AlwaysVisible(const Node *, const Camera *)
+	{
+		return (true);
+	}
+
+	bool Node::NeverOccluded(const Node *, const Camera *)
+	{
+		return (false);
+	}
+
+	void Node::EnumerateGeometries(const Point3D& center, float radius, GeometryProc *proc, void *cookie)
+	{
+		if (!proc) return;
+
+		for (Node *node = this; node; node = node->GetNextNode(this))
+		{
+			if ((node->nodeType != kNodeGeometry) || (!node->Enabled())) continue;
+
+			Geometry *geometry = static_cast<Geometry *>(node);
+			if (geometry->SphereTouches(center, radius)) (*proc)(geometry, cookie);
+		}
 	}
 
 	void Node::Preprocess()

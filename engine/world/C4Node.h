@@ -9,7 +9,9 @@
 
 namespace C4
 {
+	class Camera;
 	class Controller;
+	class Geometry;
 	class World;
 	class Zone;
 
@@ -25,13 +27,20 @@ namespace C4
 		kNodeSource = 'SRCE',
 		kNodeEffect = 'EFCT',
 		kNodeLight = 'LITE',
-		kNodeTrigger = 'TRIG'
+		kNodeTrigger = 'TRIG',
+		kNodePortal = 'PORT'
 	};
 
 	enum : uint32
 	{
 		kNodeNonpersistent = 1 << 0,     // left out of world packing and saved games
 		kNodeDisabled = 1 << 1           // takes no part in collisions or rendering
+	};
+
+	// What the engine recomputes for a node when it is invalidated.
+	enum : uint32
+	{
+		kUpdateVisibility = 1 << 4       // its bounds for the visibility tests; a node always in view does without
 	};
 
 	struct BoundingSphere
@@ -51,6 +60,14 @@ namespace C4
 
 		public:
 
+			// The renderer's tests of a node against a camera: whether it can be in view, and whether something
+			// in front hides it. A node without its own tests gets the engine's bounds tests.
+			using VisibilityProc = bool (const Node *node, const Camera *camera);
+			using OcclusionProc = bool (const Node *node, const Camera *camera);
+
+			// Called for each geometry EnumerateGeometries finds.
+			using GeometryProc = void (Geometry *geometry, void *cookie);
+
 			explicit Node(Type type = kNodeGeneric);
 			virtual ~Node();
 
@@ -65,6 +82,9 @@ namespace C4
 			uint32 GetNodeFlags() const { return (nodeFlags); }
 			void SetNodeFlags(uint32 flags) { nodeFlags = flags; }
 			bool Enabled() const { return ((nodeFlags & kNodeDisabled) == 0); }
+
+			uint32 GetActiveUpdateFlags() const { return (activeUpdateFlags); }
+			void SetActiveUpdateFlags(uint32 flags) { activeUpdateFlags = flags; }
 
 			// A name longer than Text::kMaxNameLength bytes is cut to that length.
 			const char *GetNodeName() const { return (nodeName.c_str()); }
@@ -121,6 +141,10 @@ namespace C4
 			// pass over it.
 			void Invalidate();
 
+			// The motion that carried the node has ended (a door arrived, a rotor reached its limit): the node's
+			// controller, if any, stops whatever it was carrying.
+			void StopMotion();
+
 			// The controller that drives the node, owned by it. Setting one replaces and deletes the previous.
 			Controller *GetController() const { return (nodeController); }
 			void SetController(Controller *controller);
@@ -147,6 +171,20 @@ namespace C4
 			Node *GetConnectedNode(Type key) const;
 			void SetConnectedNode(Type key, Node *node);
 
+			// Null for the engine's tests.
+			VisibilityProc *GetVisibilityProc() const { return (visibilityProc); }
+			void SetVisibilityProc(VisibilityProc *proc) { visibilityProc = proc; }
+			OcclusionProc *GetOcclusionProc() const { return (occlusionProc); }
+			void SetOcclusionProc(OcclusionProc *proc) { occlusionProc = proc; }
+
+			// Tests for a node that is drawn wherever the camera looks (a trail, a sky): always in view, never hidden.
+			static bool AlwaysVisible(const Node *node, const Camera *camera);
+			static bool NeverOccluded(const Node *node, const Camera *camera);
+
+			// Calls proc for every enabled geometry of this node's subtree (the node itself included) that a sphere
+			// of radius around the world point center touches, in tree order. Does not allocate.
+			void EnumerateGeometries(const Point3D& center, float radius, GeometryProc *proc, void *cookie);
+
 			// The connections in the order they were made, for walking them all; a connector whose node is gone
 			// reads null.
 			int32 GetConnectorCount() const { return (static_cast<int32>(connectorTable.size())); }
@@ -171,6 +209,7 @@ namespace C4
 
 			Type nodeType;
 			uint32 nodeFlags = 0;
+			uint32 activeUpdateFlags = kUpdateVisibility;
 			std::string nodeName;
 
 			Node *superNode = nullptr;
@@ -189,6 +228,9 @@ namespace C4
 			mutable uint8 transformState = kWorldBoundStale;
 
 			Controller *nodeController = nullptr;
+
+			VisibilityProc *visibilityProc = nullptr;
+			OcclusionProc *occlusionProc = nullptr;
 
 			struct Connector
 			{

@@ -1,5 +1,6 @@
 #include "world/C4Packing.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace C4
@@ -83,6 +84,7 @@ namespace C4
 	{
 		uint32 w = ReadWord();
 		std::memcpy(&v, &w, 4);
+		if (!std::isfinite(v)) nonfiniteCount++;
 		return (*this);
 	}
 

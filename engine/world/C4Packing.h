@@ -103,6 +103,9 @@ namespace C4
 			bool Skip(uint32 size);
 
 			bool Failed() const { return (failed); }
+
+			// How many floats read so far were infinite or NaN, for readers whose every float must be finite.
+			uint32 GetNonfiniteCount() const { return (nonfiniteCount); }
 			uint32 GetRemaining() const { return (byteCount - offset); }
 			uint32 GetOffset() const { return (offset); }
 
@@ -115,6 +118,7 @@ namespace C4
 			uint32 byteCount;
 			uint32 offset = 0;
 			bool failed = false;
+			uint32 nonfiniteCount = 0;
 
 			uint32 ReadWord();
 	};

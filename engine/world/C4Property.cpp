@@ -54,20 +54,6 @@ namespace C4
 		}));
 	}
 
-	int32 Property::GetSettingCount() const
-	{
-		return (0);
-	}
-
-	Setting *Property::GetSetting(int32) const
-	{
-		return (nullptr);
-	}
-
-	void Property::SetSetting(const Setting *)
-	{
-	}
-
 	PropertyRegistration::PropertyRegistration(Type type, const char *label, ConstructProc *construct, NodeTestProc *nodeTest) : Registered<PropertyRegistration>(type), propertyName((label) ? label : ""), hasLabel(label != nullptr), constructProc(construct), nodeTestProc(nodeTest)
 	{
 	}

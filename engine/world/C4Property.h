@@ -4,6 +4,7 @@
 
 #include "core/C4List.h"
 #include "core/C4Types.h"
+#include "world/C4Setting.h"
 #include "world/C4Registered.h"
 
 namespace C4
@@ -11,7 +12,6 @@ namespace C4
 	class Node;
 	class Packer;
 	class Unpacker;
-	class Setting;
 
 	enum : uint32
 	{
@@ -19,7 +19,7 @@ namespace C4
 	};
 
 	// Data that a module attaches to a node under a type code (a jump pad on a floor, a player's saved state).
-	class Property : public ListElement<Property>
+	class Property : public ListElement<Property>, public Configurable
 	{
 		public:
 
@@ -54,17 +54,10 @@ namespace C4
 			virtual void Pack(Packer& data, uint32 packFlags) const;
 			virtual bool Unpack(Unpacker& data, uint32 unpackFlags);
 
-			// The world editor's settings: GetSetting returns a new setting (the caller deletes it) or null for an
-			// index outside 0 .. GetSettingCount() − 1; SetSetting takes back an edited one and ignores any it does not
-			// know. The defaults have none.
-			virtual int32 GetSettingCount() const;
-			virtual Setting *GetSetting(int32 index) const;
-			virtual void SetSetting(const Setting *setting);
-
 		protected:
 
 			// Copies the type and flags, not the node the property is on.
-			Property(const Property& property) : ListElement<Property>(), propertyType(property.propertyType), propertyFlags(property.propertyFlags) {}
+			Property(const Property& property) : ListElement<Property>(), Configurable(property), propertyType(property.propertyType), propertyFlags(property.propertyFlags) {}
 
 		private:
 

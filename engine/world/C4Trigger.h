@@ -6,7 +6,8 @@ namespace C4
 {
 	enum : Type
 	{
-		kTriggerSphere = 'SPHR'
+		kTriggerSphere = 'SPHR',
+		kConnectorTriggerTarget = 'TARG'     // the connected node of a trigger: the node whose controller it switches
 	};
 
 	// A volume that switches a controller: when a character's sweep (World::ActivateTriggers) enters it, the
@@ -26,9 +27,10 @@ namespace C4
 			Type GetTriggerType() const { return (triggerType); }
 			Type GetNodeSubtype() const override { return (triggerType); }
 
-			// The node whose controller the trigger switches; null for none (or once it is gone).
-			Node *GetTriggerTarget() const { return (triggerTarget); }
-			void SetTriggerTarget(Node *node) { triggerTarget = node; }
+			// The node whose controller the trigger switches (its connected node 'TARG', so it saves like any
+			// connection); null for none (or once it is gone).
+			Node *GetTriggerTarget() const { return (GetConnectedNode(kConnectorTriggerTarget)); }
+			void SetTriggerTarget(Node *node) { SetConnectedNode(kConnectorTriggerTarget, node); }
 
 			// Whether a sphere of radius moving p1 -> p2 (world space) touches the volume anywhere along the way.
 			virtual bool IntersectSweep(const Point3D& p1, const Point3D& p2, float radius) const = 0;
@@ -46,7 +48,6 @@ namespace C4
 		private:
 
 			Type triggerType;
-			Link<Node> triggerTarget;
 			Link<Node> occupantTable[kMaxOccupantCount];
 			World *triggerWorld = nullptr;
 

@@ -2,13 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "cameras/C4BenchmarkCamera.h"
 #include "physics/C4Collision.h"
 #include "core/C4Engine.h"
 #include "core/C4Resource.h"
+#include "core/C4Text.h"
 #include "core/C4Time.h"
+#include "world/C4Function.h"
+#include "world/C4Method.h"
+#include "world/C4Registration.h"
 #include "world/C4WorldFile.h"
 
 namespace C4
@@ -90,7 +98,12 @@ namespace C4
 			SetRootNode(zone);
 		}
 
-		if (rootZone) rootZone->Preprocess();
+		if (rootZone)
+		{
+			rootZone->Preprocess();
+			AssignControllerIndices();
+		}
+
 		return (kEngineOkay);
 	}
 
@@ -114,11 +127,11 @@ namespace C4
 
 		particleSystemList.Walk([](ParticleSystem *system)
 		{
-			if ((!system->AnimateParticles()) && (system->GetParticleSystemFlags() & kParticleSystemSelfDestruct))
-			{
-				delete system;
-			}
+			system->Move();
+			if (system->deletePending) delete system;
 		});
+
+		if (markList.GetMarkCount() != 0) markList.Expire((TheTimeMgr) ? TheTimeMgr->GetAbsoluteTime() : 0);
 
 		int32 dt = (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
 		sourceList.Walk([dt](OmniSource *source)
@@ -129,11 +142,17 @@ namespace C4
 
 	void World::Render()
 	{
-		particleSystemList.Walk([](ParticleSystem *system)
+		// Only a world seen from a camera draws its particles; the list is the frame's and holds nothing after it.
+		Camera *camera = worldCamera;
+		List<Renderable> renderList;
+		particleSystemList.Walk([camera, &renderList](ParticleSystem *system)
 		{
 			BoundingSphere sphere;
 			system->CalculateBoundingSphere(&sphere);
+			if ((camera) && (system->Enabled())) system->Render(camera, &renderList);
 		});
+
+		renderList.RemoveAll();
 	}
 
 	void World::SetCamera(Camera *camera)
@@ -295,6 +314,48 @@ namespace C4
 		}
 	}
 
+	void World::EnumerateZoneNodes(const Point3D& center, float radius, NodeProc *proc, void *cookie) const
+	{
+		if ((!rootZone) || (!proc) || (!(radius >= 0.0F))) return;
+
+		Link<Node> found[kMaxEnumeratedNodes];
+		int32 count = 0;
+		float r2 = radius * radius;
+
+		auto gather = [&](Node *root, const Node *skip)
+		{
+			for (Node *node = root; (node) && (count < kMaxEnumeratedNodes);)
+			{
+				if ((skip) && (node == skip))
+				{
+					// The zone already walked: past its subtree.
+					Node *next = nullptr;
+					for (const Node *n = node; (n) && (n != root); n = n->GetSuperNode())
+					{
+						next = n->GetNextSubnode();
+						if (next) break;
+					}
+
+					node = next;
+					continue;
+				}
+
+				if ((node->GetNodeType() == kNodeEntity) && (SquaredMag(node->GetWorldPosition() - center) <= r2)) found[count++] = node;
+				node = node->GetNextNode(root);
+			}
+		};
+
+		Zone *zone = FindZone(center, false);
+		if ((zone) && (zone != rootZone)) gather(zone, nullptr);
+		gather(rootZone, (zone != rootZone) ? zone : nullptr);
+
+		for (int32 i = 0; i < count; i++)
+		{
+			Node *node = found[i];
+			if ((node) && (!(*proc)(node, cookie))) break;
+		}
+	}
+
 	void World::AddController(Controller *controller)
 	{
 		controllerList.Add(controller);
@@ -305,6 +366,17 @@ namespace C4
 	{
 		controllerList.Remove(controller);
 		controller->controllerWorld = nullptr;
+	}
+
+	void World::AssignControllerIndices()
+	{
+		// Tree order is the same on every machine that loads the same world, so the same controller gets the same
+		// index everywhere; indices restored from a saved game are kept.
+		for (Node *node = rootZone; node; node = node->GetNextNode(rootZone))
+		{
+			Controller *controller = node->GetController();
+			if ((controller) && (controller->GetControllerIndex() < 0) && (controllerList.Member(controller))) controller->SetControllerIndex(NewControllerIndex());
+		}
 	}
 
 	int32 World::NewControllerIndex()
@@ -414,11 +486,128 @@ namespace C4
 		}
 	}
 
-	WorldMgr::WorldMgr() = default;
+	WorldMgr::WorldMgr() : callCommand("call", &CallCommand, this)
+	{
+		if (TheEngine) TheEngine->AddCommand(&callCommand);
+	}
 
 	WorldMgr::~WorldMgr()
 	{
 		UnloadWorld();
+	}
+
+	bool WorldMgr::DeclareEntityType(Type type, const char *modelName, uint32 entityFlags, Type controllerType) const
+	{
+		char code[5];
+		if ((!modelName) || (!ResourceMgr::ValidResourceName(modelName)))
+		{
+			if (TheEngine) TheEngine->Reportf(kReportError, "Entity type '%s' names no model resource", TypeToText(type, code));
+			return (false);
+		}
+
+		const EntityRegistration *existing = EntityRegistration::Find(type);
+		if (existing)
+		{
+			if ((TheEngine) && (!Text::CompareText(existing->GetModelName(), modelName))) TheEngine->Reportf(0, "Entity type '%s' is already registered with model \"%s\"; \"%s\" is not used", TypeToText(type, code), existing->GetModelName(), modelName);
+			return (true);
+		}
+
+		if (declaredEntityTable.size() >= static_cast<std::size_t>(kMaxDeclaredEntityTypes))
+		{
+			if (TheEngine) TheEngine->Reportf(kReportError, "Entity type '%s' not declared: %d types are declared already", TypeToText(type, code), kMaxDeclaredEntityTypes);
+			return (false);
+		}
+
+		std::unique_ptr<EntityRegistration> registration(new (std::nothrow) EntityRegistration(type, modelName, entityFlags, controllerType));
+		if (!registration) return (false);
+
+		registration->SetDeclared(true);
+		declaredEntityTable.push_back(std::move(registration));
+		return (true);
+	}
+
+	EngineResult WorldMgr::CallFunction(const char *nodeName, Type functionType, const Type *settingIdentifiers, const char *const *settingTexts, int32 settingCount)
+	{
+		char code[5], other[5];
+		Zone *root = (currentWorld) ? currentWorld->GetRootNode() : nullptr;
+		if (!root)
+		{
+			if (TheEngine) TheEngine->Report("call: no world is loaded", kReportError);
+			return (kWorldNotLoaded);
+		}
+
+		Node *node = root;
+		while ((node) && (!Text::CompareText(node->GetNodeName(), (nodeName) ? nodeName : ""))) node = node->GetNextNode(root);
+
+		Controller *controller = (node) ? node->GetController() : nullptr;
+		const ControllerRegistration *registration = (controller) ? ControllerRegistration::Find(controller->GetControllerType()) : nullptr;
+		const FunctionRegistration *functionRegistration = (registration) ? registration->FindFunctionRegistration(functionType) : nullptr;
+		if (!functionRegistration)
+		{
+			if (TheEngine) TheEngine->Reportf(kReportError, "call: node \"%s\" has no controller with a function '%s'", (nodeName) ? nodeName : "", TypeToText(functionType, code));
+			return (kFunctionUnknown);
+		}
+
+		std::unique_ptr<Function> function(functionRegistration->Construct());
+		if (!function)
+		{
+			if (TheEngine) TheEngine->Reportf(kReportError, "call: function '%s' could not be built", TypeToText(functionType, code));
+			return (kFunctionUnknown);
+		}
+
+		for (int32 k = 0; k < settingCount; k++)
+		{
+			if (ApplySettingText(function.get(), settingIdentifiers[k], settingTexts[k]) != kEngineOkay)
+			{
+				if (TheEngine) TheEngine->Reportf(kReportError, "call: function '%s' refuses %s=%s", TypeToText(functionType, code), TypeToText(settingIdentifiers[k], other), settingTexts[k]);
+				return (kSettingRefused);
+			}
+		}
+
+		if (TheEngine) TheEngine->Reportf(0, "call %s '%s' on node \"%s\"", TypeToText(controller->GetControllerType(), code), TypeToText(functionType, other), nodeName);
+
+		ScriptState state(node);
+		function->Execute(controller, &state);
+		return (kEngineOkay);
+	}
+
+	void WorldMgr::CallCommand(Command *command, const char *text)
+	{
+		// "<node name> <function type> [ID=value ...]"; a type or identifier of fewer than four characters is padded.
+		std::istringstream words((text) ? text : "");
+		std::string nodeName, functionText;
+		words >> nodeName >> functionText;
+		if ((nodeName.empty()) || (functionText.empty()) || (functionText.size() > 4))
+		{
+			if (TheEngine) TheEngine->Report("call: expected <node name> <function type> [ID=value ...]", kReportError);
+			return;
+		}
+
+		auto toType = [](const std::string& word) { Type type = 0; for (int k = 0; k < 4; k++) type = (type << 8) | static_cast<uint8>((k < static_cast<int>(word.size())) ? word[k] : ' '); return (type); };
+
+		constexpr int32 kMaxCallSettings = 8;
+		Type identifiers[kMaxCallSettings];
+		std::string values[kMaxCallSettings];
+		const char *texts[kMaxCallSettings];
+		int32 count = 0;
+
+		std::string word;
+		while (words >> word)
+		{
+			std::string::size_type equals = word.find('=');
+			if ((equals == std::string::npos) || (equals == 0) || (equals > 4) || (count == kMaxCallSettings))
+			{
+				if (TheEngine) TheEngine->Reportf(kReportError, "call: \"%s\" is not a setting of the form ID=value (at most %d)", word.c_str(), kMaxCallSettings);
+				return;
+			}
+
+			identifiers[count] = toType(word.substr(0, equals));
+			values[count] = word.substr(equals + 1);
+			texts[count] = values[count].c_str();
+			count++;
+		}
+
+		static_cast<WorldMgr *>(command->GetCookie())->CallFunction(nodeName.c_str(), toType(functionText), identifiers, texts, count);
 	}
 
 	World *WorldMgr::BuildWorld(const char *name, EngineResult *result) const

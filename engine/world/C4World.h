@@ -1,14 +1,18 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cameras/C4Camera.h"
+#include "core/C4Engine.h"
 #include "physics/C4Collider.h"
 #include "physics/C4Collision.h"
 #include "world/C4Controller.h"
 #include "world/C4Geometry.h"
 #include "world/C4Interactor.h"
+#include "world/C4Registration.h"
+#include "effects/C4Marking.h"
 #include "effects/C4Particles.h"
 #include "effects/C4Sound.h"
 #include "world/C4Trigger.h"
@@ -122,7 +126,8 @@ namespace C4
 			// The root zone; null until Preprocess has read the world, and for a world file without one.
 			Zone *GetRootNode() const { return (rootZone); }
 
-			// Reads the world resource named by the world's name and preprocesses every node. Returns 0 or the error
+			// Reads the world resource named by the world's name, preprocesses every node and gives each controller
+			// without an index one, in tree order (the same on every machine). Returns 0 or the error
 			// (kWorldMissing, kWorldMalformed, kWorldBadName), having reported what went wrong.
 			virtual EngineResult Preprocess();
 
@@ -163,6 +168,14 @@ namespace C4
 			// zone through the first sub-zone that holds it; the root zone when no sub-zone does, null without one.
 			// Disabled zones are passed over unless includeDisabled is true.
 			Zone *FindZone(const Point3D& position, bool includeDisabled = false) const;
+
+			// Calls proc(node, cookie) for every entity node whose world position lies within radius of center, starting
+			// with the zone that holds center and then the rest of the world, each node once; proc returns false to stop.
+			// At most kMaxEnumeratedNodes nodes are visited, gathered before the first call, so proc may damage, kill or
+			// delete nodes (a deleted one is stepped past). Nothing without a root zone. Allocates nothing.
+			static constexpr int32 kMaxEnumeratedNodes = 64;
+			using NodeProc = bool (Node *node, void *cookie);
+			void EnumerateZoneNodes(const Point3D& center, float radius, NodeProc *proc, void *cookie) const;
 
 			// Sweeps a sphere of radius from start to end (world space) through the world's enabled triggers on behalf of
 			// the initiator (a character's node): a trigger that the sweep touches and the initiator was not inside
@@ -206,6 +219,10 @@ namespace C4
 
 			const WorldStatistics& GetStatistics() const { return (worldStatistics); }
 
+			// The surface marks laid in the world (MarkingEffect::MarkGeometry); Move drops those that have expired.
+			MarkList& GetMarkList() { return (markList); }
+			const MarkList& GetMarkList() const { return (markList); }
+
 			// A node joined the world or was destroyed in it: statistics and trace lines.
 			void NodeJoined(const Node *node);
 			void NodeDeleted(const Node *node, Type nodeType, Type subtype);
@@ -234,6 +251,7 @@ namespace C4
 			Camera *worldCamera = nullptr;
 
 			WorldStatistics worldStatistics;
+			MarkList markList;
 
 			// The broad phase of the collision pass: the grid cells that each collider's swept bound covers, and the
 			// ordered pairs of colliders that share a cell, sorted by the first collider's place in the list and then
@@ -251,6 +269,9 @@ namespace C4
 
 			void FindColliderPairs();
 			void DetectCollisions();
+
+			// Gives every controller of the tree that has none an index, in tree order.
+			void AssignControllerIndices();
 			WorldStatistics::NodeCount *GetNodeCount(Type nodeType, Type subtype);
 	};
 
@@ -276,6 +297,7 @@ namespace C4
 	constexpr EngineResult kSaveMissing = 'SMIS';        // no saved game by that name
 	constexpr EngineResult kSaveMalformed = 'SBAD';      // the saved game is truncated or corrupt
 	constexpr EngineResult kSaveForeign = 'SFOR';        // the file is not a saved game of this engine
+	constexpr EngineResult kFunctionUnknown = 'FUNK';    // no node, controller or script function to call
 
 	// Owns the current world and builds new ones through the module's world constructor.
 	class WorldMgr
@@ -340,7 +362,26 @@ namespace C4
 			void Move();
 			void Render();
 
+			// Runs a script function of a controller of the current world, as a script would: the first node named
+			// nodeName (depth first from the root), the function type registered for its controller's type, the
+			// settings given as identifier and text pairs. Returns 0, kWorldNotLoaded, or kFunctionUnknown (no such
+			// node, controller or function) or kSettingRefused, having reported why; nothing runs on failure.
+			EngineResult CallFunction(const char *nodeName, Type functionType, const Type *settingIdentifiers, const char *const *settingTexts, int32 settingCount);
+
+			// Declares an entity type that a world file (or a saved game) brings with it: a model, entity flags and the
+			// controller type its entities get. A type already registered, by code or by an earlier declaration, keeps
+			// that registration (a declaration naming another model is reported). The declarations last as long as the
+			// world manager. False, with a report, for a model that names no resource or when the table is full.
+			bool DeclareEntityType(Type type, const char *modelName, uint32 entityFlags, Type controllerType) const;
+
+			static constexpr int32 kMaxDeclaredEntityTypes = 256;
+			int32 GetDeclaredEntityTypeCount() const { return (static_cast<int32>(declaredEntityTable.size())); }
+
 		private:
+
+			// The console command "call <node name> <function type> [ID=value ...]".
+			Command callCommand;
+			static void CallCommand(Command *command, const char *text);
 
 			// Reads a saved game into a new world that is not preprocessed and not current; 0 or the error.
 			EngineResult ReadDeltaWorld(const char *name, World **world) const;
@@ -354,6 +395,9 @@ namespace C4
 			int32 unloadedWorldCount = 0;
 			WorldConstructorProc *worldConstructor = nullptr;
 			void *worldConstructorCookie = nullptr;
+
+			// Reading a world or a save declares what it brings, also when only checking it.
+			mutable std::vector<std::unique_ptr<EntityRegistration>> declaredEntityTable;
 	};
 
 	extern WorldMgr *TheWorldMgr;

@@ -10,18 +10,22 @@
 #include <unordered_map>
 #include <vector>
 
+#include "world/C4Cloth.h"
 #include "world/C4Controller.h"
 #include "core/C4Engine.h"
 #include "world/C4Entity.h"
 #include "world/C4Geometry.h"
 #include "world/C4Marker.h"
 #include "world/C4Packing.h"
+#include "world/C4Portal.h"
 #include "effects/C4Particles.h"
 #include "world/C4Property.h"
 #include "world/C4Registration.h"
 #include "core/C4Resource.h"
+#include "effects/C4Light.h"
 #include "effects/C4Sound.h"
 #include "core/C4Text.h"
+#include "world/C4Trigger.h"
 #include "world/C4Zone.h"
 
 // A saved game is a signature, a version and a chunk list: the world's resource name and the record of the root zone.
@@ -56,10 +60,16 @@ namespace C4
 		constexpr ChunkLayout kNormalChunk = {'NORM', 12};
 		constexpr ChunkLayout kGeometryMasksChunk = {'GMSK', 8};
 		constexpr ChunkLayout kSoundChunk = {'SOND', kChunkSizeVariable};
+		constexpr ChunkLayout kParticlesChunk = {'PDAT', kChunkSizeVariable};    // the system's packed particles
 		constexpr ChunkLayout kControllerChunk = {'CTRL', kChunkSizeVariable};
 		constexpr ChunkLayout kPropertyChunk = {'PROP', kChunkSizeVariable};
 		constexpr ChunkLayout kSubnodeChunk = {'SUBN', kChunkSizeVariable};
-		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
+		constexpr ChunkLayout kTriggerSizeChunk = {'TSIZ', 12};
+		constexpr ChunkLayout kPortalChunk = {'PRTL', 52};           // remote locator type, remote transform
+		constexpr ChunkLayout kLightChunk = {'LITE', 24};            // colour, range, light flags, soft-shadow radius
+		constexpr ChunkLayout kClothChunk = {'CLTH', 24};            // the cloth's wind and billow
+		constexpr ChunkLayout kDeclarationChunk = {'EDCL', kChunkSizeVariable};    // a declared entity type's model, flags, controller type
+		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kClothChunk, kDeclarationChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kTriggerSizeChunk, kPortalChunk, kLightChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kParticlesChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
 
 		// What a record builds.
 		enum : Type
@@ -68,11 +78,15 @@ namespace C4
 			kRecordZone = 'ZONE',
 			kRecordGeometryBox = 'GBOX',
 			kRecordGeometryPlane = 'GPLN',
+			kRecordGeometryCloth = 'GCLT',
 			kRecordMarker = 'MARK',
 			kRecordLocator = 'LOCA',
 			kRecordEntity = 'ENTY',
 			kRecordParticles = 'PART',
-			kRecordSource = 'SRCE'
+			kRecordSource = 'SRCE',
+			kRecordTrigger = 'TRIG',
+			kRecordPortal = 'PORT',
+			kRecordLight = 'LITE'
 		};
 
 		std::string GetSavePath(const char *name)
@@ -104,6 +118,11 @@ namespace C4
 			}
 
 			return (ValidVector(transform.t));
+		}
+
+		bool ValidLightColor(const ColorRGB& color)
+		{
+			return ((ValidCoordinate(color.red)) && (ValidCoordinate(color.green)) && (ValidCoordinate(color.blue)) && (color.red >= 0.0F) && (color.green >= 0.0F) && (color.blue >= 0.0F));
 		}
 
 		bool ValidBox(const Vector3D& boxMin, const Vector3D& boxMax)
@@ -174,6 +193,26 @@ namespace C4
 			{
 				*kind = kRecordEntity;
 				*type = static_cast<const Entity *>(node)->GetEntityType();
+			}
+			else if (nodeClass == typeid(SphereTrigger))
+			{
+				*kind = kRecordTrigger;
+				*type = kTriggerSphere;
+			}
+			else if (nodeClass == typeid(Portal))
+			{
+				*kind = kRecordPortal;
+				*type = static_cast<const Portal *>(node)->GetPortalType();
+			}
+			else if (nodeClass == typeid(ClothGeometry))
+			{
+				*kind = kRecordGeometryCloth;
+				*type = kPrimitiveCloth;
+			}
+			else if (nodeClass == typeid(PointLight))
+			{
+				*kind = kRecordLight;
+				*type = kLightPoint;
 			}
 			else if (nodeClass == typeid(OmniSource))
 			{
@@ -262,6 +301,28 @@ namespace C4
 				else data << kNormalChunk << geometry->GetPlaneNormal();
 				data << kGeometryMasksChunk << geometry->GetGeometryExclusionMask() << geometry->GetGeometryObjectFlags();
 			}
+			else if (kind == kRecordGeometryCloth)
+			{
+				const ClothGeometry *cloth = static_cast<const ClothGeometry *>(node);
+				data << kBoxChunk << cloth->GetBoxMin() << cloth->GetBoxMax();
+				const ClothController *clothController = cloth->GetClothController();
+				if (clothController) data << kClothChunk << clothController->GetWindVector() << clothController->GetBillow();
+			}
+			else if (kind == kRecordTrigger)
+			{
+				data << kTriggerSizeChunk << static_cast<const SphereTrigger *>(node)->GetTriggerSize();
+			}
+			else if (kind == kRecordPortal)
+			{
+				const Portal *portal = static_cast<const Portal *>(node);
+				data << kPortalChunk << portal->GetRemoteLocatorType() << portal->GetRemoteTransform();
+			}
+			else if (kind == kRecordLight)
+			{
+				const Light *light = static_cast<const Light *>(node);
+				const ColorRGB& color = light->GetLightColor();
+				data << kLightChunk << color.red << color.green << color.blue << light->GetLightRange() << light->GetLightFlags() << light->GetSoftShadowRadius();
+			}
 			else if (kind == kRecordSource)
 			{
 				const OmniSource *source = static_cast<const OmniSource *>(node);
@@ -270,9 +331,29 @@ namespace C4
 				data << source->GetSourceRange();
 				data.EndChunk(chunk);
 			}
+			else if (kind == kRecordParticles)
+			{
+				chunk = data.BeginChunk(kParticlesChunk.type);
+				static_cast<const ParticleSystem *>(node)->Pack(data, 0);
+				data.EndChunk(chunk);
+			}
+
+			// A cloth's own controller comes back with the cloth.
+			if (kind == kRecordEntity)
+			{
+				// A type a world declared goes with the save, which may be restored before that world is read.
+				const EntityRegistration *registration = EntityRegistration::Find(type);
+				if ((registration) && (registration->GetDeclared()))
+				{
+					chunk = data.BeginChunk(kDeclarationChunk.type);
+					data.WriteString(registration->GetModelName());
+					data << registration->GetEntityFlags() << registration->GetControllerType();
+					data.EndChunk(chunk);
+				}
+			}
 
 			const Controller *controller = node->GetController();
-			if (controller)
+			if ((controller) && (kind != kRecordGeometryCloth))
 			{
 				chunk = data.BeginChunk(kControllerChunk.type);
 				controller->PackType(data);
@@ -357,6 +438,11 @@ namespace C4
 					Transform4D transform;
 					uint32 number = 0;
 					std::vector<Connection> connections;
+					bool hasTriggerSize = false;
+					Vector3D triggerSize;
+					bool hasPortal = false;
+					Type locatorType = 0;
+					Transform4D remoteTransform;
 					bool hasBox = false;
 					Vector3D boxMin;
 					Vector3D boxMax;
@@ -365,11 +451,25 @@ namespace C4
 					bool hasMasks = false;
 					uint32 exclusionMask = 0;
 					uint32 objectFlags = 0;
+					bool hasDeclaration = false;
+					std::string declaredModel;
+					uint32 declaredFlags = 0;
+					Type declaredController = 0;
+					bool hasCloth = false;
+					Vector3D clothWind;
+					Vector3D clothBillow;
+					bool hasLight = false;
+					ColorRGB lightColor;
+					float lightRange = 0.0F;
+					uint32 lightFlags = 0;
+					float softShadowRadius = 0.0F;
 					bool hasSound = false;
 					std::string soundName;
 					float soundRange = 0.0F;
 					bool hasController = false;
 					Unpacker controllerData = Unpacker(nullptr, 0);
+					bool hasParticles = false;
+					Unpacker particleData = Unpacker(nullptr, 0);
 					std::vector<Unpacker> propertyData;
 					std::vector<Unpacker> subnodeData;
 				};
@@ -419,6 +519,37 @@ namespace C4
 						chunk >> record->kind >> record->type;
 						record->hasKind = true;
 						return (true);
+
+					case kTriggerSizeChunk.type:
+
+						chunk >> record->triggerSize;
+						record->hasTriggerSize = true;
+						return (((ValidVector(record->triggerSize)) && (record->triggerSize.x > 0.0F) && (record->triggerSize.y > 0.0F) && (record->triggerSize.z > 0.0F)) || (Fail("a trigger size is not positive")));
+
+					case kPortalChunk.type:
+
+						chunk >> record->locatorType >> record->remoteTransform;
+						record->hasPortal = true;
+						return ((ValidTransform(record->remoteTransform)) || (Fail("a portal's remote transform is not a rotation and a position in range")));
+
+					case kDeclarationChunk.type:
+
+						if ((!chunk.ReadString(&record->declaredModel, static_cast<uint32>(Text::kMaxNameLength))) || (chunk.GetRemaining() != 8)) return (false);
+						chunk >> record->declaredFlags >> record->declaredController;
+						record->hasDeclaration = true;
+						return ((ResourceMgr::ValidResourceName(record->declaredModel.c_str())) || (Fail("a declared entity type names no model resource")));
+
+					case kClothChunk.type:
+
+						chunk >> record->clothWind >> record->clothBillow;
+						record->hasCloth = true;
+						return (((ValidVector(record->clothWind)) && (ValidVector(record->clothBillow))) || (Fail("a cloth's wind is out of range")));
+
+					case kLightChunk.type:
+
+						chunk >> record->lightColor.red >> record->lightColor.green >> record->lightColor.blue >> record->lightRange >> record->lightFlags >> record->softShadowRadius;
+						record->hasLight = true;
+						return (((ValidLightColor(record->lightColor)) && (ValidCoordinate(record->lightRange)) && (record->lightRange > 0.0F) && (ValidCoordinate(record->softShadowRadius)) && (record->softShadowRadius >= 0.0F)) || (Fail("a light's colour, range or shadow radius is out of range")));
 
 					case kNameChunk.type:
 
@@ -473,6 +604,13 @@ namespace C4
 						chunk >> record->soundRange;
 						record->hasSound = true;
 						return (((ResourceMgr::ValidResourceName(record->soundName.c_str())) && (ValidCoordinate(record->soundRange)) && (record->soundRange >= 0.0F)) || (Fail("a sound names no resource or has a bad range")));
+
+					case kParticlesChunk.type:
+
+						if (record->hasParticles) return (Fail("a particle system has two particle lists"));
+						record->particleData = chunk;
+						record->hasParticles = true;
+						return (true);
 
 					case kControllerChunk.type:
 
@@ -538,6 +676,25 @@ namespace C4
 					return (geometry);
 				}
 
+				case kRecordGeometryCloth:
+				{
+					if ((record.type != kPrimitiveCloth) || (!record.hasBox))
+					{
+						Fail("a cloth has no size or is of an unknown kind");
+						return (nullptr);
+					}
+
+					ClothGeometry *cloth = new (std::nothrow) ClothGeometry(record.boxMin, record.boxMax);
+					ClothController *clothController = (cloth) ? cloth->GetClothController() : nullptr;
+					if ((clothController) && (record.hasCloth))
+					{
+						clothController->SetWindVector(record.clothWind);
+						clothController->SetBillow(record.clothBillow);
+					}
+
+					return (cloth);
+				}
+
 				case kRecordMarker:
 
 					// Whoever finds a 'LOCA' marker takes it for a locator.
@@ -555,6 +712,7 @@ namespace C4
 
 				case kRecordEntity:
 				{
+					if ((!EntityRegistration::Find(record.type)) && (record.hasDeclaration) && (TheWorldMgr)) TheWorldMgr->DeclareEntityType(record.type, record.declaredModel.c_str(), record.declaredFlags, record.declaredController);
 					if (!EntityRegistration::Find(record.type))
 					{
 						Warn("entity type", record.type);
@@ -578,6 +736,46 @@ namespace C4
 					}
 
 					return (registration->Construct());
+				}
+
+				case kRecordTrigger:
+
+					if ((record.type != kTriggerSphere) || (!record.hasTriggerSize))
+					{
+						Fail("a trigger has no size or is of an unknown kind");
+						return (nullptr);
+					}
+
+					return (new (std::nothrow) SphereTrigger(record.triggerSize));
+
+				case kRecordPortal:
+				{
+					Portal *portal = new (std::nothrow) Portal(record.type);
+					if ((portal) && (record.hasPortal))
+					{
+						portal->SetRemoteLocatorType(record.locatorType);
+						portal->SetRemoteTransform(record.remoteTransform);
+					}
+
+					return (portal);
+				}
+
+				case kRecordLight:
+				{
+					if ((record.type != kLightPoint) || (!record.hasLight))
+					{
+						Fail("a light has no colour or is of an unknown kind");
+						return (nullptr);
+					}
+
+					PointLight *light = new (std::nothrow) PointLight(record.lightColor, record.lightRange);
+					if (light)
+					{
+						light->SetLightFlags(record.lightFlags);
+						light->SetSoftShadowRadius(record.softShadowRadius);
+					}
+
+					return (light);
 				}
 
 				case kRecordSource:
@@ -667,6 +865,16 @@ namespace C4
 			node->SetNodeTransform(record.transform);
 
 			if ((!ReadController(record, node.get())) || (!ReadProperties(record, node.get()))) return (nullptr);
+
+			if ((record.kind == kRecordParticles) && (record.hasParticles))
+			{
+				Unpacker particleData = record.particleData;
+				if ((!static_cast<ParticleSystem *>(node.get())->Unpack(particleData, 0)) || (particleData.GetRemaining() != 0))
+				{
+					Fail("a particle system's particles are malformed");
+					return (nullptr);
+				}
+			}
 
 			if (record.number != 0)
 			{

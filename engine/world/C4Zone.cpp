@@ -1,6 +1,7 @@
 #include "world/C4Zone.h"
 
 #include "world/C4Marker.h"
+#include "world/C4Portal.h"
 
 namespace C4
 {
@@ -11,6 +12,7 @@ namespace C4
 	Zone::~Zone()
 	{
 		markerList.RemoveAll();
+		portalList.RemoveAll();
 	}
 
 	bool Zone::ContainsPoint(const Point3D& position) const

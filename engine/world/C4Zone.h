@@ -5,9 +5,10 @@
 namespace C4
 {
 	class Marker;
+	class Portal;
 
 	// A region of a world. A zone keeps the markers that lie directly in it (not those of its sub-zones) in a list of
-	// its own, in the order they were preprocessed; sub-zones are subnodes of type 'ZONE'.
+	// its own, in the order they were preprocessed, and its portals likewise; sub-zones are subnodes of type 'ZONE'.
 	class Zone : public Node
 	{
 		public:
@@ -18,6 +19,16 @@ namespace C4
 			Marker *GetFirstMarker() const { return (markerList.First()); }
 			List<Marker>& GetMarkerList() { return (markerList); }
 			const List<Marker>& GetMarkerList() const { return (markerList); }
+
+			// The portals that lie directly in the zone, in the order they were preprocessed.
+			Portal *GetFirstPortal() const { return (portalList.First()); }
+			List<Portal>& GetPortalList() { return (portalList); }
+			const List<Portal>& GetPortalList() const { return (portalList); }
+
+			// Something changed what light passes between the zone and its neighbours (a portal was blocked or
+			// opened); the headless engine only counts the calls.
+			void InvalidateLightRegions() { lightRegionInvalidations++; }
+			int32 GetLightRegionInvalidationCount() const { return (lightRegionInvalidations); }
 
 			// The zone's extent: a box in its own space. A zone without one holds no point (the root zone is still the
 			// world's fallback, see World::FindZone).
@@ -36,6 +47,8 @@ namespace C4
 		private:
 
 			List<Marker> markerList;
+			List<Portal> portalList;
+			int32 lightRegionInvalidations = 0;
 			Vector3D zoneBoxMin;
 			Vector3D zoneBoxMax;
 			bool zoneBoxed = false;

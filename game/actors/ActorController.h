@@ -42,6 +42,11 @@ class ActorController : public C4::CharacterController
 		// Kills the character, crediting the player with the attacker key. The default does nothing.
 		virtual void Kill(C4::int32 attackerKey);
 
+	protected:
+
+		// For a character's Replicate: the engine character's copy and the character type.
+		ActorController(const ActorController& actor) : CharacterController(actor), characterType(actor.characterType) {}
+
 	private:
 
 		C4::Type characterType;

@@ -15,6 +15,7 @@
 #include "world/C4World.h"
 #include "world/C4Zone.h"
 
+#include "effects/MaterializeParticleSystem.h"
 #include "world/ArenaMessages.h"
 #include "world/ArenaPlayer.h"
 #include "world/ArenaRequestMessages.h"
@@ -51,6 +52,9 @@ namespace
 	constexpr ColorRGBA kShellColor(0.25F, 0.25F, 0.0F, 0.0F);
 
 	constexpr float kSpawnSoundRange = 32.0F;
+	constexpr ColorRGB kSpawnRingColor(0.2F, 1.0F, 0.3F);
+	constexpr float kSpawnRingRadius = 0.5F;
+	constexpr float kSpawnRingRiseSpeed = 0.002F;     // units per ms
 	constexpr float kEngageSoundRange = 10.0F;
 	constexpr float kTeleportSoundRange = 80.0F;
 	constexpr float kClickSoundRange = 20.0F;
@@ -387,6 +391,7 @@ void FighterController::HandleEngagement(const ControllerMessage *message, bool 
 	else if (theUsePromptInterface)
 	{
 		theUsePromptInterface->SetFadeState((engage) ? FadingMessageInterface::kFadeIn : FadingMessageInterface::kFadeOut);
+		if (engage) theUsePromptInterface->Show();
 	}
 
 	if (!LocalServer())
@@ -738,12 +743,19 @@ void FighterController::EnterWorld(Zone *zone, const Point3D& position)
 	if (!zone) return;
 
 	// The spawn sound plays a unit above the feet; the position is in the zone's space, and so is the up axis. The
-	// materialize ring is to rise at the feet with it once that effect exists.
+	// materialize ring rises at the feet.
 	OmniSource *source = new (std::nothrow) OmniSource("sound/Spawn", kSpawnSoundRange);
 	if (source)
 	{
 		source->SetNodePosition(position + zone->GetInverseWorldTransform() * Vector3D(0.0F, 0.0F, 1.0F));
 		zone->AppendNewSubnode(source);
+	}
+
+	MaterializeParticleSystem *ring = new (std::nothrow) MaterializeParticleSystem(kSpawnRingColor, kSpawnRingRadius, kSpawnRingRiseSpeed);
+	if (ring)
+	{
+		ring->SetNodePosition(position);
+		zone->AppendNewSubnode(ring);
 	}
 }
 

@@ -1,0 +1,571 @@
+#include "scenery/DoorController.h"
+
+#include <cmath>
+#include <new>
+
+#include "core/C4Time.h"
+#include "effects/C4Sound.h"
+#include "network/C4Compression.h"
+#include "world/C4Packing.h"
+#include "world/C4Portal.h"
+#include "world/C4Zone.h"
+
+#include "scenery/ScenerySupport.h"
+
+using namespace C4;
+
+namespace
+{
+	// state, initial state, open time, open speed, close speed, offset, leg position, close countdown
+	constexpr ChunkLayout kDataChunk = {'data', 40};
+	constexpr ChunkLayout kFlagsChunk = {'flag', 4};
+	constexpr ChunkLayout kOpenSoundChunk = {'open', kChunkSizeVariable};
+	constexpr ChunkLayout kCloseSoundChunk = {'clos', kChunkSizeVariable};
+	constexpr ChunkLayout kMoveSoundChunk = {'move', kChunkSizeVariable};
+	constexpr ChunkLayout kDoorChunks[] = {kDataChunk, kFlagsChunk, kOpenSoundChunk, kCloseSoundChunk, kMoveSoundChunk};
+
+	constexpr Type kSettingInitiallyOpen = 'INOP';
+	constexpr Type kSettingBlock = 'BLCK';
+	constexpr Type kSettingSecret = 'SCRT';
+	constexpr Type kSettingOpenTime = 'OTIM';
+	constexpr Type kSettingOpenSpeed = 'OSPD';
+	constexpr Type kSettingCloseSpeed = 'CSPD';
+	constexpr Type kSettingOpenSound = 'OPEN';
+	constexpr Type kSettingCloseSound = 'CLOS';
+	constexpr Type kSettingMoveSound = 'MOVE';
+
+	constexpr float kMoveSoundRange = 256.0F;
+	constexpr float kArrivalSoundRange = 400.0F;
+	constexpr float kMinLegLength = 1.0e-6F;
+
+	bool ValidState(int32 state)
+	{
+		return ((state >= kDoorClosedUnblocked) && (state <= kDoorShaftClosing));
+	}
+
+	void SetFlag(uint32 *flags, uint32 flag, bool on)
+	{
+		*flags = (on) ? (*flags | flag) : (*flags & ~flag);
+	}
+}
+
+DoorStateMessage::DoorStateMessage(int32 index) : ControllerMessage(kDoorMessageState, index)
+{
+}
+
+DoorStateMessage::DoorStateMessage(int32 index, int32 state, float position) : ControllerMessage(kDoorMessageState, index), doorState(state), legPosition(position)
+{
+}
+
+DoorStateMessage::~DoorStateMessage() = default;
+
+void DoorStateMessage::Compress(Compressor& data) const
+{
+	data << static_cast<uint8>(doorState) << legPosition;
+}
+
+bool DoorStateMessage::Decompress(Decompressor& data)
+{
+	uint8 state;
+	data >> state >> legPosition;
+	doorState = (state == 0xFF) ? int32(kDoorClosedUnblocked) : int32(state);
+	return ((!data.Failed()) && (ValidState(doorState)) && (Scenery::Finite(legPosition)) && (legPosition >= 0.0F) && (legPosition <= 1.0F));
+}
+
+DoorController::DoorController() : Controller(kControllerDoor)
+{
+}
+
+DoorController::~DoorController()
+{
+	delete moveSound.GetTarget();
+}
+
+Controller *DoorController::Construct()
+{
+	return (new (std::nothrow) DoorController);
+}
+
+bool DoorController::ValidNode(const Node *node)
+{
+	return ((node) && (node->GetNodeType() == kNodeGeneric));
+}
+
+ControllerMessage *DoorController::ConstructMessage(ControllerMessageType type) const
+{
+	switch (type)
+	{
+		case kDoorMessageOpen:
+		case kDoorMessageClose: return (new ControllerMessage(type, GetControllerIndex()));
+		case kDoorMessageState: return (new DoorStateMessage(GetControllerIndex()));
+	}
+
+	return (Controller::ConstructMessage(type));
+}
+
+void DoorController::ReceiveMessage(const ControllerMessage *message)
+{
+	// An inert door has nowhere to go.
+	if ((doorState == kDoorInert) && (message->GetControllerMessageType() <= kDoorMessageState))
+	{
+		if ((!openNode.GetTarget()) || (!closeNode.GetTarget())) return;
+	}
+
+	switch (message->GetControllerMessageType())
+	{
+		case kDoorMessageOpen:
+
+			if (doorState == kDoorClosed)
+			{
+				StartMoveSound();
+				SetPortalsOpen(true);
+				doorState = (shaftNode.GetTarget()) ? kDoorShaftOpening : kDoorOpening;
+			}
+			else if (doorState == kDoorClosing) doorState = kDoorOpening;
+			else if (doorState == kDoorShaftClosing) doorState = kDoorShaftOpening;
+			break;
+
+		case kDoorMessageClose:
+
+			if (doorState == kDoorOpen)
+			{
+				StartMoveSound();
+				doorState = kDoorClosing;
+			}
+			else if (doorState == kDoorOpening) doorState = kDoorClosing;
+			else if (doorState == kDoorShaftOpening) doorState = kDoorShaftClosing;
+			break;
+
+		case kDoorMessageState:
+		{
+			const DoorStateMessage *m = static_cast<const DoorStateMessage *>(message);
+			if (m->GetDoorState() == kDoorInert) break;
+
+			doorState = m->GetDoorState();
+			legPosition = m->GetLegPosition();
+
+			const Node *open = openNode;
+			const Node *closed = closeNode;
+			if ((doorState == kDoorOpen) && (initialState != kDoorOpen) && (open)) PlaceDoorAt(open->GetWorldPosition() + doorOffset);
+			else if ((doorState == kDoorClosed) && (initialState != kDoorClosed) && (closed)) PlaceDoorAt(closed->GetWorldPosition() + doorOffset);
+			else if (doorState >= kDoorOpening) StartMoveSound();
+
+			SetPortalsOpen(doorState != kDoorClosed);
+			break;
+		}
+
+		default:
+
+			Controller::ReceiveMessage(message);
+			break;
+	}
+}
+
+void DoorController::SendInitialStateMessages(Player *player) const
+{
+	player->SendMessage(DoorStateMessage(GetControllerIndex(), doorState, legPosition));
+}
+
+void DoorController::Preprocess()
+{
+	Controller::Preprocess();
+
+	Node *target = GetTargetNode();
+	if (!target) return;
+
+	openNode = target->GetConnectedNode(kConnectorDoorOpen);
+	closeNode = target->GetConnectedNode(kConnectorDoorClosed);
+	shaftNode = target->GetConnectedNode(kConnectorDoorShaft);
+
+	Scenery::MarkMovingGeometry(target);
+	if (doorFlags & kDoorSecret)
+	{
+		for (Node *node = target->GetFirstSubnode(); node; node = node->GetNextNode(target))
+		{
+			if (node->GetNodeType() != kNodeGeometry) continue;
+
+			// A second Preprocess finds the property already there; one the node refuses is not kept.
+			const SecretDoorProperty *existing = static_cast<const SecretDoorProperty *>(node->GetProperty(kPropertySecretDoor));
+			if ((existing) && (existing->GetController() == this)) continue;
+
+			SecretDoorProperty *property = new (std::nothrow) SecretDoorProperty(this);
+			if ((property) && (!node->AddProperty(property))) delete property;
+		}
+	}
+
+	const Node *open = openNode;
+	const Node *closed = closeNode;
+	const Node *shaft = shaftNode;
+	if ((!open) || (!closed))
+	{
+		doorState = kDoorInert;
+		return;
+	}
+
+	if (shaft)
+	{
+		mainLegLength = Magnitude(open->GetWorldPosition() - shaft->GetWorldPosition());
+		shaftLegLength = Magnitude(shaft->GetWorldPosition() - closed->GetWorldPosition());
+	}
+	else mainLegLength = Magnitude(open->GetWorldPosition() - closed->GetWorldPosition());
+
+	if (doorState == kDoorInert)
+	{
+		if (initialState == kDoorOpen)
+		{
+			doorOffset = target->GetWorldPosition() - open->GetWorldPosition();
+			doorState = kDoorOpen;
+			legPosition = 1.0F;
+		}
+		else
+		{
+			doorOffset = target->GetWorldPosition() - closed->GetWorldPosition();
+			doorState = kDoorClosedUnblocked;
+		}
+	}
+
+	if (doorState >= kDoorOpening) StartMoveSound();
+}
+
+float DoorController::Advance(float position, float dt, float speed, float length, float direction)
+{
+	if (!(length > kMinLegLength)) return ((direction > 0.0F) ? 1.0F : 0.0F);
+	return (position + direction * dt * speed / length);
+}
+
+void DoorController::Move()
+{
+	float dt = TheTimeMgr->GetFloatDeltaTime();
+	Node *open = openNode;
+	Node *closed = closeNode;
+	Node *shaft = shaftNode;
+	Node *mainEnd = (shaft) ? shaft : closed;
+	if ((doorState != kDoorInert) && ((!open) || (!closed))) return;
+
+	switch (doorState)
+	{
+		case kDoorClosedUnblocked:
+
+			SetPortalsOpen(false);
+			doorState = kDoorClosed;
+			legPosition = 0.0F;
+			break;
+
+		case kDoorOpen:
+
+			if ((Scenery::Deciding()) && (closeCountdown != 0))
+			{
+				closeCountdown -= TheTimeMgr->GetDeltaTime();
+				if (closeCountdown <= 0) Scenery::SendToAll(ControllerMessage(kDoorMessageClose, GetControllerIndex()));
+			}
+
+			break;
+
+		case kDoorOpening:
+		{
+			float t = Advance(legPosition, dt, openSpeed, mainLegLength, 1.0F);
+			if (t >= 1.0F)
+			{
+				t = 1.0F;
+				doorState = kDoorOpen;
+				closeCountdown = openTime;
+				Arrive(open, openSoundName);
+			}
+
+			legPosition = t;
+			PlaceDoor(open, mainEnd, t);
+			break;
+		}
+
+		case kDoorClosing:
+		{
+			float t = Advance(legPosition, dt, closeSpeed, mainLegLength, -1.0F);
+			if ((t <= 0.0F) && (shaft))
+			{
+				legPosition = 1.0F;
+				doorState = kDoorShaftClosing;
+				PlaceDoorAt(shaft->GetWorldPosition() + doorOffset);
+				break;
+			}
+
+			if (t <= 0.0F)
+			{
+				t = 0.0F;
+				doorState = kDoorClosed;
+				SetPortalsOpen(false);
+				Arrive(closed, closeSoundName);
+			}
+
+			legPosition = t;
+			PlaceDoor(open, mainEnd, t);
+			break;
+		}
+
+		case kDoorShaftOpening:
+		{
+			float t = Advance(legPosition, dt, openSpeed, shaftLegLength, 1.0F);
+			if (t >= 1.0F)
+			{
+				legPosition = 0.0F;
+				doorState = kDoorOpening;
+				PlaceDoorAt(shaft->GetWorldPosition() + doorOffset);
+				break;
+			}
+
+			legPosition = t;
+			PlaceDoor(shaft, closed, t);
+			break;
+		}
+
+		case kDoorShaftClosing:
+		{
+			float t = Advance(legPosition, dt, closeSpeed, shaftLegLength, -1.0F);
+			if (t <= 0.0F)
+			{
+				t = 0.0F;
+				doorState = kDoorClosed;
+				SetPortalsOpen(false);
+				Arrive(closed, closeSoundName);
+			}
+
+			legPosition = t;
+			PlaceDoor(shaft, closed, t);
+			break;
+		}
+	}
+}
+
+void DoorController::Activate(Node *, Node *)
+{
+	// Decided on the server only: a client's own open would stay on that client.
+	if (!Scenery::Deciding()) return;
+
+	if (doorState == kDoorOpen) closeCountdown = openTime;
+	else if ((doorState == kDoorClosed) || (doorState == kDoorClosing) || (doorState == kDoorShaftClosing)) Scenery::SendToAll(ControllerMessage(kDoorMessageOpen, GetControllerIndex()));
+}
+
+void DoorController::SetPortalsOpen(bool open)
+{
+	const Node *target = GetTargetNode();
+	Zone *zone = (target) ? target->GetOwningZone() : nullptr;
+	if ((!(doorFlags & kDoorBlockPortals)) || (!zone)) return;
+
+	for (Portal *portal = zone->GetFirstPortal(); portal; portal = portal->GetNextPortal())
+	{
+		uint32 flags = portal->GetNodeFlags();
+		portal->SetNodeFlags((open) ? (flags & ~kNodeDisabled) : (flags | kNodeDisabled));
+	}
+
+	zone->InvalidateLightRegions();
+}
+
+void DoorController::StartMoveSound()
+{
+	Node *target = GetTargetNode();
+	Node *parent = (target) ? target->GetSuperNode() : nullptr;
+	const Node *open = openNode;
+	const Node *closed = closeNode;
+	if ((moveSoundName.empty()) || (moveSound.GetTarget()) || (!parent) || (!open) || (!closed)) return;
+
+	OmniSource *source = new (std::nothrow) OmniSource(moveSoundName.c_str(), kMoveSoundRange, true);
+	if (!source) return;
+
+	source->SetNodeFlags(source->GetNodeFlags() | kNodeNonpersistent);
+	Point3D middle = open->GetWorldPosition() + (closed->GetWorldPosition() - open->GetWorldPosition()) * 0.5F;
+	source->SetNodePosition(parent->GetInverseWorldTransform() * middle);
+	moveSound = source;
+	parent->AppendNewSubnode(source);
+}
+
+void DoorController::Arrive(Node *connector, const std::string& soundName)
+{
+	if ((connector) && (!soundName.empty()))
+	{
+		OmniSource *source = new (std::nothrow) OmniSource(soundName.c_str(), kArrivalSoundRange, false);
+		if (source) connector->AppendNewSubnode(source);
+	}
+
+	delete moveSound.GetTarget();
+	moveSound = nullptr;
+
+	if (Node *target = GetTargetNode()) target->StopMotion();
+}
+
+void DoorController::PlaceDoor(const Node *a, const Node *b, float t)
+{
+	if ((!a) || (!b)) return;
+	PlaceDoorAt(Point3D(a->GetWorldPosition() * t + b->GetWorldPosition() * (1.0F - t)) + doorOffset);
+}
+
+void DoorController::PlaceDoorAt(const Point3D& worldPosition)
+{
+	Node *target = GetTargetNode();
+	if (!target) return;
+
+	const Node *parent = target->GetSuperNode();
+	target->SetNodePosition((parent) ? parent->GetInverseWorldTransform() * worldPosition : worldPosition);
+	target->Invalidate();
+}
+
+void DoorController::Pack(Packer& data, uint32 packFlags) const
+{
+	Controller::Pack(data, packFlags);
+
+	data << kDataChunk << doorState << initialState << openTime << openSpeed << closeSpeed << doorOffset << legPosition << closeCountdown;
+	data << kFlagsChunk << doorFlags;
+
+	const std::pair<const ChunkLayout *, const std::string *> names[] = {{&kOpenSoundChunk, &openSoundName}, {&kCloseSoundChunk, &closeSoundName}, {&kMoveSoundChunk, &moveSoundName}};
+	for (const auto& name : names)
+	{
+		if (name.second->empty()) continue;
+
+		uint32 chunk = data.BeginChunk(name.first->type);
+		data.WriteString(name.second->c_str());
+		data.EndChunk(chunk);
+	}
+
+	data.WriteTerminator();
+}
+
+bool DoorController::Unpack(Unpacker& data, uint32 unpackFlags)
+{
+	if (!Controller::Unpack(data, unpackFlags)) return (false);
+
+	return (UnpackChunkList(data, kDoorChunks, [this](const ChunkHeader& header, Unpacker& chunk) -> bool
+	{
+		switch (header.type)
+		{
+			case kDataChunk.type:
+			{
+				int32 state, initial, time, countdown;
+				float open, close, position;
+				Vector3D offset;
+				chunk >> state >> initial >> time >> open >> close >> offset >> position >> countdown;
+
+				// A restored door must be one this door can be in.
+				if ((!ValidState(state)) || ((initial != kDoorOpen) && (initial != kDoorClosed)) || (time < 0)) return (false);
+				if ((!Scenery::Finite(open, close, offset.x, offset.y, offset.z, position)) || (!(open > 0.0F)) || (!(close > 0.0F)) || (position < 0.0F) || (position > 1.0F)) return (false);
+
+				doorState = state;
+				initialState = initial;
+				openTime = time;
+				openSpeed = open;
+				closeSpeed = close;
+				doorOffset = offset;
+				legPosition = position;
+				// A countdown that ran out has sent its close; any such value still means "close now".
+				closeCountdown = (countdown < 0) ? -1 : countdown;
+				return (true);
+			}
+
+			case kFlagsChunk.type:
+
+				chunk >> doorFlags;
+				doorFlags &= kDoorBlockPortals | kDoorSecret;
+				return (true);
+		}
+
+		std::string name;
+		if ((!chunk.ReadString(&name, kMaxSoundNameLength)) || (chunk.GetRemaining() != 0) || (!ResourceSetting::ValidName(name.c_str()))) return (false);
+		if (header.type == kOpenSoundChunk.type) openSoundName = name;
+		else if (header.type == kCloseSoundChunk.type) closeSoundName = name;
+		else moveSoundName = name;
+		return (true);
+	}));
+}
+
+int32 DoorController::GetSettingCount() const
+{
+	return (kSettingCount);
+}
+
+Setting *DoorController::GetSetting(int32 index) const
+{
+	auto title = [](Type identifier) { return (Scenery::SettingTitle(kControllerDoor, identifier)); };
+	auto sound = [&title](Type identifier, const std::string& name, Type picker)
+	{
+		return (new (std::nothrow) ResourceSetting(identifier, name.c_str(), title(identifier), title(picker), &SoundResource::descriptor, nullptr));
+	};
+
+	switch (index)
+	{
+		case 0: return (new (std::nothrow) BooleanSetting(kSettingInitiallyOpen, initialState == kDoorOpen, title(kSettingInitiallyOpen)));
+		case 1: return (new (std::nothrow) BooleanSetting(kSettingBlock, (doorFlags & kDoorBlockPortals) != 0, title(kSettingBlock)));
+		case 2: return (new (std::nothrow) BooleanSetting(kSettingSecret, (doorFlags & kDoorSecret) != 0, title(kSettingSecret)));
+		case 3: return (Scenery::NewNumberSetting(kControllerDoor, kSettingOpenTime, static_cast<float>(openTime) * 0.001F));
+		case 4: return (Scenery::NewNumberSetting(kControllerDoor, kSettingOpenSpeed, openSpeed * 1000.0F));
+		case 5: return (Scenery::NewNumberSetting(kControllerDoor, kSettingCloseSpeed, closeSpeed * 1000.0F));
+		case 6: return (sound(kSettingOpenSound, openSoundName, 'OSND'));
+		case 7: return (sound(kSettingCloseSound, closeSoundName, 'CSND'));
+		case 8: return (sound(kSettingMoveSound, moveSoundName, 'MSND'));
+	}
+
+	return (nullptr);
+}
+
+void DoorController::SetSetting(const Setting *setting)
+{
+	if (!setting) return;
+
+	float number;
+	bool on;
+	Type identifier = setting->GetSettingIdentifier();
+	switch (identifier)
+	{
+		case kSettingInitiallyOpen:
+
+			if (Scenery::ReadBooleanSetting(setting, &on)) initialState = (on) ? kDoorOpen : kDoorClosed;
+			break;
+
+		case kSettingBlock:
+
+			if (Scenery::ReadBooleanSetting(setting, &on)) SetFlag(&doorFlags, kDoorBlockPortals, on);
+			break;
+
+		case kSettingSecret:
+
+			if (Scenery::ReadBooleanSetting(setting, &on)) SetFlag(&doorFlags, kDoorSecret, on);
+			break;
+
+		case kSettingOpenTime:
+
+			// Held to a range whose milliseconds fit an int32.
+			if (Scenery::ReadNumberSetting(setting, &number)) openTime = static_cast<int32>(std::fmin(std::fmax(number, 0.0F), kMaxTimeSeconds) * 1000.0F + 0.5F);
+			break;
+
+		case kSettingOpenSpeed:
+		case kSettingCloseSpeed:
+
+			if (Scenery::ReadNumberSetting(setting, &number))
+			{
+				float speed = std::fmax(number, kMinSpeed) * 0.001F;
+				if (!Scenery::Finite(speed)) break;
+				if (identifier == kSettingOpenSpeed) openSpeed = speed;
+				else closeSpeed = speed;
+			}
+
+			break;
+
+		case kSettingOpenSound:
+		case kSettingCloseSound:
+		case kSettingMoveSound:
+		{
+			if (setting->GetSettingType() != kSettingResource) break;
+
+			const char *name = static_cast<const ResourceSetting *>(setting)->GetResourceName();
+			if (!ResourceSetting::ValidName(name)) break;
+
+			if (identifier == kSettingOpenSound) openSoundName = name;
+			else if (identifier == kSettingCloseSound) closeSoundName = name;
+			else moveSoundName = name;
+			break;
+		}
+	}
+}
+
+SecretDoorProperty::SecretDoorProperty(DoorController *controller) : Property(kPropertySecretDoor), controllerLink(controller)
+{
+	SetPropertyFlags(kPropertyNonpersistent);
+}
+
+SecretDoorProperty::~SecretDoorProperty() = default;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cmath>
+
+#include "network/C4ControllerMessage.h"
+#include "network/C4Messages.h"
+#include "world/C4Node.h"
+#include "world/C4Packing.h"
+#include "world/C4Setting.h"
+
+// What every scenery controller shares: editor-setting titles and number texts, the geometry that moves with a
+// controller, and the finite-number test for values from settings, saved games and messages.
+namespace Scenery
+{
+	// The title of a setting, ('CTRL', controller type, identifier) of "game/Game"; null without an application.
+	const char *SettingTitle(C4::Type controllerType, C4::Type identifier);
+
+	// A number setting as the editor shows it: at most 7 characters of a decimal number.
+	C4::Setting *NewNumberSetting(C4::Type controllerType, C4::Type identifier, float value);
+
+	// The number a text setting holds; false (value untouched) for another kind of setting or a text that is no
+	// finite number.
+	bool ReadNumberSetting(const C4::Setting *setting, float *value);
+
+	// The value of a boolean setting; false for another kind.
+	bool ReadBooleanSetting(const C4::Setting *setting, bool *value);
+
+	// Marks every geometry below the target (not the target itself) as moved by a controller.
+	void MarkMovingGeometry(C4::Node *target);
+
+	// Whether this machine takes the decisions: the server, which single-player play is too.
+	bool Deciding();
+
+	// Sends a message to every machine, this one included; without a message manager it is applied nowhere.
+	void SendToAll(const C4::Message& message);
+
+	// A transform as a saved chunk holds it: 16 floats, the four columns of its 4×4 matrix.
+	constexpr C4::uint32 kPackedTransformSize = 64;
+	void PackTransform(C4::Packer& data, const C4::Transform4D& transform);
+
+	// False, and *transform untouched, for a transform that is not finite or whose fourth row is not (0, 0, 0, 1).
+	bool UnpackTransform(C4::Unpacker& data, C4::Transform4D *transform);
+
+	inline bool Finite(float v)
+	{
+		return (std::isfinite(v));
+	}
+
+	template <typename... Values> inline bool Finite(float v, Values... values)
+	{
+		return ((std::isfinite(v)) && (Finite(values...)));
+	}
+
+	inline bool Finite(const C4::Transform4D& t)
+	{
+		for (int c = 0; c < 3; c++) for (int r = 0; r < 3; r++) if (!std::isfinite(t.m.n[c][r])) return (false);
+		return (Finite(t.t.x, t.t.y, t.t.z));
+	}
+}
