@@ -11,6 +11,7 @@
 #include "world/C4Registration.h"
 #include "effects/C4SoundGroup.h"
 #include "core/C4StringTable.h"
+#include "world/C4Entity.h"
 #include "world/C4World.h"
 
 #include "world/ArenaActions.h"
@@ -21,6 +22,7 @@
 class ArenaApplication;
 class ArenaPlayer;
 class CreateObjectMessage;
+class CreateMissileMessage;
 class KillMessage;
 class ScoreboardMessage;
 class WeaponAmmoMessage;
@@ -96,6 +98,8 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 
 		// Builds the object of a create message on this machine; nothing without a world.
 		void HandleCreateMessage(const CreateObjectMessage& message);
+		static void HandleMissileCreateMessage(C4::World *world, const CreateMissileMessage& message);
+		static void PlaceCreatedObject(C4::World *world, C4::Entity *entity, C4::Controller *controller, C4::int32 index, const C4::Point3D& position);
 
 		// Stores the scores and pings of the players a scoreboard message names.
 		void HandleScoreboardMessage(const ScoreboardMessage& message);
@@ -149,8 +153,16 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		C4::ControllerRegistration rotorControllerRegistration;
 		C4::ControllerRegistration pendulumControllerRegistration;
 		C4::ControllerRegistration doorControllerRegistration;
+		C4::ControllerRegistration flickerControllerRegistration;
+		C4::ControllerRegistration torchControllerRegistration;
 		C4::ControllerRegistration portalControllerRegistration;
+		C4::ControllerRegistration pickupControllerRegistration;
+		C4::ControllerRegistration windControllerRegistration;
+		C4::ControllerRegistration lightningControllerRegistration;
 		C4::ControllerRegistration soldierControllerRegistration;
+		C4::ControllerRegistration blastControllerRegistration;
+		C4::ControllerRegistration plasmaControllerRegistration;
+		C4::ControllerRegistration fireballControllerRegistration;
 
 		C4::PropertyRegistration jumpPadPropertyRegistration;
 		C4::PropertyRegistration savedPlayerPropertyRegistration;

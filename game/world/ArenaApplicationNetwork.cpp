@@ -12,6 +12,7 @@
 #include "network/C4Network.h"
 #include "effects/C4Sound.h"
 #include "core/C4Text.h"
+#include "interface/C4TextElement.h"
 
 #include "world/ArenaMessages.h"
 #include "world/ArenaPlayer.h"
@@ -19,8 +20,8 @@
 #include "world/ArenaWorld.h"
 #include "actors/CreateFighterMessage.h"
 #include "world/CreateObjectMessage.h"
-#include "interface/C4TextElement.h"
-
+#include "weapons/CreateMissileMessage.h"
+#include "weapons/MissileController.h"
 #include "interface/FadingMessageInterface.h"
 #include "actors/FighterController.h"
 #include "interface/HeadsUpDisplay.h"
@@ -567,9 +568,13 @@ void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 	World *world = TheWorldMgr->GetWorld();
 	if ((!world) || (!world->GetRootNode())) return;
 
-	// Only soldiers are built here: the game has no entity types for the projectiles, so their create messages
-	// make nothing.
-	if (message.GetSubtype() != kCreateSoldier) return;
+	if (message.GetSubtype() != kCreateSoldier)
+	{
+		const CreateMissileMessage *missile = dynamic_cast<const CreateMissileMessage *>(&message);
+		if (missile) HandleMissileCreateMessage(world, *missile);
+		return;
+	}
+
 	const CreateSoldierMessage& create = static_cast<const CreateSoldierMessage&>(message);
 
 	// The spawn that sent it is answered, whatever becomes of the soldier.
@@ -578,7 +583,7 @@ void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 
 	// One controller per index: a create message for an index in use is one too many.
 	int32 index = create.GetControllerIndex();
-	if (world->GetController(index)) return;
+	if ((index <= 0) || (world->GetController(index))) return;
 
 	const Point3D& position = create.GetPosition();
 	SoldierController *soldier = new (std::nothrow) SoldierController(position);
@@ -613,8 +618,30 @@ void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 		}
 	}
 
-	soldier->SetControllerIndex(index);
-	entity->SetController(soldier);
+	PlaceCreatedObject(world, entity, soldier, index, position);
+}
+
+void ArenaApplication::HandleMissileCreateMessage(World *world, const CreateMissileMessage& message)
+{
+	// One controller per index, and none without one.
+	int32 index = message.GetControllerIndex();
+	if ((index <= 0) || (world->GetController(index))) return;
+
+	MissileController *missile = message.NewMissile();
+	Entity *entity = (missile) ? Entity::Get(missile->GetControllerType()) : nullptr;
+	if (!entity)
+	{
+		delete missile;
+		return;
+	}
+
+	PlaceCreatedObject(world, entity, missile, index, message.GetPosition());
+}
+
+void ArenaApplication::PlaceCreatedObject(World *world, Entity *entity, Controller *controller, int32 index, const Point3D& position)
+{
+	controller->SetControllerIndex(index);
+	entity->SetController(controller);
 
 	Zone *zone = world->FindZone(position, false);
 	if (!zone) zone = world->GetRootNode();
@@ -623,7 +650,7 @@ void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 	zone->AppendNewSubnode(entity);
 
 	// The initial state of a joining client arrives before its synchronization, and makes no arrival effects.
-	if (TheMessageMgr->Synchronized()) soldier->EnterWorld(zone, localPosition);
+	if (TheMessageMgr->Synchronized()) controller->EnterWorld(zone, localPosition);
 }
 
 void ArenaApplication::HandleScoreboardMessage(const ScoreboardMessage& message)
