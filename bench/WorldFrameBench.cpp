@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 
+#include "interface/C4Input.h"
+#include "interface/C4InterfaceMgr.h"
 #include "network/C4Compression.h"
 #include "network/C4ControllerMessage.h"
 #include "session/C4EngineSession.h"
@@ -88,6 +90,21 @@ namespace
 		}
 	}
 
+	// The main menu over the running arena, the pointer passing over its items (each pass lights one and dims the
+	// last), as a paused game with a player's hand on the mouse.
+	void HoverMainMenu(int32 frame)
+	{
+		if (frame == 0) TheInputMgr->EndAction(kActionEscape);
+
+		float y = 141.0F + 44.0F + static_cast<float>((frame % 16) * 24);
+		TheInterfaceMgr->MoveMouse(Point3D(565.0F, y, 0.0F));
+	}
+
+	void VarnuMenuFrame(benchmark::State& state)
+	{
+		RunModuleFrames(state, "Varnu", "world/Arena", &HoverMainMenu);
+	}
+
 	void VarnuSceneryFrame(benchmark::State& state)
 	{
 		RunModuleFrames(state, "Varnu", "world/Scenery", &KeepSceneryMoving);
@@ -97,4 +114,5 @@ namespace
 BENCHMARK(RuvelloFrame);
 BENCHMARK(KelvaneFrame);
 BENCHMARK(VarnuArenaFrame);
+BENCHMARK(VarnuMenuFrame);
 BENCHMARK(VarnuSceneryFrame);
