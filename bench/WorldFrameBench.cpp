@@ -57,13 +57,32 @@ namespace
 		RunModuleFrames(state, "Varnu", "world/Arena");
 	}
 
+	// Applies a controller message without fields, as every machine does when one arrives.
+	void ApplyPlainMessage(Controller *controller, ControllerMessageType type)
+	{
+		ControllerMessage *message = controller->ConstructMessage(type);
+		if (message) controller->ReceiveMessage(message);
+		delete message;
+	}
+
 	// Keeps every controller of the scenery world moving, through what the engine offers alone (the module's classes
 	// live in its own library): the gate swings back and forth, the door opens whenever it has closed, the fan
-	// changes speed, and the pendulum gets its swing from a state message, as a client would.
+	// changes speed, and the pendulum gets its swing from a state message, as a client would. The pickups are
+	// collected and come back with their rings, and the lightning bursts, each as their messages would make them.
 	void KeepSceneryMoving(int32 frame)
 	{
 		World *world = TheWorldMgr->GetWorld();
-		if ((!world) || (frame % 200 != 0)) return;
+		if (!world) return;
+
+		if (frame % 200 == 100)
+		{
+			for (Controller *controller = world->GetControllerList().First(); controller; controller = WorldList<Controller>::Next(controller))
+			{
+				if (controller->GetControllerType() == 'clct') ApplyPlainMessage(controller, 1);
+			}
+		}
+
+		if (frame % 200 != 0) return;
 
 		const Type state[] = {'DSAB', 'RVRS'};
 		const char *const stateTexts[] = {"0", ((frame / 200) % 2 != 0) ? "1" : "0"};
@@ -77,6 +96,10 @@ namespace
 			if (controller->GetControllerType() == 'door')
 			{
 				controller->Activate(nullptr, nullptr);
+			}
+			else if ((controller->GetControllerType() == 'clct') || (controller->GetControllerType() == 'ltng'))
+			{
+				ApplyPlainMessage(controller, 0);
 			}
 			else if ((controller->GetControllerType() == 'pend') && (frame == 0))
 			{
