@@ -19,6 +19,7 @@
 #include "scenery/KillMethod.h"
 #include "interface/MainMenuWindow.h"
 #include "world/SavedPlayerProperty.h"
+#include "actors/PumpkinheadController.h"
 #include "actors/SoldierController.h"
 #include "weapons/BlastController.h"
 #include "weapons/FireballController.h"
@@ -46,6 +47,7 @@ ArenaApplication::ArenaApplication() :
 		pendulumControllerRegistration(kControllerPendulum, stringTable.GetString(StringID('CTRL', kControllerPendulum)), &PendulumController::Construct, &PendulumController::ValidNode),
 		doorControllerRegistration(kControllerDoor, stringTable.GetString(StringID('CTRL', kControllerDoor)), &DoorController::Construct, &DoorController::ValidNode),
 		portalControllerRegistration(kControllerPortal, stringTable.GetString(StringID('CTRL', kControllerPortal)), &PortalController::Construct, &PortalController::ValidNode),
+		pumpkinheadControllerRegistration(kControllerPumpkinhead, stringTable.GetString(StringID('CTRL', kControllerPumpkinhead)), &PumpkinheadController::Construct, &PumpkinheadController::ValidNode),
 		soldierControllerRegistration(kControllerSoldier, nullptr, &SoldierController::Construct, &SoldierController::ValidNode),
 		blastControllerRegistration(kControllerBlast, nullptr, &BlastController::Construct),
 		plasmaControllerRegistration(kControllerPlasma, nullptr, &PlasmaController::Construct),

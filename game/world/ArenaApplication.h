@@ -152,6 +152,7 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		C4::ControllerRegistration pendulumControllerRegistration;
 		C4::ControllerRegistration doorControllerRegistration;
 		C4::ControllerRegistration portalControllerRegistration;
+		C4::ControllerRegistration pumpkinheadControllerRegistration;
 		C4::ControllerRegistration soldierControllerRegistration;
 		C4::ControllerRegistration blastControllerRegistration;
 		C4::ControllerRegistration plasmaControllerRegistration;
