@@ -28,6 +28,7 @@
 #include "scenery/KillMethod.h"
 #include "interface/MainMenuWindow.h"
 #include "world/SavedPlayerProperty.h"
+#include "actors/PumpkinheadController.h"
 #include "actors/SoldierController.h"
 #include "weapons/BlastController.h"
 #include "weapons/FireballController.h"
@@ -60,6 +61,7 @@ ArenaApplication::ArenaApplication() :
 		pickupControllerRegistration(kControllerPickup, stringTable.GetString(StringID('CTRL', kControllerPickup)), &PickupController::Construct, &PickupController::ValidNode),
 		windControllerRegistration(kControllerWind, stringTable.GetString(StringID('CTRL', kControllerWind)), &WindController::Construct, &WindController::ValidNode),
 		lightningControllerRegistration(kControllerLightning, stringTable.GetString(StringID('CTRL', kControllerLightning)), &LightningController::Construct, &LightningController::ValidNode),
+		pumpkinheadControllerRegistration(kControllerPumpkinhead, stringTable.GetString(StringID('CTRL', kControllerPumpkinhead)), &PumpkinheadController::Construct, &PumpkinheadController::ValidNode),
 		soldierControllerRegistration(kControllerSoldier, nullptr, &SoldierController::Construct, &SoldierController::ValidNode),
 		blastControllerRegistration(kControllerBlast, nullptr, &BlastController::Construct),
 		plasmaControllerRegistration(kControllerPlasma, nullptr, &PlasmaController::Construct),
