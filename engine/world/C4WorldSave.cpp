@@ -17,6 +17,7 @@
 #include "world/C4Marker.h"
 #include "world/C4Packing.h"
 #include "world/C4Portal.h"
+#include "effects/C4Emitter.h"
 #include "effects/C4Particles.h"
 #include "world/C4Property.h"
 #include "world/C4Registration.h"
@@ -64,7 +65,8 @@ namespace C4
 		constexpr ChunkLayout kSubnodeChunk = {'SUBN', kChunkSizeVariable};
 		constexpr ChunkLayout kTriggerSizeChunk = {'TSIZ', 12};
 		constexpr ChunkLayout kPortalChunk = {'PRTL', 52};           // remote locator type, remote transform
-		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kTriggerSizeChunk, kPortalChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kParticlesChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
+		constexpr ChunkLayout kEmitterSizeChunk = {'ESIZ', 12};      // the emitter's extents
+		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kTriggerSizeChunk, kPortalChunk, kEmitterSizeChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kParticlesChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
 
 		// What a record builds.
 		enum : Type
@@ -79,7 +81,8 @@ namespace C4
 			kRecordParticles = 'PART',
 			kRecordSource = 'SRCE',
 			kRecordTrigger = 'TRIG',
-			kRecordPortal = 'PORT'
+			kRecordPortal = 'PORT',
+			kRecordEmitter = 'EMTR'
 		};
 
 		std::string GetSavePath(const char *name)
@@ -199,6 +202,11 @@ namespace C4
 				if ((!source->Persistent()) || (!ResourceMgr::ValidResourceName(source->GetSoundName()))) return (false);
 				*kind = kRecordSource;
 			}
+			else if (node->GetNodeType() == kNodeEmitter)
+			{
+				*kind = kRecordEmitter;
+				*type = static_cast<const Emitter *>(node)->GetEmitterType();
+			}
 			else
 			{
 				// A particle system comes back through its registration; one made only by code does not come back.
@@ -296,6 +304,10 @@ namespace C4
 				data << source->GetSourceRange();
 				data.EndChunk(chunk);
 			}
+			else if (kind == kRecordEmitter)
+			{
+				data << kEmitterSizeChunk << static_cast<const Emitter *>(node)->GetEmitterSize();
+			}
 			else if (kind == kRecordParticles)
 			{
 				chunk = data.BeginChunk(kParticlesChunk.type);
@@ -392,6 +404,8 @@ namespace C4
 					bool hasTriggerSize = false;
 					Vector3D triggerSize;
 					bool hasPortal = false;
+					bool hasEmitterSize = false;
+					Vector3D emitterSize;
 					Type locatorType = 0;
 					Transform4D remoteTransform;
 					bool hasBox = false;
@@ -470,6 +484,12 @@ namespace C4
 						chunk >> record->locatorType >> record->remoteTransform;
 						record->hasPortal = true;
 						return ((ValidTransform(record->remoteTransform)) || (Fail("a portal's remote transform is not a rotation and a position in range")));
+
+					case kEmitterSizeChunk.type:
+
+						chunk >> record->emitterSize;
+						record->hasEmitterSize = true;
+						return ((ValidVector(record->emitterSize)) || (Fail("an emitter's size is out of range")));
 
 					case kNameChunk.type:
 
@@ -658,6 +678,13 @@ namespace C4
 					}
 
 					return (portal);
+				}
+
+				case kRecordEmitter:
+				{
+					Emitter *emitter = (record.hasEmitterSize) ? Emitter::Construct(record.type, record.emitterSize) : nullptr;
+					if (!emitter) Fail("an emitter is of an unknown kind or has no size above 0");
+					return (emitter);
 				}
 
 				case kRecordSource:

@@ -57,6 +57,7 @@ ArenaApplication::ArenaApplication() :
 		axisLocatorRegistration('axis', stringTable.GetString(StringID('LOCA', 'axis'))),
 		massLocatorRegistration('mass', stringTable.GetString(StringID('LOCA', 'mass'))),
 		fireLocatorRegistration('fire', stringTable.GetString(StringID('LOCA', 'fire'))),
+		particleRegistrations(stringTable),
 		saveCommand("save", &SaveCommand),
 		restoreCommand("restore", &RestoreCommand),
 		benchCommand("bench", &BenchCommand),
