@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-// Counts the allocations of the whole process between Begin and End; the benchmarks' operator new reports to it.
+// Counts the allocations of the whole process between Begin and End: every malloc, calloc and realloc, and so
+// every operator new.
 namespace AllocationCount
 {
 	void Begin();

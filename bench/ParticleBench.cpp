@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/C4Time.h"
@@ -7,6 +8,8 @@
 #include "session/C4EngineSession.h"
 #include "world/C4Packing.h"
 #include "world/C4World.h"
+
+#include "AllocationCount.h"
 
 using namespace C4;
 
@@ -50,6 +53,7 @@ namespace
 
 		Math::SetRandomScript(nullptr, nullptr);
 		TheTimeMgr->SetDeltaTime(16, 16.0F);
+		uint64 allocations = 0;
 		for (auto _ : state)
 		{
 			state.PauseTiming();
@@ -57,10 +61,13 @@ namespace
 			explosion->Unpack(unpacker, 0);
 			state.ResumeTiming();
 
+			AllocationCount::Begin();
 			benchmark::DoNotOptimize(explosion->AnimateParticles());
+			allocations += AllocationCount::End();
 		}
 
 		state.counters["particles"] = static_cast<double>(peak);
+		state.counters["allocs_per_pass"] = static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 		state.SetItemsProcessed(state.iterations() * peak);
 		delete explosion;
 	}
@@ -75,8 +82,12 @@ namespace
 			return;
 		}
 
+		// The soldier's spawn and the world's first frames build what they need once; they are not what is measured.
+		for (int frame = 0; frame < 10; frame++) session.RunFrame();
+
 		constexpr int kExplosionCount = 10;
 		Link<Node> explosions[kExplosionCount];
+		uint64 allocations = 0;
 		for (auto _ : state)
 		{
 			bool burning = false;
@@ -96,9 +107,12 @@ namespace
 				state.ResumeTiming();
 			}
 
+			AllocationCount::Begin();
 			session.RunFrame();
+			allocations += AllocationCount::End();
 		}
 
+		state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 		session.UnloadModule();
 	}
 }

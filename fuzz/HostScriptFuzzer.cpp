@@ -26,7 +26,7 @@ namespace
 
 			void SetFrame(int32 frame) { currentFrame = frame; }
 
-			void InterfaceTask() override { script.RunConsoleEvents(currentFrame); }
+			void InterfaceTask() override { script.RunInterfaceEvents(currentFrame); }
 			void InputTask() override { script.RunInputEvents(currentFrame); }
 
 		private:

@@ -20,6 +20,7 @@
 #include "core/C4Time.h"
 #include "effects/C4Sound.h"
 #include "interface/C4Input.h"
+#include "interface/C4InterfaceMgr.h"
 #include "world/C4World.h"
 
 using namespace C4;
@@ -41,6 +42,7 @@ namespace
 		int32 frameTime = TimeMgr::kDefaultFrameTime;
 		uint32 seed = 0;
 		bool traceEvents = false;
+		bool traceInterface = false;
 		int32 positionInterval = 0;        // frames between position lines; 0 for none
 		int32 listenerInterval = 0;        // frames between listener lines; 0 for none
 		bool summary = false;
@@ -60,7 +62,8 @@ namespace
 		"  --user DIR             configuration folder: Engine/variables is read from it before the module loads\n"
 		"  --script FILE          scripted input file\n"
 		"  --script-text TEXT     scripted input, lines separated by ';'\n"
-		"  --trace LIST           comma-separated: events, positions[:N], listener[:N] (every N frames, default 1)\n"
+		"  --trace LIST           comma-separated: events, interface (windows opened, activated, closed),\n"
+		"                         positions[:N], listener[:N] (every N frames, default 1)\n"
 		"  --summary              prints what happened at the end, world by world\n"
 		"  --help                 prints this and the action codes and console commands of the module\n"
 		"Exit codes: 0; 1 for bad options or scripts; 2 when the world fails to load; 3 when the module cannot be\n"
@@ -71,8 +74,13 @@ namespace
 		"  FRAME begin CODE       begins the action of a type code, as pressing its key would\n"
 		"  FRAME end CODE         ends it, as releasing the key would\n"
 		"  FRAME mouse DX DY      moves the mouse by DX, DY mouse units\n"
-		"  FRAME console LINE     runs a console command line (quit, load NAME, unload, call NODE FUNC [ID=VALUE ...],\n"
-		"                         and the module's own)\n"
+		"  FRAME console LINE     runs a console command line (quit, load NAME, unload, ui,\n"
+		"                         call NODE FUNC [ID=VALUE ...], and the module's own)\n"
+		"  FRAME key NAME         presses and releases a key: Enter, Escape, Tab, Backspace, Delete, Left, Right,\n"
+		"                         Up, Down or one printable character\n"
+		"  FRAME type TEXT        types the text, a key for each character\n"
+		"  FRAME click X Y        clicks at a display point (pixels from the upper left corner); dclick twice\n"
+		"The console command ui prints the open windows and overlays as an indented element tree.\n"
 		"Action codes have 1 to 4 characters and are the module's (listed below when the module loads);\n"
 		"data/README.md says what those of Varnu, Kelvane and Ruvello do.\n";
 
@@ -121,6 +129,10 @@ namespace
 			if (item == "events")
 			{
 				options->traceEvents = true;
+			}
+			else if (item == "interface")
+			{
+				options->traceInterface = true;
 			}
 			else if (!ParseInterval(item, "positions", &options->positionInterval) && !ParseInterval(item, "listener", &options->listenerInterval))
 			{
@@ -217,7 +229,7 @@ namespace
 			}
 			else if (option == "--trace")
 			{
-				if (!ParseTrace(value, options)) { *error = "--trace takes events, positions[:N] and listener[:N], separated by commas"; return (false); }
+				if (!ParseTrace(value, options)) { *error = "--trace takes events, interface, positions[:N] and listener[:N], separated by commas"; return (false); }
 			}
 		}
 
@@ -249,7 +261,7 @@ namespace
 
 			void InterfaceTask() override
 			{
-				options.script.RunConsoleEvents(currentFrame);
+				options.script.RunInterfaceEvents(currentFrame);
 				console.Poll();
 			}
 			void InputTask() override { options.script.RunInputEvents(currentFrame); }
@@ -377,6 +389,18 @@ namespace
 		if (result != kEngineOkay) TheEngine->Reportf(kReportError, "load %s failed", text);
 	}
 
+	// The open windows and overlays, one element a line.
+	void InterfaceCommand(Command *, const char *)
+	{
+		std::string dump;
+		TheInterfaceMgr->DumpTree(&dump);
+		TheEngine->Reportf(0, "ui: %d windows and interfaces", TheInterfaceMgr->GetElementList().GetElementCount());
+
+		std::istringstream lines(dump);
+		std::string line;
+		while (std::getline(lines, line)) TheEngine->Reportf(0, "ui   %s", line.c_str());
+	}
+
 	void UnloadCommand(Command *, const char *)
 	{
 		if (TheApplication) TheApplication->UnloadWorld();
@@ -409,13 +433,16 @@ int main(int argc, char **argv)
 	{
 		EngineSession session(settings);
 		TheEngine->SetTraceEnabled(options.traceEvents);
+		TheInterfaceMgr->SetTraceEnabled(options.traceInterface);
 
 		Command quitCommand("quit", &QuitCommand);
 		Command loadCommand("load", &LoadCommand);
 		Command unloadCommand("unload", &UnloadCommand);
+		Command interfaceCommand("ui", &InterfaceCommand);
 		TheEngine->AddCommand(&quitCommand);
 		TheEngine->AddCommand(&loadCommand);
 		TheEngine->AddCommand(&unloadCommand);
+		TheEngine->AddCommand(&interfaceCommand);
 
 		// The saved configuration comes first, so the command line wins over it and the module sees both.
 		if (!options.userFolder.empty())

@@ -8,6 +8,7 @@
 #include "core/C4Engine.h"
 #include "core/C4Math.h"
 #include "interface/C4Input.h"
+#include "interface/C4InterfaceMgr.h"
 
 namespace C4
 {
@@ -44,6 +45,32 @@ namespace C4
 		}
 	}
 
+	bool HostScript::ParseKeyName(const std::string& name, uint32 *code)
+	{
+		static const struct { const char *name; uint32 code; } keyTable[] =
+		{
+			{"Enter", kKeyCodeEnter}, {"Escape", kKeyCodeEscape}, {"Tab", kKeyCodeTab}, {"Backspace", kKeyCodeBackspace}, {"Delete", kKeyCodeDelete},
+			{"Left", kKeyCodeLeftArrow}, {"Right", kKeyCodeRightArrow}, {"Up", kKeyCodeUpArrow}, {"Down", kKeyCodeDownArrow}
+		};
+
+		for (const auto& entry : keyTable)
+		{
+			if (name == entry.name)
+			{
+				*code = entry.code;
+				return (true);
+			}
+		}
+
+		if ((name.size() == 1) && (name[0] > 32) && (name[0] < 127))
+		{
+			*code = static_cast<uint8>(name[0]);
+			return (true);
+		}
+
+		return (false);
+	}
+
 	bool HostScript::Parse(const char *text, const char *sourceName, std::string *error)
 	{
 		std::string script(text ? text : "");
@@ -76,7 +103,7 @@ namespace C4
 			long frame = std::strtol(frameWord.c_str(), &end, 10);
 			if ((errno != 0) || (*end != 0) || (frame < 1) || (frame > 100000000)) return (fail("expected a frame number from 1 first"));
 
-			if (!(words >> command)) return (fail("expected begin, end, mouse or console after the frame"));
+			if (!(words >> command)) return (fail("expected begin, end, mouse, console, key, type, click or dclick after the frame"));
 
 			Event event {static_cast<int32>(frame), EventKind::kConsole, 0, 0.0F, 0.0F, std::string()};
 			if ((command == "begin") || (command == "end"))
@@ -101,9 +128,36 @@ namespace C4
 				if (event.text.empty()) return (fail("expected a command line after console"));
 				event.kind = EventKind::kConsole;
 			}
+			else if (command == "key")
+			{
+				std::string name, extra;
+				if ((!(words >> name)) || (!ParseKeyName(name, &event.actionType))) return (fail("expected Enter, Escape, Tab, Backspace, Delete, Left, Right, Up, Down or one printable character after key"));
+				if (words >> extra) return (fail("unexpected text after the key"));
+				event.kind = EventKind::kKey;
+			}
+			else if (command == "type")
+			{
+				// The text is the rest of the line after one space, spaces in it kept.
+				std::getline(words, event.text);
+				if ((!event.text.empty()) && (event.text[0] == ' ')) event.text.erase(0, 1);
+				if (event.text.empty()) return (fail("expected text after type"));
+				for (char c : event.text)
+				{
+					if ((c < 32) || (c > 126)) return (fail("type takes printable characters only"));
+				}
+
+				event.kind = EventKind::kType;
+			}
+			else if ((command == "click") || (command == "dclick"))
+			{
+				std::string x, y, extra;
+				if ((!(words >> x >> y)) || (!ParseFloat(x, &event.mouseX)) || (!ParseFloat(y, &event.mouseY))) return (fail("expected two numbers, the display point, after click"));
+				if (words >> extra) return (fail("unexpected text after the click point"));
+				event.kind = (command == "click") ? EventKind::kClick : EventKind::kDoubleClick;
+			}
 			else
 			{
-				return (fail("expected begin, end, mouse or console"));
+				return (fail("expected begin, end, mouse, console, key, type, click or dclick"));
 			}
 
 			eventList.push_back(event);
@@ -112,11 +166,54 @@ namespace C4
 		return (true);
 	}
 
-	void HostScript::RunConsoleEvents(int32 frame) const
+	void HostScript::RunInterfaceEvents(int32 frame) const
 	{
 		for (const Event& event : eventList)
 		{
-			if ((event.frame == frame) && (event.kind == EventKind::kConsole)) TheEngine->ExecuteCommand(event.text.c_str());
+			if (event.frame != frame) continue;
+
+			Point3D point(event.mouseX, event.mouseY, 0.0F);
+			switch (event.kind)
+			{
+				case EventKind::kConsole:
+
+					TheEngine->ExecuteCommand(event.text.c_str());
+					break;
+
+				case EventKind::kKey:
+
+					TheInterfaceMgr->HandleKeyboardEvent(kEventKeyDown, event.actionType, 0);
+					TheInterfaceMgr->HandleKeyboardEvent(kEventKeyUp, event.actionType, 0);
+					break;
+
+				case EventKind::kType:
+
+					for (char c : event.text)
+					{
+						TheInterfaceMgr->HandleKeyboardEvent(kEventKeyDown, static_cast<uint8>(c), 0);
+						TheInterfaceMgr->HandleKeyboardEvent(kEventKeyUp, static_cast<uint8>(c), 0);
+					}
+
+					break;
+
+				case EventKind::kClick:
+				case EventKind::kDoubleClick:
+
+					TheInterfaceMgr->MoveMouse(point);
+					TheInterfaceMgr->PressMouse(point);
+					TheInterfaceMgr->ReleaseMouse(point);
+					if (event.kind == EventKind::kDoubleClick)
+					{
+						TheInterfaceMgr->PressMouse(point, true);
+						TheInterfaceMgr->ReleaseMouse(point);
+					}
+
+					break;
+
+				default:
+
+					break;
+			}
 		}
 	}
 
@@ -144,7 +241,7 @@ namespace C4
 					TheInputMgr->MoveMouse(event.mouseX, event.mouseY);
 					break;
 
-				case EventKind::kConsole:
+				default:
 
 					break;
 			}

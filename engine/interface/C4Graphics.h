@@ -69,6 +69,7 @@ namespace C4
 			~TextureMapAttribute() override;
 
 			const char *GetTextureName() const { return (textureName.c_str()); }
+			void SetTextureName(const char *name) { textureName = (name) ? name : ""; }
 
 		private:
 
@@ -96,6 +97,7 @@ namespace C4
 			enum : VertexArrayIndex
 			{
 				kArrayPosition = 0,
+				kArrayColor = 2,
 				kArrayTexcoord = 8
 			};
 

@@ -14,7 +14,10 @@ namespace C4
 	{
 	}
 
-	InputMgr::InputMgr() = default;
+	InputMgr::InputMgr()
+	{
+		keyAction[27] = kActionEscape;
+	}
 
 	InputMgr::~InputMgr()
 	{

@@ -54,6 +54,12 @@ namespace C4
 			bool BeginAction(Type type);
 			bool EndAction(Type type);
 
+			// The action a key is bound to (0 for none): what a key that no window uses does. Escape is bound to
+			// 'ESCP'. Key codes outside 0..kKeyCount − 1 have none.
+			static constexpr int32 kKeyCount = 256;
+			Type GetKeyAction(uint32 key) const { return ((key < kKeyCount) ? keyAction[key] : 0); }
+			void SetKeyAction(uint32 key, Type type) { if (key < kKeyCount) keyAction[key] = type; }
+
 			// The procedure called when the escape action ends; null for none.
 			EscapeProc *GetEscapeProc() const { return (escapeProc); }
 			void *GetEscapeCookie() const { return (escapeCookie); }
@@ -79,6 +85,7 @@ namespace C4
 		private:
 
 			List<Action> actionList;
+			Type keyAction[kKeyCount] = {};
 
 			EscapeProc *escapeProc = nullptr;
 			void *escapeCookie = nullptr;

@@ -1,6 +1,7 @@
 #include "network/C4Network.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -28,6 +29,73 @@ namespace C4
 		int32 enetUsers = 0;
 		bool enetReady = false;
 
+		// ENet takes a packet and its data from the heap for every send and every receive, and a command for every
+		// send and acknowledgement. Blocks of a few sizes come from regions reserved once per size and return to a free
+		// list, so a running game does not go to the heap for them; anything larger, or past a full region, goes to the
+		// heap. A block is known as ours by its address, so memory ENet took before these callbacks were set is still
+		// given back to the heap. ENet runs on the engine's thread only.
+		class ENetBlockPool
+		{
+			public:
+
+				static void *ENET_CALLBACK Allocate(size_t size)
+				{
+					for (Region& region : regions)
+					{
+						if (size > region.blockSize) continue;
+
+						if (region.freeBlock)
+						{
+							FreeBlock *block = region.freeBlock;
+							region.freeBlock = block->next;
+							return (block);
+						}
+
+						if (!region.memory) region.memory = static_cast<uint8 *>(std::malloc(region.blockSize * region.blockCount));
+						if ((region.memory) && (region.usedCount < region.blockCount)) return (region.memory + region.blockSize * region.usedCount++);
+						break;
+					}
+
+					return (std::malloc((size != 0) ? size : 1));
+				}
+
+				static void ENET_CALLBACK Release(void *memory)
+				{
+					uint8 *block = static_cast<uint8 *>(memory);
+					for (Region& region : regions)
+					{
+						if ((region.memory) && (block >= region.memory) && (block < region.memory + region.blockSize * region.blockCount))
+						{
+							FreeBlock *kept = static_cast<FreeBlock *>(memory);
+							kept->next = region.freeBlock;
+							region.freeBlock = kept;
+							return;
+						}
+					}
+
+					std::free(memory);
+				}
+
+			private:
+
+				struct FreeBlock
+				{
+					FreeBlock *next;
+				};
+
+				struct Region
+				{
+					size_t blockSize;
+					size_t blockCount;
+					uint8 *memory;
+					size_t usedCount;
+					FreeBlock *freeBlock;
+				};
+
+				// Commands and packet headers, then packet data up to the largest datagram. Reserved, not touched, until used.
+				static inline Region regions[4] = {{64, 8192, nullptr, 0, nullptr}, {128, 8192, nullptr, 0, nullptr}, {512, 2048, nullptr, 0, nullptr}, {kMaxDatagramSize, 2048, nullptr, 0, nullptr}};
+		};
+
 		ENetAddress ToENetAddress(const NetworkAddress& address)
 		{
 			ENetAddress a;
@@ -52,7 +120,11 @@ namespace C4
 
 				ENetTransport()
 				{
-					if (enetUsers++ == 0) enetReady = (enet_initialize() == 0);
+					if (enetUsers++ == 0)
+					{
+						ENetCallbacks callbacks = {&ENetBlockPool::Allocate, &ENetBlockPool::Release, nullptr};
+						enetReady = (enet_initialize_with_callbacks(ENET_VERSION, &callbacks) == 0);
+					}
 				}
 
 				~ENetTransport() override
@@ -86,6 +158,7 @@ namespace C4
 					enet_socket_set_option(host->socket, ENET_SOCKOPT_BROADCAST, 1);
 					host->intercept = &InterceptProc;
 					peerTimeout = peerTimeoutMs;
+					counted = TransportStatistics();
 					return (kEngineOkay);
 				}
 
@@ -262,6 +335,20 @@ namespace C4
 					return ((peer) ? static_cast<int32>(peer->roundTripTime) : 0);
 				}
 
+				TransportStatistics GetStatistics() const override
+				{
+					TransportStatistics statistics = counted;
+					if (host)
+					{
+						statistics.sentBytes = host->totalSentData;
+						statistics.sentDatagrams = host->totalSentPackets;
+						statistics.receivedBytes = host->totalReceivedData;
+						statistics.receivedDatagrams = host->totalReceivedPackets;
+					}
+
+					return (statistics);
+				}
+
 			private:
 
 				struct Datagram
@@ -273,6 +360,7 @@ namespace C4
 
 				ENetHost *host = nullptr;
 				ENetPacket *heldPacket = nullptr;
+				TransportStatistics counted;
 				int32 peerTimeout = 10000;
 
 				// Our own connection attempts, so their completion is not taken for an incoming connection.
@@ -372,6 +460,7 @@ namespace C4
 				static int ENET_CALLBACK InterceptProc(ENetHost *host, ENetEvent *)
 				{
 					uint32 size = static_cast<uint32>(host->receivedDataLength);
+					if ((servicingTransport) && (size > servicingTransport->counted.largestReceivedDatagram)) servicingTransport->counted.largestReceivedDatagram = size;
 					if ((size < sizeof(kConnectionlessMarker)) || (std::memcmp(host->receivedData, kConnectionlessMarker, sizeof(kConnectionlessMarker)) != 0)) return (0);
 
 					if (servicingTransport) servicingTransport->QueueDatagram(host->receivedAddress, host->receivedData + sizeof(kConnectionlessMarker), size - sizeof(kConnectionlessMarker));

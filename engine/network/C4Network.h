@@ -79,6 +79,17 @@ namespace C4
 		uint32 packetSize = 0;
 	};
 
+	// What a transport has put on the wire and taken from it, whole datagrams with the transport's own headers and
+	// acknowledgements but without those of UDP and IP.
+	struct TransportStatistics
+	{
+		uint64 sentBytes = 0;
+		uint64 sentDatagrams = 0;
+		uint64 receivedBytes = 0;
+		uint64 receivedDatagrams = 0;
+		uint32 largestReceivedDatagram = 0;
+	};
+
 	// Moves packets between machines. Peers are named by their addresses. Reliable packets to one peer arrive
 	// complete and in order; unreliable ones may be lost. Connectionless datagrams need no connection.
 	class NetworkTransport
@@ -117,6 +128,9 @@ namespace C4
 
 			// Round trip in milliseconds, 0 for an unknown peer.
 			virtual int32 GetPing(const NetworkAddress& address) const = 0;
+
+			// Counts since Open; all zero for a transport that keeps none.
+			virtual TransportStatistics GetStatistics() const { return (TransportStatistics()); }
 	};
 
 	// The real transport: UDP through ENet, a reliable ordered channel and an unreliable one. Packets over

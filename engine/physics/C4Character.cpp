@@ -304,7 +304,12 @@ namespace C4
 		const World *world = GetControllerWorld();
 		if ((!world) || (GetExclusionMask() & kColliderExcludeGeometry)) return (false);
 
-		const Geometry *geometry = world->FindGeometryHit([&](const Geometry *candidate, CollisionHit *candidateHit) { return (SweepGeometry(candidate, start, motion, candidateHit)); }, hit);
+		Point3D center;
+		float radius;
+		GetSweptBound(start, motion, &center, &radius);
+		float reach = radius + GetBoundSlack(center, radius);
+		auto within = [&](const Geometry *candidate) { return (candidate->WithinReach(center, reach)); };
+		const Geometry *geometry = world->FindGeometryHit(within, [&](const Geometry *candidate, CollisionHit *candidateHit) { return (SweepGeometry(candidate, start, motion, candidateHit)); }, hit);
 		if ((geometry) && (hitGeometry)) *hitGeometry = geometry;
 		return (geometry != nullptr);
 	}

@@ -7,6 +7,7 @@
 #include "interface/C4Display.h"
 #include "interface/C4Graphics.h"
 #include "interface/C4Input.h"
+#include "interface/C4InterfaceMgr.h"
 #include "network/C4Messages.h"
 #include "core/C4Resource.h"
 #include "effects/C4Sound.h"
@@ -25,6 +26,7 @@ namespace C4
 		TheDisplayMgr = new DisplayMgr;
 		TheGraphicsMgr = new GraphicsMgr;
 		TheInputMgr = new InputMgr;
+		TheInterfaceMgr = new InterfaceMgr;
 		TheSoundMgr = new SoundMgr;
 		TheMessageMgr = new MessageMgr;
 		TheWorldMgr = new WorldMgr;
@@ -55,6 +57,8 @@ namespace C4
 		TheMessageMgr = nullptr;
 		delete TheSoundMgr;
 		TheSoundMgr = nullptr;
+		delete TheInterfaceMgr;
+		TheInterfaceMgr = nullptr;
 		delete TheInputMgr;
 		TheInputMgr = nullptr;
 		delete TheGraphicsMgr;
@@ -110,6 +114,7 @@ namespace C4
 		TheTimeMgr->TimeTask();
 
 		if (hooks) hooks->InterfaceTask();
+		TheInterfaceMgr->InterfaceTask();
 
 		TheMessageMgr->ReceiveMessages();
 
@@ -123,6 +128,7 @@ namespace C4
 		TheMessageMgr->SendMessages();
 
 		TheWorldMgr->Render();
+		TheInterfaceMgr->RenderInterface();
 		if (hooks) hooks->RenderTask();
 	}
 }

@@ -18,9 +18,9 @@ namespace C4
 		bool quiet = false;                  // report lines go only to observers, not to stdout
 	};
 
-	// One running engine: creates every manager global in order (engine, resources, time, display, input, sound,
-	// messages, worlds) and destroys them in reverse; the module's application is deleted first, its library
-	// closed last. The host and the test fixtures use it. One session at a time per process.
+	// One running engine: creates every manager global in order (engine, resources, time, display, graphics, input,
+	// interface, sound, messages, worlds) and destroys them in reverse; the module's application is deleted first,
+	// its library closed last. The host and the test fixtures use it. One session at a time per process.
 	class EngineSession
 	{
 		public:
@@ -47,8 +47,9 @@ namespace C4
 			// Loads a world through the application (the world manager when no game runs). Returns 0 or the error.
 			EngineResult LoadWorld(const char *name);
 
-			// Runs one frame in the engine's order: time, interface, receive, input, application task, world move,
-			// send, render. Hooks run where a host drives input and the interface.
+			// Runs one frame in the engine's order: time, interface (the hook's, then the interface manager's tasks),
+			// receive, input, application task, world move, send, render (the world, then the interface).
+			// Hooks run where a host drives input and the interface.
 			struct FrameHooks
 			{
 				virtual ~FrameHooks() = default;

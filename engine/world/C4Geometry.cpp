@@ -1,5 +1,9 @@
 #include "world/C4Geometry.h"
 
+#include <cmath>
+#include <limits>
+#include <utility>
+
 #include "physics/C4Collision.h"
 #include "world/C4World.h"
 
@@ -43,6 +47,66 @@ namespace C4
 
 		float distance = (center - transform.GetTranslation()) * (transform * planeNormal);
 		return (std::fabs(distance) <= radius);
+	}
+
+	void Geometry::UpdateWorldBounds() const
+	{
+		const Transform4D& transform = GetWorldTransform();
+		Vector3D half = (boxMax - boxMin) * 0.5F;
+		Point3D center = transform * Point3D((boxMin + boxMax) * 0.5F);
+
+		// The box's axes may turn and stretch: each world axis takes the projections of all three.
+		Vector3D reach;
+		for (int32 i = 0; i < 3; i++)
+		{
+			reach[i] = std::fabs(transform[0][i] * half.x) + std::fabs(transform[1][i] * half.y) + std::fabs(transform[2][i] * half.z);
+		}
+
+		float slack = 1.0F / 64.0F + (std::fabs(center.x) + std::fabs(center.y) + std::fabs(center.z) + reach.x + reach.y + reach.z) * 1.0e-5F;
+		reach += Vector3D(slack, slack, slack);
+		worldBoundMin = center - reach;
+		worldBoundMax = center + reach;
+
+		// A box placed where a float cannot say rules nothing out.
+		if (!std::isfinite(worldBoundMin.x + worldBoundMin.y + worldBoundMin.z + worldBoundMax.x + worldBoundMax.y + worldBoundMax.z))
+		{
+			worldBoundMin.Set(-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
+			worldBoundMax.Set(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
+		}
+
+		WorldBoundUpdated();
+	}
+
+	bool Geometry::SegmentWithinReach(const Point3D& p1, const Point3D& p2, float reach) const
+	{
+		if ((geometryType != kGeometryBox) || (!std::isfinite(p1.x + p1.y + p1.z + p2.x + p2.y + p2.z)) || (!std::isfinite(reach))) return (true);
+		if (WorldBoundStale()) UpdateWorldBounds();
+
+		// The segment clipped to each slab of the bounds grown by reach: a box beside the capsule of the segment
+		// may still pass, one apart from it never does.
+		float enter = 0.0F;
+		float leave = 1.0F;
+		for (int32 i = 0; i < 3; i++)
+		{
+			float low = worldBoundMin[i] - reach;
+			float high = worldBoundMax[i] + reach;
+			float start = p1[i];
+			float delta = p2[i] - start;
+			if (std::fabs(delta) < 1.0e-12F)
+			{
+				if ((start < low) || (start > high)) return (false);
+				continue;
+			}
+
+			float t1 = (low - start) / delta;
+			float t2 = (high - start) / delta;
+			if (t1 > t2) std::swap(t1, t2);
+			if (t1 > enter) enter = t1;
+			if (t2 < leave) leave = t2;
+			if (enter > leave) return (false);
+		}
+
+		return (true);
 	}
 
 	void Geometry::Preprocess()

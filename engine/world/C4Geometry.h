@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "world/C4Node.h"
 
 namespace C4
@@ -54,6 +56,24 @@ namespace C4
 			// Whether a sphere at a world point reaches the box or lies within radius of the plane (either side).
 			bool SphereTouches(const Point3D& center, float radius) const;
 
+			// The broad phase of the sweeps against level geometry, world space, the rounding of the sweep already added
+			// to reach. WithinReach: false only when nothing inside the sphere around center with radius reach can touch
+			// the geometry. SegmentWithinReach: false only when no sphere of radius reach centred on the segment p1 -> p2
+			// can. A plane, and positions too large for a float, never rule out. The box's world bounds are kept
+			// until it moves.
+			bool WithinReach(const Point3D& center, float reach) const
+			{
+				if ((geometryType != kGeometryBox) || (!std::isfinite(center.x + center.y + center.z))) return (true);
+				if (WorldBoundStale()) UpdateWorldBounds();
+
+				float dx = (center.x < worldBoundMin.x) ? worldBoundMin.x - center.x : ((center.x > worldBoundMax.x) ? center.x - worldBoundMax.x : 0.0F);
+				float dy = (center.y < worldBoundMin.y) ? worldBoundMin.y - center.y : ((center.y > worldBoundMax.y) ? center.y - worldBoundMax.y : 0.0F);
+				float dz = (center.z < worldBoundMin.z) ? worldBoundMin.z - center.z : ((center.z > worldBoundMax.z) ? center.z - worldBoundMax.z : 0.0F);
+				return (!(dx * dx + dy * dy + dz * dz > reach * reach));
+			}
+
+			bool SegmentWithinReach(const Point3D& p1, const Point3D& p2, float reach) const;
+
 			void Preprocess() override;
 			void Neutralize() override;
 
@@ -66,5 +86,11 @@ namespace C4
 			uint32 geometryExclusionMask = 0;
 			uint32 geometryObjectFlags = 0;
 			World *geometryWorld = nullptr;
+
+			// A box's bounds in world space, grown by what rounding may add near them.
+			mutable Point3D worldBoundMin;
+			mutable Point3D worldBoundMax;
+
+			void UpdateWorldBounds() const;
 	};
 }

@@ -146,7 +146,7 @@ namespace C4
 		// Below a stale node everything is stale already.
 		if (transformState & kWorldTransformStale) return;
 
-		transformState = kWorldTransformStale | kInverseTransformStale;
+		transformState = kWorldTransformStale | kInverseTransformStale | kWorldBoundStale;
 		for (Node *node = subnodeList.First(); node; node = node->GetNextSubnode())
 		{
 			node->Invalidate();
@@ -165,7 +165,7 @@ namespace C4
 			worldTransform = nodeTransform;
 		}
 
-		transformState = kInverseTransformStale;
+		transformState = static_cast<uint8>((transformState & ~kWorldTransformStale) | kInverseTransformStale);
 	}
 
 	const Transform4D& Node::GetInverseWorldTransform() const
@@ -174,7 +174,7 @@ namespace C4
 		if (transformState & kInverseTransformStale)
 		{
 			inverseWorldTransform = worldTransform.Inverse();
-			transformState = 0;
+			transformState &= static_cast<uint8>(~kInverseTransformStale);
 		}
 
 		return (inverseWorldTransform);

@@ -216,6 +216,13 @@ namespace C4
 			// Leaves the world's passes: subnodes first, then the controller, then the node.
 			virtual void Neutralize();
 
+		protected:
+
+			// Whether the world transform may have changed since WorldBoundUpdated, for what a subclass keeps in
+			// world space.
+			bool WorldBoundStale() const { return ((transformState & kWorldBoundStale) != 0); }
+			void WorldBoundUpdated() const { transformState &= static_cast<uint8>(~kWorldBoundStale); }
+
 		private:
 
 			Type nodeType;
@@ -229,13 +236,14 @@ namespace C4
 			enum : uint8
 			{
 				kWorldTransformStale = 1 << 0,
-				kInverseTransformStale = 1 << 1
+				kInverseTransformStale = 1 << 1,
+				kWorldBoundStale = 1 << 2
 			};
 
 			Transform4D nodeTransform;
 			mutable Transform4D worldTransform;
 			mutable Transform4D inverseWorldTransform;
-			mutable uint8 transformState = 0;
+			mutable uint8 transformState = kWorldBoundStale;
 
 			Controller *nodeController = nullptr;
 			std::unique_ptr<Manipulator> nodeManipulator;

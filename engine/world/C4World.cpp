@@ -171,7 +171,10 @@ namespace C4
 
 	bool World::DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit, Geometry **hitGeometry) const
 	{
-		Geometry *geometry = FindGeometryHit([&](const Geometry *candidate, CollisionHit *candidateHit) { return (candidate->SweepSphere(p1, p2, radius, candidateHit)); }, hit);
+		// A ray across the arena has a bound as large as the arena, so it is clipped to each box instead.
+		float reach = std::fabs(radius) + Collider::GetBoundSlack(p1, std::fabs(radius)) + Collider::GetBoundSlack(p2, std::fabs(radius));
+		auto within = [&](const Geometry *candidate) { return (candidate->SegmentWithinReach(p1, p2, reach)); };
+		Geometry *geometry = FindGeometryHit(within, [&](const Geometry *candidate, CollisionHit *candidateHit) { return (candidate->SweepSphere(p1, p2, radius, candidateHit)); }, hit);
 		if ((geometry) && (hitGeometry)) *hitGeometry = geometry;
 		return (geometry != nullptr);
 	}
@@ -276,9 +279,13 @@ namespace C4
 			// A collider that does not move cannot run into geometry.
 			if ((!(collider->GetExclusionMask() & kColliderExcludeGeometry)) && (SquaredMag(collider->GetColliderMotion()) > 0.0F))
 			{
+				Point3D center;
+				float radius;
+				collider->GetSweptBound(collider->GetColliderPosition(), collider->GetColliderMotion(), &center, &radius);
+				float reach = radius + Collider::GetBoundSlack(center, radius);
 				for (Geometry *geometry = geometryList.First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
 				{
-					if (geometry->Enabled()) collider->DetectGeometryCollision(geometry);
+					if ((geometry->Enabled()) && (geometry->WithinReach(center, reach))) collider->DetectGeometryCollision(geometry);
 				}
 			}
 

@@ -151,8 +151,9 @@ namespace C4
 			bool DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit, Geometry **geometry = nullptr) const;
 
 			// The enabled level geometry that sweep(geometry, &hit), a test of one piece returning true with a contact,
-			// reports the earliest contact with, that contact in hit; null for none, hit untouched.
-			template <class Sweep> Geometry *FindGeometryHit(Sweep sweep, CollisionHit *hit) const;
+			// reports the earliest contact with, that contact in hit; null for none, hit untouched. within(geometry)
+			// says false only for geometry the sweep cannot reach (see Geometry::WithinReach), which is not tested.
+			template <class Within, class Sweep> Geometry *FindGeometryHit(Within within, Sweep sweep, CollisionHit *hit) const;
 
 			// The earliest contact of a sphere of radius (0 for a segment) moving p1 -> p2 with enabled level geometry and
 			// with the sphere and capsule colliders in the collision pass, other than excludedCollider, whose exclusion mask shares no
@@ -264,12 +265,12 @@ namespace C4
 			WorldStatistics::NodeCount *GetNodeCount(Type nodeType, Type subtype);
 	};
 
-	template <class Sweep> Geometry *World::FindGeometryHit(Sweep sweep, CollisionHit *hit) const
+	template <class Within, class Sweep> Geometry *World::FindGeometryHit(Within within, Sweep sweep, CollisionHit *hit) const
 	{
 		Geometry *found = nullptr;
 		for (Geometry *geometry = geometryList.First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
 		{
-			if (!geometry->Enabled()) continue;
+			if ((!geometry->Enabled()) || (!within(static_cast<const Geometry *>(geometry)))) continue;
 
 			CollisionHit candidate;
 			if ((sweep(static_cast<const Geometry *>(geometry), &candidate)) && ((!found) || (candidate.fraction < hit->fraction)))

@@ -1,9 +1,11 @@
 // One machine of a two-process game test: the whole engine with the game's application, on the loopback address.
 // The host hosts the arena and spawns; the joiner connects, spawns, walks and leaves after it was killed. Each
 // prints what it sees as lines on stdout, which the test reads, and ends by itself within its time limit.
+// In the scenery world the host, once the joiner is in, opens the door, swings the gate and speeds up the fan; both
+// machines tell what their door, gate and fan do, and the joiner leaves when the door has closed again.
 //
-//   varnu_gamepeer host
-//   varnu_gamepeer join <port>
+//   varnu_gamepeer host [scenery]
+//   varnu_gamepeer join <port> [scenery]
 
 #include <chrono>
 #include <cmath>
@@ -26,6 +28,8 @@
 #include "world/ArenaPlayer.h"
 #include "world/ArenaRequestMessages.h"
 #include "actors/FighterController.h"
+#include "scenery/DoorController.h"
+#include "scenery/RotorController.h"
 
 using namespace C4;
 
@@ -232,12 +236,146 @@ namespace
 			}
 	};
 
+	// The scenery world's door, gate and fan, as this machine sees them: each change of the door's state (with the
+	// frames a moving state lasted and, on arrival, where the door is), the gate at its limit and the fan at the end
+	// of its speed change, each with the frames it took.
+	class SceneryScript : public EngineSession::FrameHooks
+	{
+		public:
+
+			explicit SceneryScript(bool isHost) : host(isHost) {}
+
+			bool Done() const { return (done); }
+
+			void InputTask() override
+			{
+				World *world = TheWorldMgr->GetWorld();
+				if ((!world) || (!TheMessageMgr->Synchronized()) || (!TheMessageMgr->GetLocalPlayer())) return;
+
+				if (!door.GetTarget()) Find(world);
+				Watch();
+
+				// The host decides, some frames after a joiner has come in.
+				if ((host) && (!started) && (TheMessageMgr->GetPlayerCount() > 1) && (++waited == 30))
+				{
+					started = true;
+					const Type disable = 'DSAB', speed = 'SPED', time = 'TIME';
+					const char *zero = "0";
+					const Type speedSettings[] = {speed, time};
+					const char *const speedTexts[] = {"1", "1"};
+					TheWorldMgr->CallFunction("Gate", kFunctionRotorState, &disable, &zero, 1);
+					TheWorldMgr->CallFunction("Fan", kFunctionRotorSpeed, speedSettings, speedTexts, 2);
+					if (DoorController *d = door) d->Activate(nullptr, nullptr);
+				}
+
+				if (host)
+				{
+					if ((started) && (TheMessageMgr->GetPlayerCount() == 1) && (!done))
+					{
+						Say("joiner left");
+						done = true;
+					}
+				}
+				else if ((closedAgain) && (!done))
+				{
+					Say("leaving");
+					TheMessageMgr->EndGame();
+					done = true;
+				}
+			}
+
+		private:
+
+			bool host;
+			bool done = false;
+			bool started = false;
+			bool closedAgain = false;
+			int32 waited = 0;
+
+			Link<DoorController> door;
+			Link<RotorController> gate;
+			Link<RotorController> fan;
+
+			int32 doorState = 0;
+			int32 doorFrames = 0;
+			bool doorOpened = false;
+			bool gateMoving = false;
+			int32 gateFrames = 0;
+			bool fanChanging = false;
+			int32 fanFrames = 0;
+
+			void Find(World *world)
+			{
+				for (Controller *controller = world->GetControllerList().First(); controller; controller = WorldList<Controller>::Next(controller))
+				{
+					const char *name = controller->GetTargetNode()->GetNodeName();
+					if (controller->GetControllerType() == kControllerDoor) door = static_cast<DoorController *>(controller);
+					else if (std::strcmp(name, "Gate") == 0) gate = static_cast<RotorController *>(controller);
+					else if (std::strcmp(name, "Fan") == 0) fan = static_cast<RotorController *>(controller);
+				}
+
+				if (DoorController *d = door) doorState = d->GetDoorState();
+			}
+
+			// Called before the frame's messages and motion, so it sees what the last frame did.
+			void Watch()
+			{
+				char text[128];
+				if (DoorController *d = door)
+				{
+					if ((d->GetDoorState() != doorState) && (doorState == kDoorClosedUnblocked)) doorState = d->GetDoorState();
+					if (d->GetDoorState() != doorState)
+					{
+						std::snprintf(text, sizeof(text), "scenery door %d to %d", static_cast<int>(doorState), static_cast<int>(d->GetDoorState()));
+						std::string line = text;
+						if (doorState >= kDoorOpening) line += " after " + std::to_string(doorFrames) + " frames";
+						if ((d->GetDoorState() == kDoorOpen) || (d->GetDoorState() == kDoorClosed)) line += " at " + Position(d->GetTargetNode()->GetWorldPosition());
+						Say(line);
+
+						doorOpened = doorOpened || (d->GetDoorState() == kDoorOpen);
+						closedAgain = (doorOpened) && (d->GetDoorState() == kDoorClosed);
+						doorState = d->GetDoorState();
+						doorFrames = 0;
+					}
+
+					doorFrames++;
+				}
+
+				if (RotorController *g = gate)
+				{
+					bool moving = ((g->GetRotorFlags() & kRotorDisabled) == 0);
+					if ((gateMoving) && (!moving))
+					{
+						std::snprintf(text, sizeof(text), "scenery gate at %.4f flags %u after %d frames", g->GetRotorAngle(), g->GetRotorFlags(), static_cast<int>(gateFrames));
+						Say(text);
+					}
+
+					gateFrames = (moving) ? gateFrames + 1 : 0;
+					gateMoving = moving;
+				}
+
+				if (RotorController *f = fan)
+				{
+					bool changing = (f->GetSpeedRate() != 0.0F);
+					if ((fanChanging) && (!changing))
+					{
+						std::snprintf(text, sizeof(text), "scenery fan at %.4f turns a second after %d frames", f->GetRotorSpeed() * 1000.0F, static_cast<int>(fanFrames));
+						Say(text);
+					}
+
+					fanFrames = (changing) ? fanFrames + 1 : 0;
+					fanChanging = changing;
+				}
+			}
+	};
+
 	int Run(int argc, char **argv)
 	{
 		if (argc < 2) return (2);
 		bool host = (std::strcmp(argv[1], "host") == 0);
-		uint16 port = (argc >= 3) ? static_cast<uint16>(std::atoi(argv[2])) : 0;
+		uint16 port = ((!host) && (argc >= 3)) ? static_cast<uint16>(std::atoi(argv[2])) : 0;
 		if ((!host) && (port == 0)) return (2);
+		bool scenery = (std::strcmp(argv[argc - 1], "scenery") == 0);
 
 		EngineSettings settings;
 		settings.quiet = true;
@@ -256,7 +394,7 @@ namespace
 
 			if (host)
 			{
-				EngineResult hosted = application.HostGame("world/Arena", 0);
+				EngineResult hosted = application.HostGame((scenery) ? "world/Scenery" : "world/Arena", 0);
 				if (hosted != kEngineOkay)
 				{
 					Say("cannot host");
@@ -275,17 +413,21 @@ namespace
 				}
 			}
 
-			PeerScript script(host);
+			PeerScript arenaScript(host);
+			SceneryScript sceneryScript(host);
+			EngineSession::FrameHooks *script = (scenery) ? static_cast<EngineSession::FrameHooks *>(&sceneryScript) : &arenaScript;
+			auto scriptDone = [&]() { return ((scenery) ? sceneryScript.Done() : arenaScript.Done()); };
+
 			auto start = std::chrono::steady_clock::now();
 			int32 afterDone = 30;
 			while ((std::chrono::steady_clock::now() - start < kRunLimit) && (afterDone > 0))
 			{
-				session.RunFrame(&script);
-				if (script.Done()) afterDone--;
+				session.RunFrame(script);
+				if (scriptDone()) afterDone--;
 				std::this_thread::sleep_for(kFrameSleep);
 			}
 
-			result = (script.Done()) ? 0 : 1;
+			result = (scriptDone()) ? 0 : 1;
 			application.ExitGame(true);
 		}
 

@@ -34,6 +34,7 @@ namespace ArenaTest
 		std::shared_ptr<C4::Message> message;
 		C4::int32 controllerIndex = -1;
 		C4::int32 controllerType = -1;
+		std::vector<C4::uint8> bytes;      // the message as it stood in the packet, for handing it to another machine
 
 		template <class T> const T *As() const { return (dynamic_cast<const T *>(message.get())); }
 	};
@@ -47,6 +48,7 @@ namespace ArenaTest
 		Decompressor data(packet.data(), static_cast<uint32>(packet.size()));
 		while (data.GetRemaining() != 0)
 		{
+			uint32 start = data.GetOffset();
 			uint8 type;
 			data >> type;
 
@@ -95,6 +97,7 @@ namespace ArenaTest
 			}
 
 			if ((engineMessage) && (!engineMessage->Decompress(data))) return (result);
+			sent.bytes.assign(packet.begin() + start, packet.begin() + data.GetOffset());
 			result.push_back(sent);
 		}
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/PeerProcess.h"
 
@@ -48,6 +49,48 @@ TEST(GamePeers, HostAndJoinerPlayOneGame)
 	EXPECT_TRUE(joiner.Saw("done")) << joiner.Text();
 
 	// Nothing the machines said to each other was dropped as malformed.
+	EXPECT_FALSE(host.SawStart("report Dropped")) << host.Text();
+	EXPECT_FALSE(joiner.SawStart("report Dropped")) << joiner.Text();
+}
+
+TEST(GamePeers, AJoinersDoorAndRotorsGoInStepWithTheServers)
+{
+	PeerProcess host("varnu_gamepeer", {"host", "scenery"});
+	std::string line;
+	ASSERT_TRUE(host.WaitFor("port ", &line)) << host.Text();
+	std::string port = line.substr(5);
+
+	PeerProcess joiner("varnu_gamepeer", {"join", port, "scenery"});
+	ASSERT_TRUE(joiner.WaitFor("report world loaded world/Scenery")) << joiner.Text();
+
+	// The host decides; both machines see the fan reach its speed, the gate its limit, and the door open and close.
+	ASSERT_TRUE(joiner.WaitFor("leaving")) << joiner.Text();
+	ASSERT_TRUE(host.WaitFor("joiner left")) << host.Text();
+	ASSERT_TRUE(host.WaitFor("done")) << host.Text();
+	joiner.ReadToEnd();
+	EXPECT_TRUE(joiner.Saw("done")) << joiner.Text();
+
+	auto sceneryLines = [](const PeerProcess& peer)
+	{
+		std::vector<std::string> lines;
+		for (const std::string& text : peer.lines)
+		{
+			if (text.rfind("scenery ", 0) == 0) lines.push_back(text);
+		}
+
+		return (lines);
+	};
+
+	// The same states, lasting the same frames, ending in the same places: the door's four changes of state,
+	// the gate at its second limit, the fan at one turn a second.
+	std::vector<std::string> seen = sceneryLines(joiner);
+	std::vector<std::string> decided = sceneryLines(host);
+	EXPECT_EQ(seen, decided) << "host:\n" << host.Text() << "joiner:\n" << joiner.Text();
+	EXPECT_TRUE(joiner.Saw("scenery gate at 0.2500 flags 15 after 63 frames")) << joiner.Text();
+	EXPECT_TRUE(joiner.SawStart("scenery fan at 1.0000 turns a second after ")) << joiner.Text();
+	EXPECT_TRUE(joiner.SawStart("scenery door 1 to 4")) << "the server's close reached the joiner";
+	EXPECT_TRUE(joiner.SawStart("scenery door 4 to 2 after ")) << joiner.Text();
+
 	EXPECT_FALSE(host.SawStart("report Dropped")) << host.Text();
 	EXPECT_FALSE(joiner.SawStart("report Dropped")) << joiner.Text();
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -195,10 +196,64 @@ TEST(VarnuHostTest, HelpListsTheScriptSyntaxAndTheModulesActions)
 	EXPECT_TRUE(run.Contains("FRAME begin CODE")) << run.output;
 	EXPECT_TRUE(run.Contains("data/README.md")) << run.output;
 	EXPECT_TRUE(run.Contains("Action codes of the module Varnu: frwd bkwd left rght jump down fire trig blst gren rock plas cann next prev lite camr scor load save mess")) << run.output;
-	EXPECT_TRUE(run.Contains("Console commands: call quit load unload save restore bench")) << run.output;
+	EXPECT_TRUE(run.Contains("Console commands: call quit load unload ui save restore bench")) << run.output;
 	EXPECT_TRUE(run.LinesStartingWith("c4host: ran ").empty()) << "help runs no frames";
 
 	run = RunHost({"--help", "--module", "NullApplication"});
 	EXPECT_EQ(run.exitCode, 0) << run.output;
 	EXPECT_TRUE(run.Contains("gave no game, so there are no action codes to list")) << run.output;
+}
+
+TEST(VarnuHostTest, SceneryRunWalksThroughDoorAndTeleporterAndRestoresEveryController)
+{
+	// The scenery run: saved at frame 210, restored at 340, so frame 340 + k replays frame 210 + k.
+	UserFolder user(nullptr);
+	const std::string data = VARNU_DATA_DIR;
+	HostRun run = RunHost({"--module", "Varnu", "--world", "world/Scenery", "--frames", "480", "--seed", "1", "--user", user.GetPath(),
+			"--script", data + "/script/Scenery.txt", "--trace", "events,positions:1", "--summary"});
+	ASSERT_EQ(run.exitCode, 0) << run.output;
+
+	// The soldier opened the door through its trigger and the teleporter carried it to the far room.
+	EXPECT_TRUE(run.Contains("sound played sound/DoorMove")) << run.output;
+	EXPECT_TRUE(run.Contains("sound played sound/DoorOpen")) << run.output;
+	EXPECT_EQ(run.LinesStartingWith("sound played sound/Teleport ").size(), 2U) << run.output;
+	EXPECT_TRUE(run.Contains("world saved world/Scenery as \"scenery\"")) << run.output;
+	EXPECT_TRUE(run.Contains("world restored world/Scenery from \"scenery\"")) << run.output;
+
+	// Where each controller's node is, by frame: "TYPE N" to position text.
+	std::map<int, std::map<std::string, std::string>> positions;
+	for (const std::string& line : run.LinesStartingWith("position "))
+	{
+		int frame = 0, number = 0;
+		char type[8] = {};
+		int consumed = 0;
+		ASSERT_EQ(std::sscanf(line.c_str(), "position %d %4s %d %n", &frame, type, &number, &consumed), 3) << line;
+		positions[frame][std::string(type) + " " + std::to_string(number)] = line.substr(static_cast<size_t>(consumed));
+	}
+
+	float soldierX = 0.0F;
+	for (const auto& entry : positions[200]) if (entry.first.rfind("sold", 0) == 0) std::sscanf(entry.second.c_str(), "%f", &soldierX);
+	EXPECT_GT(soldierX, 24.0F) << "in the far room before the save";
+
+	// From the restore on, every scenery controller goes as it went from the save: the fan in its speed ramp, the gate
+	// at its limit (until frame 260 swung it back the first time), the door open until its countdown runs out and
+	// then closing.
+	int compared = 0;
+	for (int k = 0; k < 130; k++)
+	{
+		for (const auto& entry : positions[210 + k])
+		{
+			if ((entry.first.rfind("sold", 0) == 0) || ((entry.first == "rotr 2") && (210 + k >= 260))) continue;
+			EXPECT_EQ(positions[340 + k][entry.first], entry.second) << entry.first << " at frame " << 340 + k;
+			compared++;
+		}
+	}
+
+	EXPECT_EQ(compared, 130 * 4 + 50);
+	EXPECT_NE(positions[339]["rotr 2"], positions[340]["rotr 2"]) << "the gate had swung back before the restore";
+	EXPECT_NE(positions[210]["door 0"], positions[339]["door 0"]) << "the door closes within the compared frames";
+
+	const std::vector<std::string> counts = run.LinesStartingWith("summary controllers ");
+	const std::vector<std::string> expected = {"summary controllers door 1", "summary controllers rotr 2", "summary controllers pend 1", "summary controllers port 1", "summary controllers sold 1"};
+	EXPECT_EQ(counts, expected) << run.output;
 }

@@ -1,0 +1,146 @@
+// A player who joins a hosted game in the scenery world while everything moves gets every controller's state: the
+// server's messages to it, handed to this machine as a client, leave each controller as the server's.
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/ArenaGameTest.h"
+
+#include "scenery/DoorController.h"
+#include "scenery/PendulumController.h"
+#include "scenery/PortalController.h"
+#include "scenery/RotorController.h"
+
+using namespace C4;
+
+namespace
+{
+	// What a client can know of a controller: its moving state and where its node is.
+	std::vector<float> ClientState(const Controller *controller)
+	{
+		std::vector<float> state;
+		switch (controller->GetControllerType())
+		{
+			case kControllerRotor:
+			{
+				const RotorController *rotor = static_cast<const RotorController *>(controller);
+				state = {rotor->GetRotorAngle(), rotor->GetRotorSpeed() * 1000.0F, rotor->GetSpeedRate() * 1.0e6F, static_cast<float>(rotor->GetRotorFlags())};
+				if (rotor->GetSpeedRate() != 0.0F) state.push_back(rotor->GetTargetSpeed() * 1000.0F);
+				break;
+			}
+
+			case kControllerPendulum:
+			{
+				const PendulumController *pendulum = static_cast<const PendulumController *>(controller);
+				state = {pendulum->GetSwingPhase().x, pendulum->GetSwingPhase().y, pendulum->GetSwingAmplitude().x, pendulum->GetSwingAmplitude().y};
+				break;
+			}
+
+			case kControllerDoor:
+			{
+				const DoorController *door = static_cast<const DoorController *>(controller);
+				state = {static_cast<float>(door->GetDoorState()), door->GetLegPosition(), (door->MoveSoundPlaying()) ? 1.0F : 0.0F};
+				break;
+			}
+
+			case kControllerPortal:
+
+				state = {static_cast<const PortalController *>(controller)->GetWobbleTime()};
+				break;
+		}
+
+		const Point3D& position = controller->GetTargetNode()->GetWorldPosition();
+		state.insert(state.end(), {position.x, position.y, position.z});
+		return (state);
+	}
+
+	std::map<int32, std::vector<float>> SceneryState(const World *world)
+	{
+		std::map<int32, std::vector<float>> states;
+		for (const Controller *controller = world->GetControllerList().First(); controller; controller = WorldList<Controller>::Next(controller))
+		{
+			Type type = controller->GetControllerType();
+			if ((type == kControllerRotor) || (type == kControllerPendulum) || (type == kControllerDoor) || (type == kControllerPortal)) states[controller->GetControllerIndex()] = ClientState(controller);
+		}
+
+		return (states);
+	}
+
+	template <class T> T *FindController(const World *world, Type type)
+	{
+		for (Controller *controller = world->GetControllerList().First(); controller; controller = WorldList<Controller>::Next(controller))
+		{
+			if (controller->GetControllerType() == type) return (static_cast<T *>(controller));
+		}
+
+		return (nullptr);
+	}
+
+	using SceneryJoinTest = ArenaTest::ArenaGameTest;
+}
+
+TEST_F(SceneryJoinTest, AJoiningPlayerGetsEveryControllersState)
+{
+	ASSERT_EQ(application->HostGame("world/Scenery", 0), kEngineOkay);
+	ArenaWorld *world = GetWorld();
+	ASSERT_NE(world, nullptr);
+	RunFrames(1);
+
+	// The gate swings, the fan speeds up, the door opens and the pendulum is pushed.
+	const Type disable = 'DSAB', speed = 'SPED', time = 'TIME';
+	const char *zero = "0";
+	const Type speedSettings[] = {speed, time};
+	const char *const speedTexts[] = {"2", "4"};
+	ASSERT_EQ(TheWorldMgr->CallFunction("Gate", kFunctionRotorState, &disable, &zero, 1), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->CallFunction("Fan", kFunctionRotorSpeed, speedSettings, speedTexts, 2), kEngineOkay);
+	FindController<DoorController>(world, kControllerDoor)->Activate(nullptr, nullptr);
+	PendulumController *pendulum = FindController<PendulumController>(world, kControllerPendulum);
+	pendulum->Impulse(pendulum->GetTargetNode()->GetWorldPosition() + Vector3D(0.0F, 0.0F, 2.0F), Vector3D(0.5F, 0.25F, 0.0F));
+	RunFrames(20);
+
+	ClearSent();
+	ArenaPlayer *joiner = Join(1, "joiner");
+	ASSERT_NE(joiner, nullptr);
+	PlayerKey key = joiner->GetPlayerKey();
+	std::map<int32, std::vector<float>> server = SceneryState(GetWorld());
+	ASSERT_EQ(server.size(), 5U);
+
+	// Everything is in motion: the door on its way, the gate between its limits, the fan in its ramp.
+	EXPECT_EQ(FindController<DoorController>(world, kControllerDoor)->GetDoorState(), kDoorOpening);
+	EXPECT_NE(FindController<RotorController>(world, kControllerRotor)->GetSpeedRate(), 0.0F);
+
+	// What the server said to the joiner after the connection: the world, the players, the controllers.
+	std::vector<uint8> packet;
+	int32 controllerMessages = 0;
+	for (const ArenaTest::SentMessage& sent : SentTo(ClientAddress(1)))
+	{
+		if ((sent.type == kMessageConnectionAccepted) || (sent.type == kMessagePlayerJoined)) continue;
+		packet.insert(packet.end(), sent.bytes.begin(), sent.bytes.end());
+		controllerMessages += (sent.type == kMessageController);
+	}
+
+	EXPECT_GE(controllerMessages, 5);
+
+	// This machine becomes the joiner: it loads the world the server names and takes the controllers' states in the
+	// same frame, then moves as the server did in the frame it sent them.
+	TheMessageMgr->EndGame();
+	BecomeClient(key);
+	Inject(ServerAddress(), packet);
+	RunFrames(1);
+	ASSERT_NE(GetWorld(), nullptr);
+	ASSERT_FALSE(TheMessageMgr->Server());
+
+	std::map<int32, std::vector<float>> client = SceneryState(GetWorld());
+	ASSERT_EQ(client.size(), server.size());
+	for (const auto& entry : server)
+	{
+		SCOPED_TRACE(entry.first);
+		const std::vector<float>& expected = entry.second;
+		const std::vector<float>& actual = client[entry.first];
+		ASSERT_EQ(actual.size(), expected.size());
+		for (size_t k = 0; k < expected.size(); k++) EXPECT_NEAR(actual[k], expected[k], 1.0e-4F) << k;
+	}
+}
