@@ -439,7 +439,8 @@ TEST_F(RainTest, PackedRainKeepsItsDropsAndRefusesWhatItCannotHold)
 		{"burn percent 101", 28, 101},
 		{"rain speed 0", 100, 0},
 		{"rain speed beyond the fastest", 100, 2001},
-		{"colour not a number", 88, 0x7FC00000U}
+		{"colour not a number", 88, 0x7FC00000U},
+		{"interval chunk of another size", 20, 4}
 	};
 
 	for (const Row& row : rows)
@@ -452,6 +453,17 @@ TEST_F(RainTest, PackedRainKeepsItsDropsAndRefusesWhatItCannotHold)
 		EXPECT_FALSE(refused.Unpack(unpacker, 0));
 		EXPECT_EQ(refused.GetFirstParticle(), nullptr);
 		EXPECT_EQ(refused.GetBurnPercent(), 12);
+	}
+
+	// More drops than the pool holds are refused before any is read.
+	std::vector<uint8> crowded = bytes;
+	uint32 count = RainParticleSystem::kMaxParticleCount + 1;
+	std::memcpy(&crowded[8], &count, 4);
+	{
+		Unpacker unpacker(crowded.data(), static_cast<uint32>(crowded.size()));
+		BurningRainParticleSystem refused;
+		EXPECT_FALSE(refused.Unpack(unpacker, 0));
+		EXPECT_EQ(refused.GetParticlePool()->GetFreeCount(), RainParticleSystem::kMaxParticleCount);
 	}
 
 	std::vector<uint8> cut(bytes.begin(), bytes.end() - 4);
