@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the star catalogue reader. A catalogue is refused only when it is shorter than its header
 // or its marker reads 1 in neither byte order; one that is taken gives at most as many stars as it holds records
-// (and never more than a sky takes), every one finite, and the same stars when each of its words is byte-swapped.
+// (and never more than a sky takes), every one within the world's range, and the same stars when each of its words is byte-swapped.
 // The stars then make a sky whose particles are all finite.
 
 #include <cmath>
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	Require(size >= StarCatalogue::kHeaderSize, "a catalogue shorter than its header is taken");
 	Require(stars.size() <= (size - StarCatalogue::kHeaderSize) / StarCatalogue::kRecordSize, "more stars than records");
 	Require(stars.size() <= static_cast<std::size_t>(StarCatalogue::kMaxStarCount), "more stars than a sky takes");
-	for (const StarRecord& star : stars) Require((std::isfinite(star.rightAscension)) && (std::isfinite(star.declination)) && (std::isfinite(star.magnitude)), "a star is not finite");
+	for (const StarRecord& star : stars) Require(InWorldRange(star.rightAscension, star.declination, star.magnitude), "a star is out of range");
 
 	// Every whole word turned round: the same catalogue in the other byte order.
 	std::vector<uint8> swapped(data, data + size);

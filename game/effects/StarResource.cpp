@@ -1,9 +1,9 @@
 #include "effects/StarResource.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "core/C4Engine.h"
+#include "core/C4Math.h"
 
 using namespace C4;
 
@@ -63,7 +63,8 @@ namespace StarCatalogue
 		{
 			const uint8 *record = bytes + kHeaderSize + index * kRecordSize;
 			StarRecord star = {ReadFloat(record, swapped), ReadFloat(record + 4, swapped), ReadFloat(record + 8, swapped)};
-			if ((std::isfinite(star.rightAscension)) && (std::isfinite(star.declination)) && (std::isfinite(star.magnitude))) stars->push_back(star);
+			// Values beyond the world's range are no star either: an angle that large overflows on its way to the sky.
+			if (InWorldRange(star.rightAscension, star.declination, star.magnitude)) stars->push_back(star);
 		}
 
 		return (true);

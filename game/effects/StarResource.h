@@ -21,7 +21,7 @@ namespace StarCatalogue
 	constexpr C4::uint32 kRecordSize = 12;
 
 	// Decodes the catalogue into typed records: min(N, what the file holds, kMaxStarCount) records are read and those
-	// with a value that is not finite are left out. False, with the reason in *error and no stars, for data shorter
+	// with a value that is not finite, or beyond the world's range of ±10^6, are left out. False, with the reason in *error and no stars, for data shorter
 	// than the header or a marker that reads 1 in neither byte order.
 	bool Decode(const void *data, C4::uint32 size, std::vector<StarRecord> *stars, const char **error);
 }

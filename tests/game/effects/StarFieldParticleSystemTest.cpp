@@ -228,6 +228,8 @@ TEST_F(StarFieldTest, CataloguesAreReadOnlyAsFarAsTheyHoldStars)
 	std::vector<StarRecord> withNonfinite = kThreeStars;
 	withNonfinite[1].declination = NAN;
 	withNonfinite.push_back({INFINITY, 0.0F, 0.0F});
+	withNonfinite.push_back({3.0e38F, 0.0F, 0.0F});
+	withNonfinite.push_back({1.0F, 2.0F, -2.0e6F});
 
 	Bytes partial = Catalogue(kThreeStars);
 	partial.resize(partial.size() - 1);
@@ -253,7 +255,7 @@ TEST_F(StarFieldTest, CataloguesAreReadOnlyAsFarAsTheyHoldStars)
 		{"negative count", Catalogue(kThreeStars, true, -7), true, 0},
 		{"last record cut short", partial, true, 2},
 		{"more stars than a sky takes", Catalogue(many), true, StarCatalogue::kMaxStarCount},
-		{"records that are not finite", Catalogue(withNonfinite), true, 2}
+		{"records that are not finite or out of range", Catalogue(withNonfinite), true, 2}
 	};
 
 	for (const Row& row : rows)
@@ -270,6 +272,7 @@ TEST_F(StarFieldTest, CataloguesAreReadOnlyAsFarAsTheyHoldStars)
 		GetReports().Clear();
 		StarFieldParticleSystem *sky = AddSky();
 		EXPECT_EQ(sky->GetLiveParticleCount(), row.stars);
+		for (const Particle *star = sky->GetFirstParticle(); star; star = star->Next()) ASSERT_TRUE(InWorldRange(star->position, star->radius, star->color.red));
 		EXPECT_EQ(GetReports().Contains("Star catalogue \"star/Earth\" refused"), !row.okay);
 		delete sky;
 	}
