@@ -20,7 +20,8 @@ namespace C4
 		constexpr ChunkLayout kRadiusChunk = {'PRAD', 4};
 		constexpr ChunkLayout kFlagsChunk = {'PFLG', 4};
 		constexpr ChunkLayout kPathChunk = {'PATH', 28};      // start, velocity (units per ms), path time (ms)
-		constexpr ChunkLayout kProjectileChunks[] = {kRadiusChunk, kFlagsChunk, kPathChunk};
+		constexpr ChunkLayout kMaskChunk = {'PMSK', 4};       // collider exclusion mask
+		constexpr ChunkLayout kProjectileChunks[] = {kRadiusChunk, kFlagsChunk, kPathChunk, kMaskChunk};
 
 		bool InRange(const Vector3D& v)
 		{
@@ -59,6 +60,7 @@ namespace C4
 
 		data << kRadiusChunk << GetColliderRadius();
 		data << kFlagsChunk << projectileFlags;
+		data << kMaskChunk << GetExclusionMask();
 		if (pathGiven) data << kPathChunk << initialPosition << initialVelocity << pathTime;
 		data.WriteTerminator();
 	}
@@ -83,6 +85,14 @@ namespace C4
 				case kFlagsChunk.type:
 					chunk >> projectileFlags;
 					return (true);
+
+				case kMaskChunk.type:
+				{
+					uint32 mask;
+					chunk >> mask;
+					SetExclusionMask(mask);
+					return (true);
+				}
 			}
 
 			Point3D position;
@@ -160,6 +170,19 @@ namespace C4
 
 	void ProjectileController::Move()
 	{
+		// The zone is the one the node stood in at the end of the last frame.
+		const Node *node = GetTargetNode();
+		const World *world = GetControllerWorld();
+		if ((node) && (world))
+		{
+			Zone *zone = world->FindZone(node->GetWorldPosition(), false);
+			if ((zone) && (zone != currentZone.GetTarget()))
+			{
+				currentZone = zone;
+				EnterZone(zone);
+			}
+		}
+
 		previousPathTime = pathTime;
 		Point3D start = GetPathPosition(pathTime);
 

@@ -2,6 +2,7 @@
 
 #include "physics/C4Collider.h"
 #include "world/C4Controller.h"
+#include "world/C4Node.h"
 #include "core/C4Math.h"
 
 namespace C4
@@ -52,8 +53,8 @@ namespace C4
 
 			Node *GetColliderNode() const override;
 
-			// After the engine's controller data: the radius, the projectile flags and, once the path has started,
-			// its start, velocity and time. Unpack refuses a radius or path that is not finite or out of range.
+			// After the engine's controller data: the radius, the projectile flags, the collider exclusion mask and,
+			// once the path has started, its start, velocity and time. Unpack refuses a radius or path that is not finite or out of range.
 			void Pack(Packer& data, uint32 packFlags) const override;
 			bool Unpack(Unpacker& data, uint32 unpackFlags) override;
 
@@ -74,6 +75,9 @@ namespace C4
 
 			Point3D contactPosition;
 			Vector3D contactVelocity;
+
+			// The zone EnterZone was last called with.
+			Link<Node> currentZone;
 
 			// Only a client of a multiplayer game leaves its projectiles out of the collision pass.
 			bool inCollisionPass = false;

@@ -314,6 +314,48 @@ namespace C4
 		}
 	}
 
+	void World::EnumerateZoneNodes(const Point3D& center, float radius, NodeProc *proc, void *cookie) const
+	{
+		if ((!rootZone) || (!proc) || (!(radius >= 0.0F))) return;
+
+		Link<Node> found[kMaxEnumeratedNodes];
+		int32 count = 0;
+		float r2 = radius * radius;
+
+		auto gather = [&](Node *root, const Node *skip)
+		{
+			for (Node *node = root; (node) && (count < kMaxEnumeratedNodes);)
+			{
+				if ((skip) && (node == skip))
+				{
+					// The zone already walked: past its subtree.
+					Node *next = nullptr;
+					for (const Node *n = node; (n) && (n != root); n = n->GetSuperNode())
+					{
+						next = n->GetNextSubnode();
+						if (next) break;
+					}
+
+					node = next;
+					continue;
+				}
+
+				if ((node->GetNodeType() == kNodeEntity) && (SquaredMag(node->GetWorldPosition() - center) <= r2)) found[count++] = node;
+				node = node->GetNextNode(root);
+			}
+		};
+
+		Zone *zone = FindZone(center, false);
+		if ((zone) && (zone != rootZone)) gather(zone, nullptr);
+		gather(rootZone, (zone != rootZone) ? zone : nullptr);
+
+		for (int32 i = 0; i < count; i++)
+		{
+			Node *node = found[i];
+			if ((node) && (!(*proc)(node, cookie))) break;
+		}
+	}
+
 	void World::AddController(Controller *controller)
 	{
 		controllerList.Add(controller);
@@ -452,6 +494,36 @@ namespace C4
 	WorldMgr::~WorldMgr()
 	{
 		UnloadWorld();
+	}
+
+	bool WorldMgr::DeclareEntityType(Type type, const char *modelName, uint32 entityFlags, Type controllerType) const
+	{
+		char code[5];
+		if ((!modelName) || (!ResourceMgr::ValidResourceName(modelName)))
+		{
+			if (TheEngine) TheEngine->Reportf(kReportError, "Entity type '%s' names no model resource", TypeToText(type, code));
+			return (false);
+		}
+
+		const EntityRegistration *existing = EntityRegistration::Find(type);
+		if (existing)
+		{
+			if ((TheEngine) && (!Text::CompareText(existing->GetModelName(), modelName))) TheEngine->Reportf(0, "Entity type '%s' is already registered with model \"%s\"; \"%s\" is not used", TypeToText(type, code), existing->GetModelName(), modelName);
+			return (true);
+		}
+
+		if (declaredEntityTable.size() >= static_cast<std::size_t>(kMaxDeclaredEntityTypes))
+		{
+			if (TheEngine) TheEngine->Reportf(kReportError, "Entity type '%s' not declared: %d types are declared already", TypeToText(type, code), kMaxDeclaredEntityTypes);
+			return (false);
+		}
+
+		std::unique_ptr<EntityRegistration> registration(new (std::nothrow) EntityRegistration(type, modelName, entityFlags, controllerType));
+		if (!registration) return (false);
+
+		registration->SetDeclared(true);
+		declaredEntityTable.push_back(std::move(registration));
+		return (true);
 	}
 
 	EngineResult WorldMgr::CallFunction(const char *nodeName, Type functionType, const Type *settingIdentifiers, const char *const *settingTexts, int32 settingCount)

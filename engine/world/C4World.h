@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "world/C4Controller.h"
 #include "world/C4Geometry.h"
 #include "world/C4Interactor.h"
+#include "world/C4Registration.h"
 #include "effects/C4Marking.h"
 #include "effects/C4Particles.h"
 #include "effects/C4Sound.h"
@@ -166,6 +168,14 @@ namespace C4
 			// zone through the first sub-zone that holds it; the root zone when no sub-zone does, null without one.
 			// Disabled zones are passed over unless includeDisabled is true.
 			Zone *FindZone(const Point3D& position, bool includeDisabled = false) const;
+
+			// Calls proc(node, cookie) for every entity node whose world position lies within radius of center, starting
+			// with the zone that holds center and then the rest of the world, each node once; proc returns false to stop.
+			// At most kMaxEnumeratedNodes nodes are visited, gathered before the first call, so proc may damage, kill or
+			// delete nodes (a deleted one is stepped past). Nothing without a root zone. Allocates nothing.
+			static constexpr int32 kMaxEnumeratedNodes = 64;
+			using NodeProc = bool (Node *node, void *cookie);
+			void EnumerateZoneNodes(const Point3D& center, float radius, NodeProc *proc, void *cookie) const;
 
 			// Sweeps a sphere of radius from start to end (world space) through the world's enabled triggers on behalf of
 			// the initiator (a character's node): a trigger that the sweep touches and the initiator was not inside
@@ -358,6 +368,15 @@ namespace C4
 			// node, controller or function) or kSettingRefused, having reported why; nothing runs on failure.
 			EngineResult CallFunction(const char *nodeName, Type functionType, const Type *settingIdentifiers, const char *const *settingTexts, int32 settingCount);
 
+			// Declares an entity type that a world file (or a saved game) brings with it: a model, entity flags and the
+			// controller type its entities get. A type already registered, by code or by an earlier declaration, keeps
+			// that registration (a declaration naming another model is reported). The declarations last as long as the
+			// world manager. False, with a report, for a model that names no resource or when the table is full.
+			bool DeclareEntityType(Type type, const char *modelName, uint32 entityFlags, Type controllerType) const;
+
+			static constexpr int32 kMaxDeclaredEntityTypes = 256;
+			int32 GetDeclaredEntityTypeCount() const { return (static_cast<int32>(declaredEntityTable.size())); }
+
 		private:
 
 			// The console command "call <node name> <function type> [ID=value ...]".
@@ -376,6 +395,9 @@ namespace C4
 			int32 unloadedWorldCount = 0;
 			WorldConstructorProc *worldConstructor = nullptr;
 			void *worldConstructorCookie = nullptr;
+
+			// Reading a world or a save declares what it brings, also when only checking it.
+			mutable std::vector<std::unique_ptr<EntityRegistration>> declaredEntityTable;
 	};
 
 	extern WorldMgr *TheWorldMgr;

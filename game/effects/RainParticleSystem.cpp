@@ -7,7 +7,7 @@
 #include "effects/C4Emitter.h"
 #include "effects/ParticleSupport.h"
 #include "scenery/ScenerySupport.h"
-#include "weapons/CreateFireballMessage.h"
+#include "weapons/CreateMissileMessage.h"
 #include "world/C4Packing.h"
 #include "world/C4Setting.h"
 #include "world/C4World.h"

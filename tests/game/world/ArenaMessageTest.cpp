@@ -10,7 +10,6 @@
 #include "world/ArenaMessages.h"
 #include "world/ArenaRequestMessages.h"
 #include "world/CreateObjectMessage.h"
-#include "weapons/CreateFireballMessage.h"
 
 using namespace C4;
 
@@ -105,9 +104,6 @@ namespace
 				Join({{19, 6, 0x12, 0x34}, Float(1.0F), Float(-2.5F), Float(0.0F)}), 0,
 				[](const Message& m) { const CreateObjectMessage& c = As<CreateObjectMessage>(m); EXPECT_EQ(c.GetSubtype(), kCreateSoldier); EXPECT_EQ(c.GetControllerIndex(), 0x1234); EXPECT_EQ(c.GetPosition(), Point3D(1.0F, -2.5F, 0.0F)); },
 				ReadCreateBase},
-			{"19 create fireball", [] { return (new CreateFireballMessage(0x0102, Point3D(0.0F, 1.0F, 2.0F), Vector3D(0.0F, 0.0F, -0.04F))); },
-				Join({{19, 5, 0x01, 0x02}, Float(0.0F), Float(1.0F), Float(2.0F), Float(0.0F), Float(0.0F), Float(-0.04F)}), 0,
-				[](const Message& m) { const CreateFireballMessage& c = As<CreateFireballMessage>(m); EXPECT_EQ(c.GetSubtype(), kCreateFireball); EXPECT_EQ(c.GetControllerIndex(), 0x0102); EXPECT_EQ(c.GetPosition(), Point3D(0.0F, 1.0F, 2.0F)); EXPECT_EQ(c.GetVelocity(), Vector3D(0.0F, 0.0F, -0.04F)); }},
 			{"20 score", [] { return (new ScoreMessage(-3)); }, {20, 0xFF, 0xFF, 0xFF, 0xFD}, 0,
 				[](const Message& m) { EXPECT_EQ(As<ScoreMessage>(m).GetScore(), -3); }},
 			{"21 health", [] { return (new HealthMessage(100)); }, {21, 0, 100}, 0,
