@@ -173,6 +173,13 @@ namespace
 	{
 		RunModuleFrames(state, "Varnu", "world/Scenery", &KeepSceneryMoving);
 	}
+
+	// The night world: a full sky of stars, dripping water, mist, a splash, rain and burning rain with its flames,
+	// every one of them drawn and emitting each frame.
+	void VarnuNightFrame(benchmark::State& state)
+	{
+		RunModuleFrames(state, "Varnu", "world/Night");
+	}
 }
 
 BENCHMARK(RuvelloFrame);
@@ -181,3 +188,4 @@ BENCHMARK(VarnuArenaFrame);
 BENCHMARK(VarnuMenuFrame);
 BENCHMARK(VarnuArenaShotsFrame);
 BENCHMARK(VarnuSceneryFrame);
+BENCHMARK(VarnuNightFrame);

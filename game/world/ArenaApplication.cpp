@@ -79,6 +79,7 @@ ArenaApplication::ArenaApplication() :
 		axisLocatorRegistration('axis', stringTable.GetString(StringID('LOCA', 'axis'))),
 		massLocatorRegistration('mass', stringTable.GetString(StringID('LOCA', 'mass'))),
 		fireLocatorRegistration(kLocatorFire, stringTable.GetString(StringID('LOCA', kLocatorFire))),
+		particleRegistrations(stringTable),
 		saveCommand("save", &SaveCommand),
 		restoreCommand("restore", &RestoreCommand),
 		benchCommand("bench", &BenchCommand),
