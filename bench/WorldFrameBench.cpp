@@ -3,6 +3,8 @@
 #include <cmath>
 
 
+#include "interface/C4Input.h"
+#include "interface/C4InterfaceMgr.h"
 #include "network/C4Compression.h"
 #include "physics/C4Projectile.h"
 #include "network/C4ControllerMessage.h"
@@ -58,13 +60,32 @@ namespace
 		RunModuleFrames(state, "Varnu", "world/Arena");
 	}
 
+	// Applies a controller message without fields, as every machine does when one arrives.
+	void ApplyPlainMessage(Controller *controller, ControllerMessageType type)
+	{
+		ControllerMessage *message = controller->ConstructMessage(type);
+		if (message) controller->ReceiveMessage(message);
+		delete message;
+	}
+
 	// Keeps every controller of the scenery world moving, through what the engine offers alone (the module's classes
 	// live in its own library): the gate swings back and forth, the door opens whenever it has closed, the fan
-	// changes speed, and the pendulum gets its swing from a state message, as a client would.
+	// changes speed, and the pendulum gets its swing from a state message, as a client would. The pickups are
+	// collected and come back with their rings, and the lightning bursts, each as their messages would make them.
 	void KeepSceneryMoving(int32 frame)
 	{
 		World *world = TheWorldMgr->GetWorld();
-		if ((!world) || (frame % 200 != 0)) return;
+		if (!world) return;
+
+		if (frame % 200 == 100)
+		{
+			for (Controller *controller = world->GetControllerList().First(); controller; controller = WorldList<Controller>::Next(controller))
+			{
+				if (controller->GetControllerType() == 'clct') ApplyPlainMessage(controller, 1);
+			}
+		}
+
+		if (frame % 200 != 0) return;
 
 		const Type state[] = {'DSAB', 'RVRS'};
 		const char *const stateTexts[] = {"0", ((frame / 200) % 2 != 0) ? "1" : "0"};
@@ -78,6 +99,10 @@ namespace
 			if (controller->GetControllerType() == 'door')
 			{
 				controller->Activate(nullptr, nullptr);
+			}
+			else if ((controller->GetControllerType() == 'clct') || (controller->GetControllerType() == 'ltng'))
+			{
+				ApplyPlainMessage(controller, 0);
 			}
 			else if ((controller->GetControllerType() == 'pend') && (frame == 0))
 			{
@@ -130,6 +155,21 @@ namespace
 		RunModuleFrames(state, "Varnu", "world/Arena", &KeepShotsFlying);
 	}
 
+	// The main menu over the running arena, the pointer passing over its items (each pass lights one and dims the
+	// last), as a paused game with a player's hand on the mouse.
+	void HoverMainMenu(int32 frame)
+	{
+		if (frame == 0) TheInputMgr->EndAction(kActionEscape);
+
+		float y = 141.0F + 44.0F + static_cast<float>((frame % 16) * 24);
+		TheInterfaceMgr->MoveMouse(Point3D(565.0F, y, 0.0F));
+	}
+
+	void VarnuMenuFrame(benchmark::State& state)
+	{
+		RunModuleFrames(state, "Varnu", "world/Arena", &HoverMainMenu);
+	}
+
 	void VarnuSceneryFrame(benchmark::State& state)
 	{
 		RunModuleFrames(state, "Varnu", "world/Scenery", &KeepSceneryMoving);
@@ -140,4 +180,5 @@ BENCHMARK(RuvelloFrame);
 BENCHMARK(KelvaneFrame);
 BENCHMARK(VarnuArenaFrame);
 BENCHMARK(VarnuArenaShotsFrame);
+BENCHMARK(VarnuMenuFrame);
 BENCHMARK(VarnuSceneryFrame);

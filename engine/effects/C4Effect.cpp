@@ -73,4 +73,20 @@ namespace C4
 	{
 		if ((index >= 0) && (index < kParameterCount)) fireParameter[index] = value;
 	}
+
+	FlareEffect::FlareEffect(float size, float innerScale, float outerScale, const char *texture) : Effect(kEffectFlare), flareParameter{size, innerScale, outerScale}, textureName((texture) ? texture : "")
+	{
+	}
+
+	FlareEffect::~FlareEffect() = default;
+
+	float FlareEffect::GetFlareParameter(int32 index) const
+	{
+		return (((index >= 0) && (index < kParameterCount)) ? flareParameter[index] : 0.0F);
+	}
+
+	void FlareEffect::SetFlareParameter(int32 index, float value)
+	{
+		if ((index >= 0) && (index < kParameterCount)) flareParameter[index] = value;
+	}
 }

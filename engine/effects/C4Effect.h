@@ -16,6 +16,7 @@ namespace C4
 		kEffectShell = 'SHEL',
 		kEffectQuad = 'QUAD',
 		kEffectFire = 'FIRE',
+		kEffectFlare = 'FLAR',
 		kEffectPanel = 'PANL'
 	};
 
@@ -114,5 +115,33 @@ namespace C4
 			float fireParameter[kParameterCount];
 			int32 layerCount;
 			std::string textureName;
+	};
+
+	// A glow drawn over whatever lies behind it, as a bright light seen through haze: three float parameters (size,
+	// inner scale, outer scale), a texture and a colour.
+	class FlareEffect : public Effect
+	{
+		public:
+
+			static constexpr int32 kParameterCount = 3;
+
+			FlareEffect(float size, float innerScale, float outerScale, const char *textureName);
+			~FlareEffect() override;
+
+			// Parameter 0 the size, 1 the inner scale, 2 the outer scale; an index outside reads 0 and writes nothing.
+			float GetFlareParameter(int32 index) const;
+			void SetFlareParameter(int32 index, float value);
+
+			const char *GetTextureName() const { return (textureName.c_str()); }
+
+			// White by default.
+			const ColorRGBA& GetFlareColor() const { return (flareColor); }
+			void SetFlareColor(const ColorRGBA& color) { flareColor = color; }
+
+		private:
+
+			float flareParameter[kParameterCount];
+			std::string textureName;
+			ColorRGBA flareColor = K::opaque;
 	};
 }

@@ -12,6 +12,13 @@ namespace C4
 		kLightSpot = 'SPOT'
 	};
 
+	// Light object flags that the engine gives a meaning to; others are kept as they were set.
+	enum : uint32
+	{
+		kLightSharpShadow = 1 << 0,          // shadows from a point
+		kLightSoftShadow = 1 << 6            // shadows from a sphere of the light's soft-shadow radius
+	};
+
 	// A light. The headless engine lights nothing; it keeps what a light was given so that tests can read it.
 	class Light : public Node
 	{
@@ -32,6 +39,10 @@ namespace C4
 			uint32 GetLightFlags() const { return (lightFlags); }
 			void SetLightFlags(uint32 flags) { lightFlags = flags; }
 
+			// The radius of the sphere that casts the light's shadows while kLightSoftShadow is set; 0 by default.
+			float GetSoftShadowRadius() const { return (softShadowRadius); }
+			void SetSoftShadowRadius(float radius) { softShadowRadius = radius; }
+
 			// A node that the light does not illuminate (its connected node 'EXCL'), such as the character that carries
 			// it; null for none.
 			Node *GetExcludedNode() const { return (GetConnectedNode(kConnectorExcluded)); }
@@ -49,6 +60,7 @@ namespace C4
 			ColorRGB lightColor;
 			float lightRange;
 			uint32 lightFlags = 0;
+			float softShadowRadius = 0.0F;
 	};
 
 	// Light in every direction within a range.

@@ -17,6 +17,10 @@ namespace C4
 	{
 	}
 
+	Geometry::Geometry(Type type, const Vector3D& minimum, const Vector3D& maximum) : Node(kNodeGeometry), geometryType(type), boxMin(minimum), boxMax(maximum), planeNormal(0.0F, 0.0F, 1.0F), geometryObjectFlags(kGeometryObjectModel)
+	{
+	}
+
 	Geometry::~Geometry()
 	{
 		if (geometryWorld) geometryWorld->RemoveGeometry(this);
@@ -24,6 +28,8 @@ namespace C4
 
 	bool Geometry::SweepSphere(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit) const
 	{
+		if (geometryType == kGeometryPrimitive) return (false);
+
 		const Transform4D& transform = GetWorldTransform();
 		if (geometryType == kGeometryBox)
 		{
@@ -36,6 +42,8 @@ namespace C4
 
 	bool Geometry::SphereTouches(const Point3D& center, float radius) const
 	{
+		if (geometryType == kGeometryPrimitive) return (false);
+
 		const Transform4D& transform = GetWorldTransform();
 		if (geometryType == kGeometryBox)
 		{

@@ -11,7 +11,8 @@ namespace C4
 	enum : Type
 	{
 		kGeometryBox = 'BOX ',
-		kGeometryPlane = 'PLAN'
+		kGeometryPlane = 'PLAN',
+		kGeometryPrimitive = 'PRIM'          // a shape of its own kind (GetPrimitiveType), seen and never collided with
 	};
 
 	// Geometry object flags: hints about a piece of geometry that the engine keeps with it.
@@ -76,6 +77,11 @@ namespace C4
 
 			void Preprocess() override;
 			void Neutralize() override;
+
+		protected:
+
+			// A primitive spanning boxMin..boxMax in the node's space; it is never collided with.
+			Geometry(Type type, const Vector3D& boxMin, const Vector3D& boxMax);
 
 		private:
 

@@ -39,6 +39,10 @@ namespace C4
 			const ColorRGB& GetEntityColor() const { return (entityColor); }
 			void SetEntityColor(const ColorRGB& color) { entityColor = color; }
 
+			// Whether the type was declared by a world or a saved game (WorldMgr::DeclareEntityType) rather than by code.
+			bool GetDeclared() const { return (declared); }
+			void SetDeclared(bool value) { declared = value; }
+
 
 		private:
 
@@ -47,6 +51,7 @@ namespace C4
 			Type controllerType;
 			float entityParameter[kParameterCount] = {0.25F, 1.0F, 0.0F};
 			ColorRGB entityColor = ColorRGB(0.0F, 0.5F, 1.0F);
+			bool declared = false;
 	};
 
 	// A controller type: a label, how to build one and which nodes it may drive.

@@ -496,6 +496,36 @@ namespace C4
 		UnloadWorld();
 	}
 
+	bool WorldMgr::DeclareEntityType(Type type, const char *modelName, uint32 entityFlags, Type controllerType) const
+	{
+		char code[5];
+		if ((!modelName) || (!ResourceMgr::ValidResourceName(modelName)))
+		{
+			if (TheEngine) TheEngine->Reportf(kReportError, "Entity type '%s' names no model resource", TypeToText(type, code));
+			return (false);
+		}
+
+		const EntityRegistration *existing = EntityRegistration::Find(type);
+		if (existing)
+		{
+			if ((TheEngine) && (!Text::CompareText(existing->GetModelName(), modelName))) TheEngine->Reportf(0, "Entity type '%s' is already registered with model \"%s\"; \"%s\" is not used", TypeToText(type, code), existing->GetModelName(), modelName);
+			return (true);
+		}
+
+		if (declaredEntityTable.size() >= static_cast<std::size_t>(kMaxDeclaredEntityTypes))
+		{
+			if (TheEngine) TheEngine->Reportf(kReportError, "Entity type '%s' not declared: %d types are declared already", TypeToText(type, code), kMaxDeclaredEntityTypes);
+			return (false);
+		}
+
+		std::unique_ptr<EntityRegistration> registration(new (std::nothrow) EntityRegistration(type, modelName, entityFlags, controllerType));
+		if (!registration) return (false);
+
+		registration->SetDeclared(true);
+		declaredEntityTable.push_back(std::move(registration));
+		return (true);
+	}
+
 	EngineResult WorldMgr::CallFunction(const char *nodeName, Type functionType, const Type *settingIdentifiers, const char *const *settingTexts, int32 settingCount)
 	{
 		char code[5], other[5];

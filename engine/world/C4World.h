@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "world/C4Controller.h"
 #include "world/C4Geometry.h"
 #include "world/C4Interactor.h"
+#include "world/C4Registration.h"
 #include "effects/C4Marking.h"
 #include "effects/C4Particles.h"
 #include "effects/C4Sound.h"
@@ -366,6 +368,15 @@ namespace C4
 			// node, controller or function) or kSettingRefused, having reported why; nothing runs on failure.
 			EngineResult CallFunction(const char *nodeName, Type functionType, const Type *settingIdentifiers, const char *const *settingTexts, int32 settingCount);
 
+			// Declares an entity type that a world file (or a saved game) brings with it: a model, entity flags and the
+			// controller type its entities get. A type already registered, by code or by an earlier declaration, keeps
+			// that registration (a declaration naming another model is reported). The declarations last as long as the
+			// world manager. False, with a report, for a model that names no resource or when the table is full.
+			bool DeclareEntityType(Type type, const char *modelName, uint32 entityFlags, Type controllerType) const;
+
+			static constexpr int32 kMaxDeclaredEntityTypes = 256;
+			int32 GetDeclaredEntityTypeCount() const { return (static_cast<int32>(declaredEntityTable.size())); }
+
 		private:
 
 			// The console command "call <node name> <function type> [ID=value ...]".
@@ -384,6 +395,9 @@ namespace C4
 			int32 unloadedWorldCount = 0;
 			WorldConstructorProc *worldConstructor = nullptr;
 			void *worldConstructorCookie = nullptr;
+
+			// Reading a world or a save declares what it brings, also when only checking it.
+			mutable std::vector<std::unique_ptr<EntityRegistration>> declaredEntityTable;
 	};
 
 	extern WorldMgr *TheWorldMgr;

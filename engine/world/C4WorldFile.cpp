@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "world/C4Cloth.h"
 #include "world/C4Controller.h"
 #include "core/C4Engine.h"
 #include "world/C4Entity.h"
@@ -21,6 +22,7 @@
 #include "core/C4Resource.h"
 #include "world/C4Setting.h"
 #include "core/C4Text.h"
+#include "effects/C4Light.h"
 #include "effects/C4Sound.h"
 #include "world/C4Trigger.h"
 #include "world/C4World.h"
@@ -47,6 +49,9 @@ namespace C4
 				const std::string& GetError() const { return (errorText); }
 
 				Zone *ReadRootZone(const Json& zoneObject);
+
+				// A type code under a key; false for a missing or malformed one.
+				bool ReadDeclaredType(const Json& object, const char *key, Type *type) { return (ReadTypeCode(object, key, "", type)); }
 
 			private:
 
@@ -448,14 +453,15 @@ namespace C4
 			else if (kind == "geometry")
 			{
 				auto shape = object.find("shape");
-				if ((shape == object.end()) || (!shape->is_string())) { Fail(path, "'shape' must be \"box\" or \"plane\""); return (nullptr); }
+				if ((shape == object.end()) || (!shape->is_string())) { Fail(path, "'shape' must be \"box\", \"plane\" or \"cloth\""); return (nullptr); }
 
-				if (*shape == "box")
+				if ((*shape == "box") || (*shape == "cloth"))
 				{
 					Vector3D minimum, maximum;
 					if ((!ReadVector(object, "min", path, &minimum, true)) || (!ReadVector(object, "max", path, &maximum, true))) return (nullptr);
 					if ((minimum.x >= maximum.x) || (minimum.y >= maximum.y) || (minimum.z >= maximum.z)) { Fail(path, "'min' must be below 'max' on every axis"); return (nullptr); }
-					node.reset(new (std::nothrow) Geometry(minimum, maximum));
+					if (*shape == "box") node.reset(new (std::nothrow) Geometry(minimum, maximum));
+					else node.reset(new (std::nothrow) ClothGeometry(minimum, maximum));
 				}
 				else if (*shape == "plane")
 				{
@@ -466,7 +472,7 @@ namespace C4
 				}
 				else
 				{
-					Fail(path + ".shape", "expected \"box\" or \"plane\"");
+					Fail(path + ".shape", "expected \"box\", \"plane\" or \"cloth\"");
 					return (nullptr);
 				}
 			}
@@ -532,6 +538,29 @@ namespace C4
 
 				node.reset(new (std::nothrow) OmniSource(sound->get_ref<const std::string&>().c_str(), range, persistent));
 			}
+			else if (kind == "light")
+			{
+				// A point light: a colour of components from 0, a range above 0 and the light object's flags.
+				Vector3D color(1.0F, 1.0F, 1.0F);
+				if (!ReadVector(object, "color", path, &color, false)) return (nullptr);
+				if ((color.x < 0.0F) || (color.y < 0.0F) || (color.z < 0.0F)) { Fail(path + ".color", "a colour component is below 0"); return (nullptr); }
+
+				float range = 10.0F;
+				if (!ReadNumber(object, "range", path, &range, false)) return (nullptr);
+				if (!(range > 0.0F)) { Fail(path + ".range", "the range must be above 0"); return (nullptr); }
+
+				uint32 lightFlags = 0;
+				auto item = object.find("lightFlags");
+				if (item != object.end())
+				{
+					if ((!item->is_number_unsigned()) || (item->get<uint64>() > 0xFFFFFFFFULL)) { Fail(path + ".lightFlags", "expected an unsigned 32-bit number"); return (nullptr); }
+					lightFlags = static_cast<uint32>(item->get<uint64>());
+				}
+
+				PointLight *light = new (std::nothrow) PointLight(ColorRGB(color.x, color.y, color.z), range);
+				node.reset(light);
+				if (light) light->SetLightFlags(lightFlags);
+			}
 			else if (kind == "trigger")
 			{
 				// A sphere trigger: an ellipsoid of half extents "size", switching the controller of the node "target".
@@ -593,6 +622,42 @@ namespace C4
 			return (zone.release());
 		}
 
+		// The entity types a world file declares: an array of { "type", "model", "flags", "controller" }. A fault in one
+		// leaves that one out with a report; the world still loads, and its entities of that type are skipped.
+		void DeclareEntityTypes(const char *name, const Json& list)
+		{
+			if (!list.is_array())
+			{
+				if (TheEngine) TheEngine->Reportf(0, "World \"%s\": entities: expected an array; none declared", name);
+				return;
+			}
+
+			int32 index = 0;
+			for (const Json& element : list)
+			{
+				std::string path = "entities[" + std::to_string(index++) + "]";
+				auto warn = [&](const char *text) { if (TheEngine) TheEngine->Reportf(0, "World \"%s\": %s: %s; not declared", name, path.c_str(), text); };
+
+				WorldReader reader(name);
+				Type type = 0, controllerType = 0;
+				if ((!element.is_object()) || (!reader.ReadDeclaredType(element, "type", &type))) { warn("expected a 'type' of 1 to 4 printable characters"); continue; }
+				if ((element.find("controller") != element.end()) && (!reader.ReadDeclaredType(element, "controller", &controllerType))) { warn("a 'controller' is a type code of 1 to 4 printable characters"); continue; }
+
+				auto model = element.find("model");
+				if ((model == element.end()) || (!model->is_string()) || (!ResourceMgr::ValidResourceName(model->get_ref<const std::string&>().c_str()))) { warn("expected a 'model' resource name inside the data folder"); continue; }
+
+				uint32 flags = 0;
+				auto flagsItem = element.find("flags");
+				if (flagsItem != element.end())
+				{
+					if ((!flagsItem->is_number_unsigned()) || (flagsItem->get<uint64>() > 0xFFFFFFFFULL)) { warn("'flags' is an unsigned 32-bit number"); continue; }
+					flags = static_cast<uint32>(flagsItem->get<uint64>());
+				}
+
+				if (TheWorldMgr) TheWorldMgr->DeclareEntityType(type, model->get_ref<const std::string&>().c_str(), flags, controllerType);
+			}
+		}
+
 		// Parses a document and checks its format line; reports and returns false on any fault.
 		bool ParseDocument(const char *name, const char *text, const char *format, Json *document)
 		{
@@ -630,6 +695,10 @@ namespace C4
 
 		Json document;
 		if (!ParseDocument(name, text, "varnu-world", &document)) return (kWorldMalformed);
+
+		// The declared types come first, since the zone's entities are built through them.
+		auto entitiesItem = document.find("entities");
+		if (entitiesItem != document.end()) DeclareEntityTypes(name, *entitiesItem);
 
 		auto zoneItem = document.find("zone");
 		if (zoneItem == document.end()) return (kEngineOkay);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "world/C4Cloth.h"
 #include "world/C4Controller.h"
 #include "core/C4Engine.h"
 #include "world/C4Entity.h"
@@ -21,6 +22,7 @@
 #include "world/C4Property.h"
 #include "world/C4Registration.h"
 #include "core/C4Resource.h"
+#include "effects/C4Light.h"
 #include "effects/C4Sound.h"
 #include "core/C4Text.h"
 #include "world/C4Trigger.h"
@@ -64,7 +66,10 @@ namespace C4
 		constexpr ChunkLayout kSubnodeChunk = {'SUBN', kChunkSizeVariable};
 		constexpr ChunkLayout kTriggerSizeChunk = {'TSIZ', 12};
 		constexpr ChunkLayout kPortalChunk = {'PRTL', 52};           // remote locator type, remote transform
-		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kTriggerSizeChunk, kPortalChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kParticlesChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
+		constexpr ChunkLayout kLightChunk = {'LITE', 24};            // colour, range, light flags, soft-shadow radius
+		constexpr ChunkLayout kClothChunk = {'CLTH', 24};            // the cloth's wind and billow
+		constexpr ChunkLayout kDeclarationChunk = {'EDCL', kChunkSizeVariable};    // a declared entity type's model, flags, controller type
+		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kClothChunk, kDeclarationChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kTriggerSizeChunk, kPortalChunk, kLightChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kParticlesChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
 
 		// What a record builds.
 		enum : Type
@@ -73,13 +78,15 @@ namespace C4
 			kRecordZone = 'ZONE',
 			kRecordGeometryBox = 'GBOX',
 			kRecordGeometryPlane = 'GPLN',
+			kRecordGeometryCloth = 'GCLT',
 			kRecordMarker = 'MARK',
 			kRecordLocator = 'LOCA',
 			kRecordEntity = 'ENTY',
 			kRecordParticles = 'PART',
 			kRecordSource = 'SRCE',
 			kRecordTrigger = 'TRIG',
-			kRecordPortal = 'PORT'
+			kRecordPortal = 'PORT',
+			kRecordLight = 'LITE'
 		};
 
 		std::string GetSavePath(const char *name)
@@ -111,6 +118,11 @@ namespace C4
 			}
 
 			return (ValidVector(transform.t));
+		}
+
+		bool ValidLightColor(const ColorRGB& color)
+		{
+			return ((ValidCoordinate(color.red)) && (ValidCoordinate(color.green)) && (ValidCoordinate(color.blue)) && (color.red >= 0.0F) && (color.green >= 0.0F) && (color.blue >= 0.0F));
 		}
 
 		bool ValidBox(const Vector3D& boxMin, const Vector3D& boxMax)
@@ -191,6 +203,16 @@ namespace C4
 			{
 				*kind = kRecordPortal;
 				*type = static_cast<const Portal *>(node)->GetPortalType();
+			}
+			else if (nodeClass == typeid(ClothGeometry))
+			{
+				*kind = kRecordGeometryCloth;
+				*type = kPrimitiveCloth;
+			}
+			else if (nodeClass == typeid(PointLight))
+			{
+				*kind = kRecordLight;
+				*type = kLightPoint;
 			}
 			else if (nodeClass == typeid(OmniSource))
 			{
@@ -279,6 +301,13 @@ namespace C4
 				else data << kNormalChunk << geometry->GetPlaneNormal();
 				data << kGeometryMasksChunk << geometry->GetGeometryExclusionMask() << geometry->GetGeometryObjectFlags();
 			}
+			else if (kind == kRecordGeometryCloth)
+			{
+				const ClothGeometry *cloth = static_cast<const ClothGeometry *>(node);
+				data << kBoxChunk << cloth->GetBoxMin() << cloth->GetBoxMax();
+				const ClothController *clothController = cloth->GetClothController();
+				if (clothController) data << kClothChunk << clothController->GetWindVector() << clothController->GetBillow();
+			}
 			else if (kind == kRecordTrigger)
 			{
 				data << kTriggerSizeChunk << static_cast<const SphereTrigger *>(node)->GetTriggerSize();
@@ -287,6 +316,12 @@ namespace C4
 			{
 				const Portal *portal = static_cast<const Portal *>(node);
 				data << kPortalChunk << portal->GetRemoteLocatorType() << portal->GetRemoteTransform();
+			}
+			else if (kind == kRecordLight)
+			{
+				const Light *light = static_cast<const Light *>(node);
+				const ColorRGB& color = light->GetLightColor();
+				data << kLightChunk << color.red << color.green << color.blue << light->GetLightRange() << light->GetLightFlags() << light->GetSoftShadowRadius();
 			}
 			else if (kind == kRecordSource)
 			{
@@ -303,8 +338,22 @@ namespace C4
 				data.EndChunk(chunk);
 			}
 
+			// A cloth's own controller comes back with the cloth.
+			if (kind == kRecordEntity)
+			{
+				// A type a world declared goes with the save, which may be restored before that world is read.
+				const EntityRegistration *registration = EntityRegistration::Find(type);
+				if ((registration) && (registration->GetDeclared()))
+				{
+					chunk = data.BeginChunk(kDeclarationChunk.type);
+					data.WriteString(registration->GetModelName());
+					data << registration->GetEntityFlags() << registration->GetControllerType();
+					data.EndChunk(chunk);
+				}
+			}
+
 			const Controller *controller = node->GetController();
-			if (controller)
+			if ((controller) && (kind != kRecordGeometryCloth))
 			{
 				chunk = data.BeginChunk(kControllerChunk.type);
 				controller->PackType(data);
@@ -402,6 +451,18 @@ namespace C4
 					bool hasMasks = false;
 					uint32 exclusionMask = 0;
 					uint32 objectFlags = 0;
+					bool hasDeclaration = false;
+					std::string declaredModel;
+					uint32 declaredFlags = 0;
+					Type declaredController = 0;
+					bool hasCloth = false;
+					Vector3D clothWind;
+					Vector3D clothBillow;
+					bool hasLight = false;
+					ColorRGB lightColor;
+					float lightRange = 0.0F;
+					uint32 lightFlags = 0;
+					float softShadowRadius = 0.0F;
 					bool hasSound = false;
 					std::string soundName;
 					float soundRange = 0.0F;
@@ -470,6 +531,25 @@ namespace C4
 						chunk >> record->locatorType >> record->remoteTransform;
 						record->hasPortal = true;
 						return ((ValidTransform(record->remoteTransform)) || (Fail("a portal's remote transform is not a rotation and a position in range")));
+
+					case kDeclarationChunk.type:
+
+						if ((!chunk.ReadString(&record->declaredModel, static_cast<uint32>(Text::kMaxNameLength))) || (chunk.GetRemaining() != 8)) return (false);
+						chunk >> record->declaredFlags >> record->declaredController;
+						record->hasDeclaration = true;
+						return ((ResourceMgr::ValidResourceName(record->declaredModel.c_str())) || (Fail("a declared entity type names no model resource")));
+
+					case kClothChunk.type:
+
+						chunk >> record->clothWind >> record->clothBillow;
+						record->hasCloth = true;
+						return (((ValidVector(record->clothWind)) && (ValidVector(record->clothBillow))) || (Fail("a cloth's wind is out of range")));
+
+					case kLightChunk.type:
+
+						chunk >> record->lightColor.red >> record->lightColor.green >> record->lightColor.blue >> record->lightRange >> record->lightFlags >> record->softShadowRadius;
+						record->hasLight = true;
+						return (((ValidLightColor(record->lightColor)) && (ValidCoordinate(record->lightRange)) && (record->lightRange > 0.0F) && (ValidCoordinate(record->softShadowRadius)) && (record->softShadowRadius >= 0.0F)) || (Fail("a light's colour, range or shadow radius is out of range")));
 
 					case kNameChunk.type:
 
@@ -596,6 +676,25 @@ namespace C4
 					return (geometry);
 				}
 
+				case kRecordGeometryCloth:
+				{
+					if ((record.type != kPrimitiveCloth) || (!record.hasBox))
+					{
+						Fail("a cloth has no size or is of an unknown kind");
+						return (nullptr);
+					}
+
+					ClothGeometry *cloth = new (std::nothrow) ClothGeometry(record.boxMin, record.boxMax);
+					ClothController *clothController = (cloth) ? cloth->GetClothController() : nullptr;
+					if ((clothController) && (record.hasCloth))
+					{
+						clothController->SetWindVector(record.clothWind);
+						clothController->SetBillow(record.clothBillow);
+					}
+
+					return (cloth);
+				}
+
 				case kRecordMarker:
 
 					// Whoever finds a 'LOCA' marker takes it for a locator.
@@ -613,6 +712,7 @@ namespace C4
 
 				case kRecordEntity:
 				{
+					if ((!EntityRegistration::Find(record.type)) && (record.hasDeclaration) && (TheWorldMgr)) TheWorldMgr->DeclareEntityType(record.type, record.declaredModel.c_str(), record.declaredFlags, record.declaredController);
 					if (!EntityRegistration::Find(record.type))
 					{
 						Warn("entity type", record.type);
@@ -658,6 +758,24 @@ namespace C4
 					}
 
 					return (portal);
+				}
+
+				case kRecordLight:
+				{
+					if ((record.type != kLightPoint) || (!record.hasLight))
+					{
+						Fail("a light has no colour or is of an unknown kind");
+						return (nullptr);
+					}
+
+					PointLight *light = new (std::nothrow) PointLight(record.lightColor, record.lightRange);
+					if (light)
+					{
+						light->SetLightFlags(record.lightFlags);
+						light->SetSoftShadowRadius(record.softShadowRadius);
+					}
+
+					return (light);
 				}
 
 				case kRecordSource:

@@ -15,6 +15,23 @@ namespace ParticleSupport
 		return (false);
 	}
 
+	// The walk every aging system makes: each particle, as a record of T, is aged by dt and freed when its time is up;
+	// step(particle) then runs on each survivor and returns false when it freed the particle itself. The successor is
+	// taken before the particle is aged, so freeing is safe, and particles appended during the walk are reached in the
+	// same pass. Returns whether any particle survived.
+	template <class T, class Step> bool AgeParticles(C4::ParticleSystem *system, C4::int32 dt, Step&& step)
+	{
+		bool alive = false;
+		C4::Particle *next = nullptr;
+		for (C4::Particle *particle = system->GetFirstParticle(); particle; particle = next)
+		{
+			next = particle->Next();
+			if ((AgeParticle(system, particle, dt)) && (step(static_cast<T *>(particle)))) alive = true;
+		}
+
+		return (alive);
+	}
+
 	// Where a system stands in the world when it is preprocessed: its node position carried through its parent's
 	// world transform (its own world transform may not be up to date yet).
 	inline C4::Point3D GetEmissionCenter(const C4::Node *node)

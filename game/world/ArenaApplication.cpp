@@ -9,13 +9,22 @@
 #include "world/ArenaMessages.h"
 #include "world/ArenaPlayer.h"
 #include "world/ArenaWorld.h"
+#include "interface/C4InterfaceMgr.h"
+
+#include "interface/ChatWindow.h"
 #include "interface/FadingMessageInterface.h"
 #include "interface/HeadsUpDisplay.h"
+#include "interface/MessageLogInterface.h"
 #include "scenery/DoorController.h"
+#include "scenery/FlickerController.h"
 #include "scenery/JumpPadProperty.h"
+#include "scenery/LightningController.h"
 #include "scenery/PendulumController.h"
+#include "scenery/PickupController.h"
 #include "scenery/PortalController.h"
 #include "scenery/RotorController.h"
+#include "scenery/TorchController.h"
+#include "scenery/WindController.h"
 #include "scenery/KillMethod.h"
 #include "interface/MainMenuWindow.h"
 #include "world/SavedPlayerProperty.h"
@@ -46,7 +55,12 @@ ArenaApplication::ArenaApplication() :
 		rotorControllerRegistration(kControllerRotor, stringTable.GetString(StringID('CTRL', kControllerRotor)), &RotorController::Construct),
 		pendulumControllerRegistration(kControllerPendulum, stringTable.GetString(StringID('CTRL', kControllerPendulum)), &PendulumController::Construct, &PendulumController::ValidNode),
 		doorControllerRegistration(kControllerDoor, stringTable.GetString(StringID('CTRL', kControllerDoor)), &DoorController::Construct, &DoorController::ValidNode),
+		flickerControllerRegistration(kControllerFlicker, stringTable.GetString(StringID('CTRL', kControllerFlicker)), &FlickerController::Construct, &FlickerController::ValidNode),
+		torchControllerRegistration(kControllerTorch, stringTable.GetString(StringID('CTRL', kControllerTorch)), &TorchController::Construct, &TorchController::ValidNode),
 		portalControllerRegistration(kControllerPortal, stringTable.GetString(StringID('CTRL', kControllerPortal)), &PortalController::Construct, &PortalController::ValidNode),
+		pickupControllerRegistration(kControllerPickup, stringTable.GetString(StringID('CTRL', kControllerPickup)), &PickupController::Construct, &PickupController::ValidNode),
+		windControllerRegistration(kControllerWind, stringTable.GetString(StringID('CTRL', kControllerWind)), &WindController::Construct, &WindController::ValidNode),
+		lightningControllerRegistration(kControllerLightning, stringTable.GetString(StringID('CTRL', kControllerLightning)), &LightningController::Construct, &LightningController::ValidNode),
 		pumpkinheadControllerRegistration(kControllerPumpkinhead, stringTable.GetString(StringID('CTRL', kControllerPumpkinhead)), &PumpkinheadController::Construct, &PumpkinheadController::ValidNode),
 		soldierControllerRegistration(kControllerSoldier, nullptr, &SoldierController::Construct, &SoldierController::ValidNode),
 		blastControllerRegistration(kControllerBlast, nullptr, &BlastController::Construct),
@@ -57,14 +71,14 @@ ArenaApplication::ArenaApplication() :
 		killMethodRegistration(kMethodKill, stringTable.GetString(StringID('MTHD', kMethodKill)), stringTable.GetString(StringID('MTHD', 'char')), 0, &KillMethod::Construct),
 		blasterEntityRegistration('bstr', "model/Blaster/Blaster", kEntityFlagsCharacter),
 		soldierEntityRegistration(kEntitySoldier, "model/Soldier/Soldier", kEntityFlagsCharacter),
-		speedBoostEntityRegistration('spdb', "model/Powerup/SpdBoost", kEntityFlagsPickup, 'clct'),
+		speedBoostEntityRegistration('spdb', "model/Powerup/SpdBoost", kEntityFlagsPickup, kControllerPickup),
 		spawnLocatorRegistration(kLocatorSpawn, stringTable.GetString(StringID('LOCA', kLocatorSpawn))),
 		spectatorLocatorRegistration(kLocatorSpectator, stringTable.GetString(StringID('LOCA', kLocatorSpectator))),
 		benchmarkLocatorRegistration(kLocatorBenchmark, stringTable.GetString(StringID('LOCA', kLocatorBenchmark))),
 		centerLocatorRegistration('cent', stringTable.GetString(StringID('LOCA', 'cent'))),
 		axisLocatorRegistration('axis', stringTable.GetString(StringID('LOCA', 'axis'))),
 		massLocatorRegistration('mass', stringTable.GetString(StringID('LOCA', 'mass'))),
-		fireLocatorRegistration('fire', stringTable.GetString(StringID('LOCA', 'fire'))),
+		fireLocatorRegistration(kLocatorFire, stringTable.GetString(StringID('LOCA', kLocatorFire))),
 		saveCommand("save", &SaveCommand),
 		restoreCommand("restore", &RestoreCommand),
 		benchCommand("bench", &BenchCommand),
@@ -152,6 +166,13 @@ ArenaApplication::ArenaApplication() :
 	if (fovVariable) fovVariable->AddObserver(&fovObserver);
 
 	hudRenderList.Append(&crosshair);
+
+	// The overlays and the chat window stay for the life of the application; the game starts at the main menu.
+	UsePromptInterface::New();
+	TargetNameInterface::New();
+	MessageLogInterface::New();
+	ChatWindow::New();
+	MainMenuWindow::Open();
 }
 
 ArenaApplication::~ArenaApplication()
@@ -179,12 +200,18 @@ ArenaApplication::~ArenaApplication()
 
 void ArenaApplication::AddInterface(ArenaInterface *interface)
 {
-	if (interface) interfaceList.Append(interface);
+	if (!interface) return;
+
+	interfaceList.Append(interface);
+	if (TheInterfaceMgr) TheInterfaceMgr->AddElement(interface);
 }
 
 void ArenaApplication::AddWindow(ArenaWindow *window)
 {
-	if (window) windowList.Append(window);
+	if (!window) return;
+
+	windowList.Append(window);
+	if (TheInterfaceMgr) TheInterfaceMgr->AddElement(window);
 }
 
 float ArenaApplication::GetFocalLength()

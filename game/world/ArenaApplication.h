@@ -140,7 +140,9 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		// kGameNoControllerIndex, sending nothing, when the world has no controller index left.
 		C4::EngineResult SpawnPlayer(ArenaPlayer *player);
 
-		// A line of game events for the player: joins, departures, kills, chat, the quick save.
+		// A line of game events for the player (joins, departures, kills, chat, the quick save) in the message log
+		// and on the console, made plain first: control characters and format codes are left out.
+		static constexpr C4::int32 kMaxLogLineLength = 336;
 		static void AddLogMessage(const char *text);
 
 	private:
@@ -151,7 +153,12 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		C4::ControllerRegistration rotorControllerRegistration;
 		C4::ControllerRegistration pendulumControllerRegistration;
 		C4::ControllerRegistration doorControllerRegistration;
+		C4::ControllerRegistration flickerControllerRegistration;
+		C4::ControllerRegistration torchControllerRegistration;
 		C4::ControllerRegistration portalControllerRegistration;
+		C4::ControllerRegistration pickupControllerRegistration;
+		C4::ControllerRegistration windControllerRegistration;
+		C4::ControllerRegistration lightningControllerRegistration;
 		C4::ControllerRegistration pumpkinheadControllerRegistration;
 		C4::ControllerRegistration soldierControllerRegistration;
 		C4::ControllerRegistration blastControllerRegistration;

@@ -12,6 +12,7 @@
 #include "network/C4Network.h"
 #include "effects/C4Sound.h"
 #include "core/C4Text.h"
+#include "interface/C4TextElement.h"
 
 #include "world/ArenaMessages.h"
 #include "world/ArenaPlayer.h"
@@ -24,6 +25,8 @@
 #include "interface/FadingMessageInterface.h"
 #include "actors/FighterController.h"
 #include "interface/HeadsUpDisplay.h"
+#include "interface/MessageLogInterface.h"
+#include "interface/ScoreboardInterface.h"
 #include "actors/SoldierController.h"
 
 using namespace C4;
@@ -99,8 +102,13 @@ namespace
 
 void ArenaApplication::AddLogMessage(const char *text)
 {
-	// The player's message log; the console keeps the lines while the game has none.
-	if (TheEngine) TheEngine->Report(text);
+	// Lines carry names and chat from peers: neither the log nor the terminal behind the console may take their
+	// control characters or format codes.
+	char line[kMaxLogLineLength + 1];
+	TextElement::CopyPlainText(text, line, kMaxLogLineLength);
+
+	if (TheEngine) TheEngine->Report(line);
+	if (theMessageLogInterface) theMessageLogInterface->AddMessage(line);
 }
 
 void ArenaApplication::HandleConnectionEvent(ConnectionEvent event, const NetworkAddress& address, const void *param)
@@ -141,6 +149,8 @@ void ArenaApplication::HandlePlayerEvent(PlayerEvent event, Player *player, cons
 	switch (event)
 	{
 		case kPlayerConnected:
+
+			if (theScoreboardInterface) theScoreboardInterface->Refresh();
 
 			// A client still being synchronized learns of the players already there without announcing them.
 			if (TheMessageMgr->Synchronized())
@@ -190,6 +200,8 @@ void ArenaApplication::HandlePlayerEvent(PlayerEvent event, Player *player, cons
 			line += player->GetPlayerName();
 			line += GetText('MULT', 'STOP');
 			AddLogMessage(line.GetText());
+
+			if (theScoreboardInterface) theScoreboardInterface->RenamePlayer(player);
 			break;
 		}
 	}
@@ -197,9 +209,10 @@ void ArenaApplication::HandlePlayerEvent(PlayerEvent event, Player *player, cons
 	Application::HandlePlayerEvent(event, player, param);
 }
 
-void ArenaApplication::HandleGameEvent(GameEvent, const void *)
+void ArenaApplication::HandleGameEvent(GameEvent event, const void *)
 {
-	// Synchronization closes the connecting window and opens the scoreboard, which belong to the interface.
+	// A joining client sees who is there once it is synchronized.
+	if (event == kGameSynchronized) ScoreboardInterface::Open();
 }
 
 void ArenaApplication::ReceiveMessage(Player *sender, const NetworkAddress&, const Message *message)
@@ -317,11 +330,33 @@ void ArenaApplication::ReceiveServerEvent(const Message& message)
 
 		case kMessageScore:
 
-			if (ArenaPlayer::GetLocal()) PlaySound("sound/Hit", 50);
+			if (ArenaPlayer::GetLocal())
+			{
+				PlaySound("sound/Hit", 50);
+				if (theHeadsUpDisplay) theHeadsUpDisplay->UpdateScore();
+				if (theScoreboardInterface) theScoreboardInterface->Refresh();
+			}
+
+			break;
+
+		case kMessageHealth:
+
+			if ((ArenaPlayer::GetLocal()) && (theHeadsUpDisplay)) theHeadsUpDisplay->UpdateHealth();
+			break;
+
+		case kMessageSpeedState:
+
+			if ((ArenaPlayer::GetLocal()) && (theHeadsUpDisplay)) theHeadsUpDisplay->UpdateSpeed();
+			break;
+
+		case kMessageAmmo:
+
+			if ((ArenaPlayer::GetLocal()) && (theHeadsUpDisplay)) theHeadsUpDisplay->UpdateAmmo();
 			break;
 
 		case kMessageGrantWeapon:
 
+			if ((ArenaPlayer::GetLocal()) && (theHeadsUpDisplay)) theHeadsUpDisplay->UpdateWeapons();
 			HandleWeaponGrant(static_cast<const WeaponAmmoMessage&>(message));
 			break;
 
@@ -514,6 +549,9 @@ void ArenaApplication::HandleKillMessage(const KillMessage& message)
 	{
 		if ((victimFighter) && (camera)) world->SetSpectatorView(camera->GetWorldPosition(), victimFighter->GetViewAzimuth(), victimFighter->GetViewAltitude());
 
+		ScoreboardInterface::Open();
+		if (theScoreboardInterface) theScoreboardInterface->HandleLocalDeath();
+
 		if (theUsePromptInterface) theUsePromptInterface->Clear();
 		if (theTargetNameInterface)
 		{
@@ -574,7 +612,9 @@ void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 		{
 			arenaWorld->SetCameraTarget(entity);
 			soldier->SetExclusionMask(soldier->GetExclusionMask() | kColliderViewProbe);
+			delete theScoreboardInterface;
 			HeadsUpDisplay::New();
+			if (theHeadsUpDisplay) theHeadsUpDisplay->UpdateAll();
 		}
 	}
 
@@ -626,4 +666,6 @@ void ArenaApplication::HandleScoreboardMessage(const ScoreboardMessage& message)
 			player->SetPlayerPing(entry->ping);
 		}
 	}
+
+	if (theScoreboardInterface) theScoreboardInterface->Refresh();
 }

@@ -34,6 +34,7 @@ namespace ArenaTest
 		std::shared_ptr<C4::Message> message;
 		C4::int32 controllerIndex = -1;
 		C4::int32 controllerType = -1;
+		std::vector<C4::uint8> controllerData;        // a controller message's fields after its header
 		std::vector<C4::uint8> bytes;      // the message as it stood in the packet, for handing it to another machine
 
 		template <class T> const T *As() const { return (dynamic_cast<const T *>(message.get())); }
@@ -62,7 +63,9 @@ namespace ArenaTest
 					uint16 index, length;
 					uint8 controllerType;
 					data >> index >> controllerType >> length;
-					if (!data.Skip(length)) return (result);
+					if ((data.Failed()) || (length > data.GetRemaining())) return (result);
+					sent.controllerData.assign(data.GetData() + data.GetOffset(), data.GetData() + data.GetOffset() + length);
+					data.Skip(length);
 					sent.controllerIndex = index;
 					sent.controllerType = controllerType;
 					break;

@@ -1,0 +1,98 @@
+#include "scenery/WindController.h"
+
+#include <new>
+
+#include "core/C4Time.h"
+#include "network/C4Compression.h"
+
+#include "scenery/ScenerySupport.h"
+
+using namespace C4;
+
+WindMessage::WindMessage(int32 index, const Vector3D& wind) : ControllerMessage(kWindMessageGust, index), windVector(wind)
+{
+}
+
+WindMessage::~WindMessage() = default;
+
+void WindMessage::Compress(Compressor& data) const
+{
+	data << windVector;
+}
+
+bool WindMessage::Decompress(Decompressor& data)
+{
+	data >> windVector;
+	return ((!data.Failed()) && (Scenery::Finite(windVector.x, windVector.y, windVector.z)));
+}
+
+WindController::WindController() : Controller(kControllerWind)
+{
+}
+
+WindController::~WindController() = default;
+
+Controller *WindController::Construct()
+{
+	return (new (std::nothrow) WindController);
+}
+
+bool WindController::ValidNode(const Node *node)
+{
+	return ((node) && (node->GetNodeType() == kNodeGeneric));
+}
+
+ControllerMessage *WindController::ConstructMessage(ControllerMessageType type) const
+{
+	if (type == kWindMessageGust) return (new WindMessage(GetControllerIndex()));
+	return (Controller::ConstructMessage(type));
+}
+
+void WindController::ReceiveMessage(const ControllerMessage *message)
+{
+	if (message->GetControllerMessageType() == kWindMessageGust)
+	{
+		// The cloth refuses a wind that is not finite.
+		if (ClothController *cloth = GetClothController()) cloth->SetWindVector(static_cast<const WindMessage *>(message)->GetWind());
+	}
+	else Controller::ReceiveMessage(message);
+}
+
+void WindController::SendInitialStateMessages(Player *player) const
+{
+	if (const ClothController *cloth = GetClothController()) player->SendMessage(WindMessage(GetControllerIndex(), cloth->GetWindVector()));
+}
+
+void WindController::Preprocess()
+{
+	Controller::Preprocess();
+	clothController = nullptr;
+
+	if (Node *target = GetTargetNode())
+	{
+		for (Node *node = target->GetFirstSubnode(); node; node = node->GetNextSubnode())
+		{
+			ClothController *cloth = C4::GetClothController(node);
+			if (cloth)
+			{
+				clothController = cloth;
+				break;
+			}
+		}
+	}
+
+	gustCountdown = 0;
+}
+
+void WindController::Move()
+{
+	if (!Scenery::Deciding()) return;
+
+	gustCountdown -= (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
+	if (gustCountdown <= 0)
+	{
+		Vector3D wind(Math::RandomFloat(0.008F) + 0.004F, Math::RandomFloat(0.004F) + 0.001F, Math::RandomFloat(0.014F) - 0.007F);
+		Scenery::SendToAll(WindMessage(GetControllerIndex(), wind));
+		gustCountdown = Math::Random(1000) + 500;
+	}
+}
