@@ -32,7 +32,9 @@
 #include "actors/SoldierController.h"
 #include "weapons/BlastController.h"
 #include "weapons/FireballController.h"
+#include "weapons/GrenadeController.h"
 #include "weapons/PlasmaController.h"
+#include "weapons/RocketController.h"
 
 using namespace C4;
 
@@ -64,6 +66,8 @@ ArenaApplication::ArenaApplication() :
 		pumpkinheadControllerRegistration(kControllerPumpkinhead, stringTable.GetString(StringID('CTRL', kControllerPumpkinhead)), &PumpkinheadController::Construct, &PumpkinheadController::ValidNode),
 		soldierControllerRegistration(kControllerSoldier, nullptr, &SoldierController::Construct, &SoldierController::ValidNode),
 		blastControllerRegistration(kControllerBlast, nullptr, &BlastController::Construct),
+		grenadeControllerRegistration(kControllerGrenade, nullptr, &GrenadeController::Construct),
+		rocketControllerRegistration(kControllerRocket, nullptr, &RocketController::Construct),
 		plasmaControllerRegistration(kControllerPlasma, nullptr, &PlasmaController::Construct),
 		fireballControllerRegistration(kControllerFireball, nullptr, &FireballController::Construct),
 		jumpPadPropertyRegistration(kPropertyJumpPad, stringTable.GetString(StringID('PROP', kPropertyJumpPad)), &JumpPadProperty::Construct, &JumpPadProperty::ValidNode),

@@ -163,6 +163,8 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		C4::ControllerRegistration pumpkinheadControllerRegistration;
 		C4::ControllerRegistration soldierControllerRegistration;
 		C4::ControllerRegistration blastControllerRegistration;
+		C4::ControllerRegistration grenadeControllerRegistration;
+		C4::ControllerRegistration rocketControllerRegistration;
 		C4::ControllerRegistration plasmaControllerRegistration;
 		C4::ControllerRegistration fireballControllerRegistration;
 
