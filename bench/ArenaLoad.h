@@ -49,6 +49,13 @@ namespace ArenaBench
 				send(ViewMessage(azimuth, altitude));
 			}
 
+			// Ends the walk in progress, so that the player comes to rest.
+			template <class Send> void Stop(const Send& send)
+			{
+				if (movementBits != 0) send(MovementMessage(kMessageEndMovement, static_cast<C4::int32>(movementBits), azimuth, altitude));
+				movementBits = 0;
+			}
+
 		private:
 
 			std::mt19937 random;

@@ -23,8 +23,8 @@ case "$module" in
 		# Saved games go to a folder of their own, removed when the run ends.
 		user=$(mktemp -d)
 		trap 'rm -rf "$user"' EXIT
-		"$host" --module Varnu --world world/Arena --frames 700 --seed 1 --user "$user" \
-			--script "$root/data/script/Demo.txt" --trace events,positions:30 --summary "$@" | awk -f "$root/scripts/demo-account.awk"
+		"$host" --module Varnu --frames 700 --seed 1 --user "$user" \
+			--script "$root/data/script/Demo.txt" --trace events,interface,positions:30 --summary "$@" | awk -f "$root/scripts/demo-account.awk"
 		;;
 	scenery)
 		user=$(mktemp -d)

@@ -88,6 +88,13 @@ namespace C4
 			const Vector3D& GetSourceVelocity() const { return (sourceVelocity); }
 			void SetSourceVelocity(const Vector3D& velocity) { sourceVelocity = velocity; }
 
+			// The volumes of the sound's reflections, all frequencies and high frequencies ('REFL', 'REFH'), 0 to 1;
+			// kept as set, the headless engine plays nothing. 1 by default.
+			float GetReflectionVolume() const { return (reflectionVolume); }
+			void SetReflectionVolume(float volume) { reflectionVolume = volume; }
+			float GetReflectionHFVolume() const { return (reflectionHFVolume); }
+			void SetReflectionHFVolume(float volume) { reflectionHFVolume = volume; }
+
 			void Play();
 			void Stop();
 
@@ -103,6 +110,8 @@ namespace C4
 			bool playingFlag = false;
 			int32 remainingTime = 0;
 			Vector3D sourceVelocity;
+			float reflectionVolume = 1.0F;
+			float reflectionHFVolume = 1.0F;
 			World *sourceWorld = nullptr;
 
 			// Advances the sound by a frame; true when a one-shot sound has ended.

@@ -89,6 +89,7 @@ namespace C4
 	{
 		param = fraction;
 		position = contact;
+		point = contact;
 		normal = surfaceNormal;
 		geometryNode = const_cast<Geometry *>(geometry);
 		collider = nullptr;
@@ -99,6 +100,7 @@ namespace C4
 	{
 		param = fraction;
 		position = contact;
+		point = contact;
 		normal = surfaceNormal;
 		geometryNode = nullptr;
 		collider = other;
@@ -135,7 +137,10 @@ namespace C4
 		CollisionHit hit;
 		if (!geometry->SweepSphere(p1, p1 + GetColliderMotion(), colliderRadius, &hit)) return (false);
 
-		return (RecordGeometryHit(geometry, hit.fraction, hit.position, hit.normal));
+		if (!RecordGeometryHit(geometry, hit.fraction, hit.position, hit.normal)) return (false);
+
+		SetContactPoint(hit.position - hit.normal * colliderRadius);
+		return (true);
 	}
 
 	bool SphereCollider::DetectColliderCollision(Collider *other)
@@ -164,6 +169,10 @@ namespace C4
 
 		if (!contact) return (false);
 
-		return (RecordColliderHit(other, hit.fraction, p1 + motion * hit.fraction, hit.normal));
+		Point3D position = p1 + motion * hit.fraction;
+		if (!RecordColliderHit(other, hit.fraction, position, hit.normal)) return (false);
+
+		SetContactPoint(position - hit.normal * colliderRadius);
+		return (true);
 	}
 }

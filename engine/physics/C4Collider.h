@@ -39,6 +39,7 @@ namespace C4
 	{
 		float param = 1.0F;              // fraction of the step at the contact
 		Point3D position;                // the collider's position at the contact
+		Point3D point;                   // the point touched on the surface or collider that was hit
 		Vector3D normal;                 // unit, pointing away from the surface that was hit
 		Link<Node> geometryNode;         // the level geometry hit, for kCollisionGeometry
 		Collider *collider = nullptr;    // the other collider, for kCollisionCollider; cleared if it leaves the world
@@ -118,6 +119,9 @@ namespace C4
 			// Records a contact when it comes before the one found so far.
 			bool RecordGeometryHit(const Geometry *geometry, float param, const Point3D& position, const Vector3D& normal);
 			bool RecordColliderHit(Collider *other, float param, const Point3D& position, const Vector3D& normal);
+
+			// After a Record that was kept: the point touched on the other surface (the contact position by default).
+			void SetContactPoint(const Point3D& point) { collisionData.point = point; }
 
 		private:
 

@@ -65,6 +65,10 @@ namespace C4
 		controllerFlags &= ~kControllerAsleep;
 	}
 
+	void Controller::EnterZone(Zone *)
+	{
+	}
+
 	void Controller::Sleep()
 	{
 		controllerFlags |= kControllerAsleep;

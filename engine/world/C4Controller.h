@@ -76,8 +76,12 @@ namespace C4
 			// Whatever carried the target ends now (Node::StopMotion calls it); the default has nothing to stop.
 			virtual void StopMotion();
 
+			// Wake lets the world call Move again (a trigger wakes its sleeping target before activating it); Sleep stops it.
 			virtual void Wake();
 			virtual void Sleep();
+
+			// The target node has moved into another zone (a projectile reports it once a frame); the default ignores it.
+			virtual void EnterZone(Zone *zone);
 
 			// Builds the empty message of a received controller-message type; null for a type the controller does not have.
 			virtual ControllerMessage *ConstructMessage(ControllerMessageType type) const;

@@ -144,7 +144,12 @@ namespace C4
 			if (touching)
 			{
 				trigger->AddOccupant(activator);
-				if (controller) controller->Activate(trigger, activator);
+				if (controller)
+				{
+					// A sleeping controller is woken by whoever walks into its trigger.
+					if (controller->GetControllerFlags() & kControllerAsleep) controller->Wake();
+					controller->Activate(trigger, activator);
+				}
 			}
 			else
 			{

@@ -314,6 +314,48 @@ namespace C4
 		}
 	}
 
+	void World::EnumerateZoneNodes(const Point3D& center, float radius, NodeProc *proc, void *cookie) const
+	{
+		if ((!rootZone) || (!proc) || (!(radius >= 0.0F))) return;
+
+		Link<Node> found[kMaxEnumeratedNodes];
+		int32 count = 0;
+		float r2 = radius * radius;
+
+		auto gather = [&](Node *root, const Node *skip)
+		{
+			for (Node *node = root; (node) && (count < kMaxEnumeratedNodes);)
+			{
+				if ((skip) && (node == skip))
+				{
+					// The zone already walked: past its subtree.
+					Node *next = nullptr;
+					for (const Node *n = node; (n) && (n != root); n = n->GetSuperNode())
+					{
+						next = n->GetNextSubnode();
+						if (next) break;
+					}
+
+					node = next;
+					continue;
+				}
+
+				if ((node->GetNodeType() == kNodeEntity) && (SquaredMag(node->GetWorldPosition() - center) <= r2)) found[count++] = node;
+				node = node->GetNextNode(root);
+			}
+		};
+
+		Zone *zone = FindZone(center, false);
+		if ((zone) && (zone != rootZone)) gather(zone, nullptr);
+		gather(rootZone, (zone != rootZone) ? zone : nullptr);
+
+		for (int32 i = 0; i < count; i++)
+		{
+			Node *node = found[i];
+			if ((node) && (!(*proc)(node, cookie))) break;
+		}
+	}
+
 	void World::AddController(Controller *controller)
 	{
 		controllerList.Add(controller);

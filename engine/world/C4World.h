@@ -169,6 +169,14 @@ namespace C4
 			// Disabled zones are passed over unless includeDisabled is true.
 			Zone *FindZone(const Point3D& position, bool includeDisabled = false) const;
 
+			// Calls proc(node, cookie) for every entity node whose world position lies within radius of center, starting
+			// with the zone that holds center and then the rest of the world, each node once; proc returns false to stop.
+			// At most kMaxEnumeratedNodes nodes are visited, gathered before the first call, so proc may damage, kill or
+			// delete nodes (a deleted one is stepped past). Nothing without a root zone. Allocates nothing.
+			static constexpr int32 kMaxEnumeratedNodes = 64;
+			using NodeProc = bool (Node *node, void *cookie);
+			void EnumerateZoneNodes(const Point3D& center, float radius, NodeProc *proc, void *cookie) const;
+
 			// Sweeps a sphere of radius from start to end (world space) through the world's enabled triggers on behalf of
 			// the initiator (a character's node): a trigger that the sweep touches and the initiator was not inside
 			// activates its target's controller, one it no longer touches deactivates it (see Trigger). Nothing for a

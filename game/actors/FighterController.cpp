@@ -391,6 +391,7 @@ void FighterController::HandleEngagement(const ControllerMessage *message, bool 
 	else if (theUsePromptInterface)
 	{
 		theUsePromptInterface->SetFadeState((engage) ? FadingMessageInterface::kFadeIn : FadingMessageInterface::kFadeOut);
+		if (engage) theUsePromptInterface->Show();
 	}
 
 	if (!LocalServer())

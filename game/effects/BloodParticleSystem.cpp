@@ -85,13 +85,8 @@ bool BloodParticleSystem::AnimateParticles()
 	float dtf = TheTimeMgr->GetFloatDeltaTime();
 	const World *world = GetWorld();
 
-	bool alive = false;
-	Particle *next = nullptr;
-	for (Particle *particle = GetFirstParticle(); particle; particle = next)
+	return (ParticleSupport::AgeParticles<Particle>(this, dt, [&](Particle *particle)
 	{
-		next = particle->Next();
-		if (!ParticleSupport::AgeParticle(this, particle, dt)) continue;
-
 		particle->velocity.z += K::gravity * dtf;
 		Point3D destination = particle->position + particle->velocity * dtf;
 
@@ -101,13 +96,11 @@ bool BloodParticleSystem::AnimateParticles()
 		{
 			Splash(hit.position, hit.normal);
 			FreeParticle(particle);
-			continue;
+			return (false);
 		}
 
 		particle->position = destination;
 		if (particle->lifeTime < 250) particle->color.alpha = static_cast<float>(particle->lifeTime) * 0.004F;
-		alive = true;
-	}
-
-	return (alive);
+		return (true);
+	}));
 }

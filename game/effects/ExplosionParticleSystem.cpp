@@ -77,17 +77,8 @@ bool ExplosionParticleSystem::AnimateParticles()
 	// The same for every puff this frame.
 	float darken = std::exp(-0.007F * dtf);
 
-	bool alive = false;
-	Particle *next = nullptr;
-	for (Particle *record = GetFirstParticle(); record; record = next)
+	return (ParticleSupport::AgeParticles<ExplosionParticle>(this, dt, [&](ExplosionParticle *particle)
 	{
-		next = record->Next();
-
-		ExplosionParticle *particle = static_cast<ExplosionParticle *>(record);
-		if (!ParticleSupport::AgeParticle(this, particle, dt)) continue;
-
-		alive = true;
-
 		int32 life = particle->lifeTime;
 		if (life < 500) particle->color.alpha = std::min(particle->color.alpha, static_cast<float>(life) * 0.002F);
 
@@ -96,7 +87,7 @@ bool ExplosionParticleSystem::AnimateParticles()
 			particle->radius += dtf * 0.001F;
 			particle->color.red *= darken;
 			particle->color.green *= darken;
-			continue;
+			return (true);
 		}
 
 		Vector3D displacement = particle->velocity * dtf;
@@ -119,7 +110,7 @@ bool ExplosionParticleSystem::AnimateParticles()
 			puff->smokeTimer = ExplosionParticle::kSmokePuff;
 			AddParticle(puff);
 		}
-	}
 
-	return (alive);
+		return (true);
+	}));
 }

@@ -75,14 +75,8 @@ bool HelixParticleSystem::AnimateParticles()
 	float dtf = TheTimeMgr->GetFloatDeltaTime();
 	const Point3D& center = GetWorldPosition();
 
-	bool alive = false;
-	Particle *next = nullptr;
-	for (Particle *record = GetFirstParticle(); record; record = next)
+	bool alive = ParticleSupport::AgeParticles<HelixParticle>(this, dt, [&](HelixParticle *particle)
 	{
-		next = record->Next();
-		HelixParticle *particle = static_cast<HelixParticle *>(record);
-		if (!ParticleSupport::AgeParticle(this, particle, dt)) continue;
-
 		particle->angle += dtf * particle->angularSpeed;
 		float c = std::cos(particle->angle);
 		float s = std::sin(particle->angle);
@@ -94,8 +88,8 @@ bool HelixParticleSystem::AnimateParticles()
 		particle->direction.y = -c;
 
 		if (particle->lifeTime < 250) particle->color.alpha = static_cast<float>(particle->lifeTime) * 0.004F;
-		alive = true;
-	}
+		return (true);
+	});
 
 	if (GetTimeSinceRender() < kStrandTime)
 	{

@@ -102,20 +102,10 @@ bool SmokeParticleSystem::AnimateParticles()
 	// Unsigned, so the turn wraps instead of overflowing however long the frame.
 	uint32 spinTime = static_cast<uint32>(dt) * 32U;
 
-	Particle *next = nullptr;
-	for (Particle *record = GetFirstParticle(); record; record = next)
+	// A puff goes once less than a millisecond is left, which for whole milliseconds is the shared rule.
+	ParticleSupport::AgeParticles<SmokeParticle>(this, dt, [&](SmokeParticle *particle)
 	{
-		next = record->Next();
-		SmokeParticle *particle = static_cast<SmokeParticle *>(record);
-
-		int32 life = particle->lifeTime - dt;
-		if (life < 1)
-		{
-			FreeParticle(particle);
-			continue;
-		}
-
-		particle->lifeTime = life;
+		int32 life = particle->lifeTime;
 		particle->radius += dtf * 0.0002F;
 		particle->position.z += particle->velocity.z * dtf;
 		particle->orientation += static_cast<uint32>(particle->spinRate) * spinTime;
@@ -123,7 +113,8 @@ bool SmokeParticleSystem::AnimateParticles()
 		if (life > 3000) particle->color.alpha = static_cast<float>(3500 - life) * 0.001F;
 		else if (life >= 2000) particle->color.alpha = 0.5F;
 		else particle->color.alpha = static_cast<float>(life) * 0.00025F;
-	}
+		return (true);
+	});
 
 	if ((GetTimeSinceRender() >= kUnseenTime) && (!cameraNear)) return (true);
 

@@ -36,17 +36,10 @@ bool SmokeTrailParticleSystem::AnimateParticles()
 	int32 dt = TheTimeMgr->GetDeltaTime();
 	float dtf = TheTimeMgr->GetFloatDeltaTime();
 
-	bool alive = false;
-	Particle *next = nullptr;
-	for (Particle *particle = GetFirstParticle(); particle; particle = next)
+	return (ParticleSupport::AgeParticles<Particle>(this, dt, [&](Particle *particle)
 	{
-		next = particle->Next();
-		if (!ParticleSupport::AgeParticle(this, particle, dt)) continue;
-
 		particle->radius += dtf * 0.0005F;
 		if (particle->lifeTime < 1000) particle->color.alpha = static_cast<float>(particle->lifeTime) * trailColor.alpha * 0.001F;
-		alive = true;
-	}
-
-	return (alive);
+		return (true);
+	}));
 }

@@ -1,7 +1,16 @@
 #include "interface/ArenaWindow.h"
 
-ArenaWindow::ArenaWindow(float width, float height, const char *title, C4::uint32 flags) : windowWidth(width), windowHeight(height), windowTitle((title) ? title : ""), windowFlags(flags)
+#include "core/C4StringTable.h"
+
+#include "world/ArenaApplication.h"
+
+ArenaWindow::ArenaWindow(float width, float height, const char *title, C4::uint32 flags) : Window(width, height, title, flags)
 {
 }
 
 ArenaWindow::~ArenaWindow() = default;
+
+const char *ArenaWindow::GetLabel(const C4::StringID& id)
+{
+	return ((TheArenaApplication) ? TheArenaApplication->GetString(id) : C4::StringTable::kMissingString);
+}

@@ -47,7 +47,9 @@ void CrosshairRenderable::HandleSizeChange(Variable *variable, void *cookie)
 {
 	CrosshairRenderable *crosshair = static_cast<CrosshairRenderable *>(cookie);
 
-	float s = (static_cast<float>(variable->GetIntegerValue()) + 2.0F) * 0.01F;
+	// A negative size would turn the quad inside out.
+	int32 size = variable->GetIntegerValue();
+	float s = (static_cast<float>((size > 0) ? size : 0) + 2.0F) * 0.01F;
 	float z = -ArenaApplication::GetFocalLength();
 	crosshair->vertexPosition[0].Set(-s, -s, z);
 	crosshair->vertexPosition[1].Set(s, -s, z);

@@ -23,7 +23,7 @@ class CrosshairRenderable : public C4::Renderable
 
 		// Variable observers, cookie: the crosshair. The type selects the atlas cell (a value outside 0..31 is held
 		// at the nearer end), the colour is six hexadecimal digits (other text leaves the colour as it was), and
-		// the size sets the quad's half extent, at the depth of the current focal length.
+		// the size (held at 0 or more) sets the quad's half extent, at the depth of the current focal length.
 		static void HandleTypeChange(C4::Variable *variable, void *cookie);
 		static void HandleColorChange(C4::Variable *variable, void *cookie);
 		static void HandleSizeChange(C4::Variable *variable, void *cookie);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/C4Time.h"
 #include "interface/C4Display.h"
 
 #include "world/ArenaApplication.h"
@@ -11,8 +12,10 @@ using namespace C4;
 UsePromptInterface *theUsePromptInterface = nullptr;
 TargetNameInterface *theTargetNameInterface = nullptr;
 
-FadingMessageInterface::FadingMessageInterface()
+FadingMessageInterface::FadingMessageInterface(const char *text) : messageText(text, Font::Get("font/Sword"))
 {
+	messageText.SetTextAlignment(kTextAlignCenter);
+	AppendSubElement(&messageText);
 	Hide();
 }
 
@@ -22,18 +25,44 @@ void FadingMessageInterface::Centre()
 {
 	if (!TheDisplayMgr) return;
 
-	SetInterfacePosition(Point3D(static_cast<float>(TheDisplayMgr->GetDisplayWidth() / 2), static_cast<float>(TheDisplayMgr->GetDisplayHeight() / 2 + 48), 0.0F));
+	SetElementPosition(Point3D(static_cast<float>(TheDisplayMgr->GetDisplayWidth() / 2), static_cast<float>(TheDisplayMgr->GetDisplayHeight() / 2 + 48), 0.0F));
 	Invalidate();
 }
 
 void FadingMessageInterface::Clear()
 {
 	fadeState = kFadeIdle;
+	messageText.SetTextAlpha(0.0F);
 	Hide();
 }
 
-UsePromptInterface::UsePromptInterface() : Singleton<UsePromptInterface>(theUsePromptInterface)
+void FadingMessageInterface::InterfaceTask()
 {
+	if (fadeState == kFadeIdle) return;
+
+	float alpha = messageText.GetTextAlpha();
+	float step = static_cast<float>((TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0) * 0.01F;
+	if (fadeState == kFadeIn)
+	{
+		alpha = (alpha + step < 1.0F) ? alpha + step : 1.0F;
+	}
+	else
+	{
+		alpha -= step;
+		if (alpha <= 0.0F)
+		{
+			fadeState = kFadeIdle;
+			Hide();
+			alpha = 0.0F;
+		}
+	}
+
+	if (alpha != messageText.GetTextAlpha()) messageText.SetTextAlpha(alpha);
+}
+
+UsePromptInterface::UsePromptInterface() : Singleton<UsePromptInterface>(theUsePromptInterface), FadingMessageInterface((TheArenaApplication) ? TheArenaApplication->GetString(StringID('MISC', 'USE ')) : nullptr)
+{
+	GetMessageText().SetTextColor(ColorRGBA(1.0F, 1.0F, 0.0F, 0.0F));
 }
 
 UsePromptInterface::~UsePromptInterface() = default;
@@ -51,6 +80,7 @@ void UsePromptInterface::New()
 
 TargetNameInterface::TargetNameInterface() : Singleton<TargetNameInterface>(theTargetNameInterface)
 {
+	GetMessageText().SetTextColor(ColorRGBA(0.75F, 0.75F, 0.75F, 0.0F));
 }
 
 TargetNameInterface::~TargetNameInterface() = default;
@@ -73,6 +103,9 @@ void TargetNameInterface::SetTarget(Player *player)
 	targetPlayer = player;
 	if (player)
 	{
+		char name[kMaxPlayerNameLength + 1];
+		TextElement::CopyPlainText(player->GetPlayerName(), name, kMaxPlayerNameLength);
+		GetMessageText().SetText(name);
 		SetFadeState(kFadeIn);
 		Show();
 	}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interface/C4TextElement.h"
 #include "network/C4Messages.h"
 
 #include "interface/ArenaInterface.h"
@@ -16,11 +17,14 @@ class FadingMessageInterface : public ArenaInterface
 			kFadeOut = 2
 		};
 
-		FadingMessageInterface();
+		explicit FadingMessageInterface(const char *text = nullptr);
 		~FadingMessageInterface() override;
 
 		C4::int32 GetFadeState() const { return (fadeState); }
 		void SetFadeState(C4::int32 state) { fadeState = state; }
+
+		const C4::TextElement& GetMessageText() const { return (messageText); }
+		C4::TextElement& GetMessageText() { return (messageText); }
 
 		// Places the interface at the display's centre, 48 pixels down.
 		void Centre();
@@ -28,9 +32,13 @@ class FadingMessageInterface : public ArenaInterface
 		// Hides the message at once.
 		void Clear();
 
+		// Fades in over 100 ms, or out at the same rate from the alpha it has; hidden once faded out.
+		void InterfaceTask() override;
+
 	private:
 
 		C4::int32 fadeState = kFadeIdle;
+		C4::TextElement messageText;
 };
 
 class UsePromptInterface;
@@ -63,7 +71,8 @@ class TargetNameInterface : public C4::Singleton<TargetNameInterface>, public Fa
 
 		C4::Player *GetTarget() const { return (targetPlayer); }
 
-		// Fades the player's name in, or fades out for null; the same target again changes nothing.
+		// Fades the player's name in (made plain: it comes from a peer), or fades out for null; the same target again
+		// changes nothing.
 		void SetTarget(C4::Player *player);
 
 	private:

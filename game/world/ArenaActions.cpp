@@ -8,6 +8,8 @@
 #include "world/ArenaRequestMessages.h"
 #include "world/ArenaWorld.h"
 #include "actors/FighterController.h"
+#include "interface/ChatWindow.h"
+#include "interface/ScoreboardInterface.h"
 
 using namespace C4;
 
@@ -174,6 +176,17 @@ void GameAction::Begin()
 			break;
 		}
 
+		case kActionScoreboard:
+
+			// A second press takes away what the first showed.
+			if (TheWorldMgr->GetWorld())
+			{
+				if (theScoreboardInterface) delete theScoreboardInterface;
+				else ScoreboardInterface::Open();
+			}
+
+			break;
+
 		case kActionFlashlight:
 		{
 			// Only this machine sees the light.
@@ -192,4 +205,5 @@ ChatAction::~ChatAction() = default;
 
 void ChatAction::Begin()
 {
+	ChatWindow::Open();
 }

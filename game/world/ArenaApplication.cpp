@@ -9,8 +9,12 @@
 #include "world/ArenaMessages.h"
 #include "world/ArenaPlayer.h"
 #include "world/ArenaWorld.h"
+#include "interface/C4InterfaceMgr.h"
+
+#include "interface/ChatWindow.h"
 #include "interface/FadingMessageInterface.h"
 #include "interface/HeadsUpDisplay.h"
+#include "interface/MessageLogInterface.h"
 #include "scenery/DoorController.h"
 #include "scenery/FlickerController.h"
 #include "scenery/JumpPadProperty.h"
@@ -24,7 +28,13 @@
 #include "scenery/KillMethod.h"
 #include "interface/MainMenuWindow.h"
 #include "world/SavedPlayerProperty.h"
+#include "actors/PumpkinheadController.h"
 #include "actors/SoldierController.h"
+#include "weapons/BlastController.h"
+#include "weapons/FireballController.h"
+#include "weapons/GrenadeController.h"
+#include "weapons/PlasmaController.h"
+#include "weapons/RocketController.h"
 
 using namespace C4;
 
@@ -53,7 +63,13 @@ ArenaApplication::ArenaApplication() :
 		pickupControllerRegistration(kControllerPickup, stringTable.GetString(StringID('CTRL', kControllerPickup)), &PickupController::Construct, &PickupController::ValidNode),
 		windControllerRegistration(kControllerWind, stringTable.GetString(StringID('CTRL', kControllerWind)), &WindController::Construct, &WindController::ValidNode),
 		lightningControllerRegistration(kControllerLightning, stringTable.GetString(StringID('CTRL', kControllerLightning)), &LightningController::Construct, &LightningController::ValidNode),
+		pumpkinheadControllerRegistration(kControllerPumpkinhead, stringTable.GetString(StringID('CTRL', kControllerPumpkinhead)), &PumpkinheadController::Construct, &PumpkinheadController::ValidNode),
 		soldierControllerRegistration(kControllerSoldier, nullptr, &SoldierController::Construct, &SoldierController::ValidNode),
+		blastControllerRegistration(kControllerBlast, nullptr, &BlastController::Construct),
+		grenadeControllerRegistration(kControllerGrenade, nullptr, &GrenadeController::Construct),
+		rocketControllerRegistration(kControllerRocket, nullptr, &RocketController::Construct),
+		plasmaControllerRegistration(kControllerPlasma, nullptr, &PlasmaController::Construct),
+		fireballControllerRegistration(kControllerFireball, nullptr, &FireballController::Construct),
 		jumpPadPropertyRegistration(kPropertyJumpPad, stringTable.GetString(StringID('PROP', kPropertyJumpPad)), &JumpPadProperty::Construct, &JumpPadProperty::ValidNode),
 		savedPlayerPropertyRegistration(kPropertySavedPlayer, nullptr, &SavedPlayerProperty::Construct, &SavedPlayerProperty::ValidNode),
 		killMethodRegistration(kMethodKill, stringTable.GetString(StringID('MTHD', kMethodKill)), stringTable.GetString(StringID('MTHD', 'char')), 0, &KillMethod::Construct),
@@ -67,6 +83,7 @@ ArenaApplication::ArenaApplication() :
 		axisLocatorRegistration('axis', stringTable.GetString(StringID('LOCA', 'axis'))),
 		massLocatorRegistration('mass', stringTable.GetString(StringID('LOCA', 'mass'))),
 		fireLocatorRegistration(kLocatorFire, stringTable.GetString(StringID('LOCA', kLocatorFire))),
+		particleRegistrations(stringTable),
 		saveCommand("save", &SaveCommand),
 		restoreCommand("restore", &RestoreCommand),
 		benchCommand("bench", &BenchCommand),
@@ -154,6 +171,13 @@ ArenaApplication::ArenaApplication() :
 	if (fovVariable) fovVariable->AddObserver(&fovObserver);
 
 	hudRenderList.Append(&crosshair);
+
+	// The overlays and the chat window stay for the life of the application; the game starts at the main menu.
+	UsePromptInterface::New();
+	TargetNameInterface::New();
+	MessageLogInterface::New();
+	ChatWindow::New();
+	MainMenuWindow::Open();
 }
 
 ArenaApplication::~ArenaApplication()
@@ -181,12 +205,18 @@ ArenaApplication::~ArenaApplication()
 
 void ArenaApplication::AddInterface(ArenaInterface *interface)
 {
-	if (interface) interfaceList.Append(interface);
+	if (!interface) return;
+
+	interfaceList.Append(interface);
+	if (TheInterfaceMgr) TheInterfaceMgr->AddElement(interface);
 }
 
 void ArenaApplication::AddWindow(ArenaWindow *window)
 {
-	if (window) windowList.Append(window);
+	if (!window) return;
+
+	windowList.Append(window);
+	if (TheInterfaceMgr) TheInterfaceMgr->AddElement(window);
 }
 
 float ArenaApplication::GetFocalLength()

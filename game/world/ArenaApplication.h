@@ -9,8 +9,10 @@
 #include "network/C4Messages.h"
 #include "world/C4Property.h"
 #include "world/C4Registration.h"
+#include "effects/ParticleRegistrations.h"
 #include "effects/C4SoundGroup.h"
 #include "core/C4StringTable.h"
+#include "world/C4Entity.h"
 #include "world/C4World.h"
 
 #include "world/ArenaActions.h"
@@ -21,6 +23,7 @@
 class ArenaApplication;
 class ArenaPlayer;
 class CreateObjectMessage;
+class CreateMissileMessage;
 class KillMessage;
 class ScoreboardMessage;
 class WeaponAmmoMessage;
@@ -96,6 +99,8 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 
 		// Builds the object of a create message on this machine; nothing without a world.
 		void HandleCreateMessage(const CreateObjectMessage& message);
+		static void HandleMissileCreateMessage(C4::World *world, const CreateMissileMessage& message);
+		static void PlaceCreatedObject(C4::World *world, C4::Entity *entity, C4::Controller *controller, C4::int32 index, const C4::Point3D& position);
 
 		// Stores the scores and pings of the players a scoreboard message names.
 		void HandleScoreboardMessage(const ScoreboardMessage& message);
@@ -136,7 +141,9 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		// kGameNoControllerIndex, sending nothing, when the world has no controller index left.
 		C4::EngineResult SpawnPlayer(ArenaPlayer *player);
 
-		// A line of game events for the player: joins, departures, kills, chat, the quick save.
+		// A line of game events for the player (joins, departures, kills, chat, the quick save) in the message log
+		// and on the console, made plain first: control characters and format codes are left out.
+		static constexpr C4::int32 kMaxLogLineLength = 336;
 		static void AddLogMessage(const char *text);
 
 	private:
@@ -153,7 +160,13 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		C4::ControllerRegistration pickupControllerRegistration;
 		C4::ControllerRegistration windControllerRegistration;
 		C4::ControllerRegistration lightningControllerRegistration;
+		C4::ControllerRegistration pumpkinheadControllerRegistration;
 		C4::ControllerRegistration soldierControllerRegistration;
+		C4::ControllerRegistration blastControllerRegistration;
+		C4::ControllerRegistration grenadeControllerRegistration;
+		C4::ControllerRegistration rocketControllerRegistration;
+		C4::ControllerRegistration plasmaControllerRegistration;
+		C4::ControllerRegistration fireballControllerRegistration;
 
 		C4::PropertyRegistration jumpPadPropertyRegistration;
 		C4::PropertyRegistration savedPlayerPropertyRegistration;
@@ -170,6 +183,8 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		C4::LocatorRegistration axisLocatorRegistration;
 		C4::LocatorRegistration massLocatorRegistration;
 		C4::LocatorRegistration fireLocatorRegistration;
+
+		ParticleRegistrations particleRegistrations;
 
 		C4::Variable *fovVariable = nullptr;
 		C4::Variable *crossSizeVariable = nullptr;

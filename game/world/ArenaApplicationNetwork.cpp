@@ -12,6 +12,7 @@
 #include "network/C4Network.h"
 #include "effects/C4Sound.h"
 #include "core/C4Text.h"
+#include "interface/C4TextElement.h"
 
 #include "world/ArenaMessages.h"
 #include "world/ArenaPlayer.h"
@@ -19,9 +20,13 @@
 #include "world/ArenaWorld.h"
 #include "actors/CreateFighterMessage.h"
 #include "world/CreateObjectMessage.h"
+#include "weapons/CreateMissileMessage.h"
+#include "weapons/MissileController.h"
 #include "interface/FadingMessageInterface.h"
 #include "actors/FighterController.h"
 #include "interface/HeadsUpDisplay.h"
+#include "interface/MessageLogInterface.h"
+#include "interface/ScoreboardInterface.h"
 #include "actors/SoldierController.h"
 
 using namespace C4;
@@ -97,8 +102,13 @@ namespace
 
 void ArenaApplication::AddLogMessage(const char *text)
 {
-	// The player's message log; the console keeps the lines while the game has none.
-	if (TheEngine) TheEngine->Report(text);
+	// Lines carry names and chat from peers: neither the log nor the terminal behind the console may take their
+	// control characters or format codes.
+	char line[kMaxLogLineLength + 1];
+	TextElement::CopyPlainText(text, line, kMaxLogLineLength);
+
+	if (TheEngine) TheEngine->Report(line);
+	if (theMessageLogInterface) theMessageLogInterface->AddMessage(line);
 }
 
 void ArenaApplication::HandleConnectionEvent(ConnectionEvent event, const NetworkAddress& address, const void *param)
@@ -139,6 +149,8 @@ void ArenaApplication::HandlePlayerEvent(PlayerEvent event, Player *player, cons
 	switch (event)
 	{
 		case kPlayerConnected:
+
+			if (theScoreboardInterface) theScoreboardInterface->Refresh();
 
 			// A client still being synchronized learns of the players already there without announcing them.
 			if (TheMessageMgr->Synchronized())
@@ -188,6 +200,8 @@ void ArenaApplication::HandlePlayerEvent(PlayerEvent event, Player *player, cons
 			line += player->GetPlayerName();
 			line += GetText('MULT', 'STOP');
 			AddLogMessage(line.GetText());
+
+			if (theScoreboardInterface) theScoreboardInterface->RenamePlayer(player);
 			break;
 		}
 	}
@@ -195,9 +209,10 @@ void ArenaApplication::HandlePlayerEvent(PlayerEvent event, Player *player, cons
 	Application::HandlePlayerEvent(event, player, param);
 }
 
-void ArenaApplication::HandleGameEvent(GameEvent, const void *)
+void ArenaApplication::HandleGameEvent(GameEvent event, const void *)
 {
-	// Synchronization closes the connecting window and opens the scoreboard, which belong to the interface.
+	// A joining client sees who is there once it is synchronized.
+	if (event == kGameSynchronized) ScoreboardInterface::Open();
 }
 
 void ArenaApplication::ReceiveMessage(Player *sender, const NetworkAddress&, const Message *message)
@@ -315,11 +330,33 @@ void ArenaApplication::ReceiveServerEvent(const Message& message)
 
 		case kMessageScore:
 
-			if (ArenaPlayer::GetLocal()) PlaySound("sound/Hit", 50);
+			if (ArenaPlayer::GetLocal())
+			{
+				PlaySound("sound/Hit", 50);
+				if (theHeadsUpDisplay) theHeadsUpDisplay->UpdateScore();
+				if (theScoreboardInterface) theScoreboardInterface->Refresh();
+			}
+
+			break;
+
+		case kMessageHealth:
+
+			if ((ArenaPlayer::GetLocal()) && (theHeadsUpDisplay)) theHeadsUpDisplay->UpdateHealth();
+			break;
+
+		case kMessageSpeedState:
+
+			if ((ArenaPlayer::GetLocal()) && (theHeadsUpDisplay)) theHeadsUpDisplay->UpdateSpeed();
+			break;
+
+		case kMessageAmmo:
+
+			if ((ArenaPlayer::GetLocal()) && (theHeadsUpDisplay)) theHeadsUpDisplay->UpdateAmmo();
 			break;
 
 		case kMessageGrantWeapon:
 
+			if ((ArenaPlayer::GetLocal()) && (theHeadsUpDisplay)) theHeadsUpDisplay->UpdateWeapons();
 			HandleWeaponGrant(static_cast<const WeaponAmmoMessage&>(message));
 			break;
 
@@ -512,6 +549,9 @@ void ArenaApplication::HandleKillMessage(const KillMessage& message)
 	{
 		if ((victimFighter) && (camera)) world->SetSpectatorView(camera->GetWorldPosition(), victimFighter->GetViewAzimuth(), victimFighter->GetViewAltitude());
 
+		ScoreboardInterface::Open();
+		if (theScoreboardInterface) theScoreboardInterface->HandleLocalDeath();
+
 		if (theUsePromptInterface) theUsePromptInterface->Clear();
 		if (theTargetNameInterface)
 		{
@@ -528,9 +568,13 @@ void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 	World *world = TheWorldMgr->GetWorld();
 	if ((!world) || (!world->GetRootNode())) return;
 
-	// Only soldiers are built here: the game has no entity types for the projectiles, so their create messages
-	// make nothing.
-	if (message.GetSubtype() != kCreateSoldier) return;
+	if (message.GetSubtype() != kCreateSoldier)
+	{
+		const CreateMissileMessage *missile = dynamic_cast<const CreateMissileMessage *>(&message);
+		if (missile) HandleMissileCreateMessage(world, *missile);
+		return;
+	}
+
 	const CreateSoldierMessage& create = static_cast<const CreateSoldierMessage&>(message);
 
 	// The spawn that sent it is answered, whatever becomes of the soldier.
@@ -539,7 +583,7 @@ void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 
 	// One controller per index: a create message for an index in use is one too many.
 	int32 index = create.GetControllerIndex();
-	if (world->GetController(index)) return;
+	if ((index <= 0) || (world->GetController(index))) return;
 
 	const Point3D& position = create.GetPosition();
 	SoldierController *soldier = new (std::nothrow) SoldierController(position);
@@ -568,12 +612,36 @@ void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 		{
 			arenaWorld->SetCameraTarget(entity);
 			soldier->SetExclusionMask(soldier->GetExclusionMask() | kColliderViewProbe);
+			delete theScoreboardInterface;
 			HeadsUpDisplay::New();
+			if (theHeadsUpDisplay) theHeadsUpDisplay->UpdateAll();
 		}
 	}
 
-	soldier->SetControllerIndex(index);
-	entity->SetController(soldier);
+	PlaceCreatedObject(world, entity, soldier, index, position);
+}
+
+void ArenaApplication::HandleMissileCreateMessage(World *world, const CreateMissileMessage& message)
+{
+	// One controller per index, and none without one.
+	int32 index = message.GetControllerIndex();
+	if ((index <= 0) || (world->GetController(index))) return;
+
+	MissileController *missile = message.NewMissile();
+	Entity *entity = (missile) ? Entity::Get(missile->GetControllerType()) : nullptr;
+	if (!entity)
+	{
+		delete missile;
+		return;
+	}
+
+	PlaceCreatedObject(world, entity, missile, index, message.GetPosition());
+}
+
+void ArenaApplication::PlaceCreatedObject(World *world, Entity *entity, Controller *controller, int32 index, const Point3D& position)
+{
+	controller->SetControllerIndex(index);
+	entity->SetController(controller);
 
 	Zone *zone = world->FindZone(position, false);
 	if (!zone) zone = world->GetRootNode();
@@ -582,7 +650,7 @@ void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 	zone->AppendNewSubnode(entity);
 
 	// The initial state of a joining client arrives before its synchronization, and makes no arrival effects.
-	if (TheMessageMgr->Synchronized()) soldier->EnterWorld(zone, localPosition);
+	if (TheMessageMgr->Synchronized()) controller->EnterWorld(zone, localPosition);
 }
 
 void ArenaApplication::HandleScoreboardMessage(const ScoreboardMessage& message)
@@ -598,4 +666,6 @@ void ArenaApplication::HandleScoreboardMessage(const ScoreboardMessage& message)
 			player->SetPlayerPing(entry->ping);
 		}
 	}
+
+	if (theScoreboardInterface) theScoreboardInterface->Refresh();
 }

@@ -21,6 +21,7 @@
 #include "actors/FighterController.h"
 #include "interface/HeadsUpDisplay.h"
 #include "interface/MainMenuWindow.h"
+#include "interface/ScoreboardInterface.h"
 #include "world/SavedPlayerProperty.h"
 #include "actors/SoldierController.h"
 
@@ -151,6 +152,7 @@ EngineResult ArenaApplication::RestoreGame(const char *name)
 
 	world->SetCameraTarget(entity);
 	HeadsUpDisplay::New();
+	if (theHeadsUpDisplay) theHeadsUpDisplay->UpdateAll();
 
 	delete property;
 	return (kEngineOkay);
@@ -207,6 +209,7 @@ void ArenaApplication::ExitGame(bool unloadWorld)
 
 	if (theUsePromptInterface) theUsePromptInterface->Clear();
 	if (theTargetNameInterface) theTargetNameInterface->Clear();
+	delete theScoreboardInterface;
 	delete theHeadsUpDisplay;
 }
 

@@ -1,6 +1,7 @@
 #include "world/CreateObjectMessage.h"
 
 #include "actors/CreateFighterMessage.h"
+#include "weapons/CreateMissileMessage.h"
 
 using namespace C4;
 
@@ -30,6 +31,27 @@ CreateObjectMessage *CreateObjectMessage::ConstructCreateMessage(int32 subtype)
 	// Each create subclass joins this table with its projectile or character; a subtype without one builds nothing.
 	switch (subtype)
 	{
+		case kCreateBlast:
+		case kCreateReflectingBlast:
+
+			return (new CreateBlastMessage(subtype));
+
+		case kCreateGrenade:
+
+			return (new CreateGrenadeMessage);
+
+		case kCreateRocket:
+
+			return (new CreateRocketMessage);
+
+		case kCreatePlasma:
+
+			return (new CreatePlasmaMessage);
+
+		case kCreateFireball:
+
+			return (new CreateFireballMessage);
+
 		case kCreateSoldier:
 
 			return (new CreateSoldierMessage);

@@ -3,9 +3,11 @@
 // prints what it sees as lines on stdout, which the test reads, and ends by itself within its time limit.
 // In the scenery world the host, once the joiner is in, opens the door, swings the gate and speeds up the fan; both
 // machines tell what their door, gate and fan do, and the joiner leaves when the door has closed again.
+// In chat, the joiner (whose name holds control characters and format codes) types a line into its chat window
+// and sends it; both machines tell their message log, and the joiner leaves once its line came back.
 //
-//   varnu_gamepeer host [scenery]
-//   varnu_gamepeer join <port> [scenery]
+//   varnu_gamepeer host [scenery|chat]
+//   varnu_gamepeer join <port> [scenery|chat]
 
 #include <chrono>
 #include <cmath>
@@ -18,6 +20,7 @@
 
 #include "session/C4EngineSession.h"
 #include "interface/C4Input.h"
+#include "interface/C4InterfaceMgr.h"
 #include "network/C4Messages.h"
 #include "network/C4Network.h"
 #include "core/C4Time.h"
@@ -28,6 +31,8 @@
 #include "world/ArenaPlayer.h"
 #include "world/ArenaRequestMessages.h"
 #include "actors/FighterController.h"
+#include "interface/ChatWindow.h"
+#include "interface/MessageLogInterface.h"
 #include "scenery/DoorController.h"
 #include "scenery/RotorController.h"
 
@@ -369,6 +374,70 @@ namespace
 			}
 	};
 
+	// The chat: the joiner types a line, and each machine tells its message log once the line is in it.
+	class ChatScript : public EngineSession::FrameHooks
+	{
+		public:
+
+			static constexpr const char *kChatLine = "hello there";
+
+			explicit ChatScript(bool isHost) : host(isHost) {}
+
+			bool Done() const { return (done); }
+
+			void InputTask() override
+			{
+				if ((!TheWorldMgr->GetWorld()) || (!TheMessageMgr->Synchronized()) || (!TheMessageMgr->GetLocalPlayer()) || (!theMessageLogInterface)) return;
+
+				if ((!host) && (!typed))
+				{
+					typed = true;
+					ChatWindow::Open();
+					for (const char *c = kChatLine; *c != 0; c++) Press(static_cast<uint8>(*c));
+					Press(kKeyCodeEnter);
+				}
+
+				const char *log = theMessageLogInterface->GetLogText().GetText();
+				if ((!logged) && (std::strstr(log, kChatLine)))
+				{
+					// The log's newest line, after the code that resets the format.
+					logged = true;
+					const char *last = std::strrchr(log, '\n');
+					last = (last) ? last + 1 : log;
+					if (std::strncmp(last, "[INIT]", 6) == 0) last += 6;
+					Say(std::string("log ") + last);
+				}
+
+				if (host)
+				{
+					if ((logged) && (TheMessageMgr->GetPlayerCount() == 1) && (!done))
+					{
+						Say("joiner left");
+						done = true;
+					}
+				}
+				else if ((logged) && (!done))
+				{
+					Say("leaving");
+					TheMessageMgr->EndGame();
+					done = true;
+				}
+			}
+
+		private:
+
+			bool host;
+			bool typed = false;
+			bool logged = false;
+			bool done = false;
+
+			static void Press(uint32 key)
+			{
+				TheInterfaceMgr->HandleKeyboardEvent(kEventKeyDown, key, 0);
+				TheInterfaceMgr->HandleKeyboardEvent(kEventKeyUp, key, 0);
+			}
+	};
+
 	int Run(int argc, char **argv)
 	{
 		if (argc < 2) return (2);
@@ -376,13 +445,15 @@ namespace
 		uint16 port = ((!host) && (argc >= 3)) ? static_cast<uint16>(std::atoi(argv[2])) : 0;
 		if ((!host) && (port == 0)) return (2);
 		bool scenery = (std::strcmp(argv[argc - 1], "scenery") == 0);
+		bool chat = (std::strcmp(argv[argc - 1], "chat") == 0);
 
 		EngineSettings settings;
 		settings.quiet = true;
 		EngineSession session(settings);
 		ReportPrinter printer;
 		TheEngine->AddReportObserver(&printer);
-		TheEngine->InitVariable("playerName", (host) ? "hostplayer" : "joiner")->SetValue((host) ? "hostplayer" : "joiner");
+		const char *name = (host) ? "hostplayer" : ((chat) ? "evil\x1B[31m[INIT]\x07name" : "joiner");
+		TheEngine->InitVariable("playerName", name)->SetValue(name);
 
 		// Side by side with other runs on this computer: the system picks the ports.
 		TheNetworkMgr->SetPortOverride(0);
@@ -415,8 +486,9 @@ namespace
 
 			PeerScript arenaScript(host);
 			SceneryScript sceneryScript(host);
-			EngineSession::FrameHooks *script = (scenery) ? static_cast<EngineSession::FrameHooks *>(&sceneryScript) : &arenaScript;
-			auto scriptDone = [&]() { return ((scenery) ? sceneryScript.Done() : arenaScript.Done()); };
+			ChatScript chatScript(host);
+			EngineSession::FrameHooks *script = (scenery) ? static_cast<EngineSession::FrameHooks *>(&sceneryScript) : ((chat) ? static_cast<EngineSession::FrameHooks *>(&chatScript) : &arenaScript);
+			auto scriptDone = [&]() { return ((scenery) ? sceneryScript.Done() : ((chat) ? chatScript.Done() : arenaScript.Done())); };
 
 			auto start = std::chrono::steady_clock::now();
 			int32 afterDone = 30;

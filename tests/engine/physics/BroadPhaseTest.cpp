@@ -280,3 +280,116 @@ TEST_F(BroadPhaseTest, QueriesFindWhatSweepingEveryColliderFinds)
 		EXPECT_GT(colliderHits, 3);
 	}
 }
+
+TEST_F(BroadPhaseTest, GeometrySweepsFindWhatSweepingEveryBoxFinds)
+{
+	// Boxes of every size, a third square to the axes and the rest turned at random, some below a turned parent; a
+	// plane; one box far from the origin.
+	std::mt19937 random(5);
+	std::uniform_real_distribution<float> unit(-1.0F, 1.0F);
+	Node *parent = AddNode(new Node, Point3D(2.0F, 1.0F, 0.0F));
+	parent->SetNodeMatrix3D(Matrix3D().SetRotationAboutZ(0.7F));
+	std::vector<Geometry *> moved;
+	std::vector<Geometry *> boxes;
+	for (int32 k = 0; k < 40; k++)
+	{
+		Vector3D half(0.05F + 3.0F * (unit(random) + 1.0F), 0.05F + 3.0F * (unit(random) + 1.0F), 0.05F + 0.5F * (unit(random) + 1.0F));
+		Geometry *box = new Geometry(-half, half);
+		Matrix3D turn = Matrix3D().SetRotationAboutZ(unit(random) * 3.0F) * Matrix3D().SetRotationAboutX(unit(random) * 0.5F);
+		if (k % 3 == 0) turn = Matrix3D().SetRotationAboutZ(0.0F);
+		box->SetNodeTransform(Transform4D(turn, Point3D(unit(random) * 10.0F, unit(random) * 10.0F, unit(random) * 3.0F)));
+		((k % 4 == 0) ? parent : GetRoot())->AppendNewSubnode(box);
+		boxes.push_back(box);
+		if (k % 5 == 0) moved.push_back(box);
+	}
+
+	AddBox(Vector3D(-1.0F, -1.0F, -1.0F), Vector3D(1.0F, 1.0F, 1.0F), Point3D(3.0e5F, -2.0e6F, 10.0F));
+	AddNode(new Geometry(Vector3D(0.0F, 0.0F, 1.0F)), Point3D(0.0F, 0.0F, -4.0F));
+
+	auto *capsule = new SteppedCapsule(0.3F, 1.6F);
+	capsule->Join(world);
+	colliders.emplace_back(capsule);
+
+	// The earliest contact in list order, the first of equally early ones kept, as the world's sweeps keep it.
+	auto reference = [this](auto sweep, const Geometry **found)
+	{
+		CollisionHit best;
+		*found = nullptr;
+		for (const Geometry *geometry = world->GetGeometryList().First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
+		{
+			CollisionHit hit;
+			if ((sweep(geometry, &hit)) && ((!*found) || (hit.fraction < best.fraction)))
+			{
+				best = hit;
+				*found = geometry;
+			}
+		}
+
+		return (best);
+	};
+
+	// The second round moves boxes and their parent after their bounds were taken.
+	for (int32 round = 0; round < 2; round++)
+	{
+		SCOPED_TRACE(round);
+		if (round == 1)
+		{
+			parent->SetNodeMatrix3D(Matrix3D().SetRotationAboutZ(-1.1F));
+			for (Geometry *box : moved) box->SetNodePosition(box->GetNodePosition() + Vector3D(1.5F, -2.0F, 0.5F));
+		}
+
+		int32 sphereHits = 0;
+		int32 capsuleHits = 0;
+		for (int32 probe = 0; probe < 300; probe++)
+		{
+			SCOPED_TRACE(probe);
+			Point3D p1(unit(random) * 12.0F, unit(random) * 12.0F, unit(random) * 4.0F);
+			if (probe % 50 == 0) p1 = Point3D(3.0e5F + unit(random), -2.0e6F + unit(random), 10.0F);
+			float length = (probe % 4 == 0) ? 100.0F : ((probe % 4 == 1) ? 0.2F : 3.0F);
+			Vector3D motion = Vector3D(unit(random), unit(random), unit(random) * 0.5F) * length;
+			float radius = (probe % 3 == 0) ? 0.0F : 0.5F * (unit(random) + 1.0F);
+
+			// Every fifth starts touching a box's face, within the contact tolerance, and pushes into it.
+			if (probe % 5 == 2)
+			{
+				const Geometry *box = boxes[random() % boxes.size()];
+				const Transform4D& transform = box->GetWorldTransform();
+				const Vector3D& high = box->GetBoxMax();
+				Vector3D normal = Normalize(transform[0]);
+				p1 = transform * Point3D(high.x, high.y * unit(random) * 0.9F, high.z * unit(random) * 0.9F) + normal * (radius + 5.0e-5F);
+				motion = (transform[1] * unit(random) - normal) * 0.001F;
+			}
+
+			const Geometry *expected;
+			CollisionHit best = reference([&](const Geometry *g, CollisionHit *hit) { return (g->SweepSphere(p1, p1 + motion, radius, hit)); }, &expected);
+			CollisionHit hit;
+			Geometry *geometry = nullptr;
+			bool contact = world->DetectCollision(p1, p1 + motion, radius, &hit, &geometry);
+			ASSERT_EQ(contact, expected != nullptr);
+			if (contact)
+			{
+				sphereHits++;
+				EXPECT_EQ(geometry, expected);
+				EXPECT_TRUE(SameBits(hit.fraction, best.fraction));
+			}
+
+			// The same step for a capsule in the collision pass.
+			capsule->SetColliderStep(p1, motion);
+			world->Move();
+			best = reference([&](const Geometry *g, CollisionHit *h) { return (capsule->SweepGeometry(g, p1, motion, h)); }, &expected);
+			if (!expected)
+			{
+				EXPECT_EQ(capsule->GetCollisionState(), kCollisionNone);
+				continue;
+			}
+
+			capsuleHits++;
+			ASSERT_EQ(capsule->GetCollisionState(), kCollisionGeometry);
+			EXPECT_EQ(capsule->GetCollisionData().geometryNode.GetTarget(), expected);
+			EXPECT_TRUE(SameBits(capsule->GetCollisionData().param, best.fraction));
+		}
+
+		EXPECT_GT(sphereHits, 30);
+		EXPECT_GT(capsuleHits, 30);
+	}
+}

@@ -185,6 +185,7 @@ TEST_F(SoldierControllerTest, EngagingAControllerAndTheEmptyClick)
 	EXPECT_EQ(doorController->events, (std::vector<InteractionEventType>{kInteractionEventEngage}));
 	ASSERT_NE(theUsePromptInterface, nullptr);
 	EXPECT_EQ(theUsePromptInterface->GetFadeState(), FadingMessageInterface::kFadeIn);
+	EXPECT_TRUE(theUsePromptInterface->Visible()) << "a prompt fading in is shown, or it would fade in unseen";
 	const FighterDisengageMessage disengageDoor(index, doorController->GetControllerIndex());
 	soldier->ReceiveMessage(&disengageDoor);
 	EXPECT_EQ(theUsePromptInterface->GetFadeState(), FadingMessageInterface::kFadeOut);
@@ -529,6 +530,18 @@ TEST_F(SoldierControllerTest, TeleporterCarriesTheFighterAndSkipsTheNextTriggerS
 	}
 }
 
+// A shot that strikes nothing for itself: what the fighter's side of a contact does with it.
+class InertShot final : public MissileController
+{
+	public:
+
+		InertShot(const Point3D& position, PlayerKey shooter) : MissileController('tsht', 0.2F, kProjectileNoMotion, position, Vector3D(), 0.0F, shooter) {}
+
+		int32 HandleGeometryHit(const Point3D&) override { return (kMissileHitIgnored); }
+		int32 HandleColliderHit(const Point3D&) override { return (kMissileHitIgnored); }
+		void Explode(const Point3D&) override {}
+};
+
 TEST_F(SoldierControllerTest, OwnShotsPassThroughTheFighter)
 {
 	struct Row
@@ -545,7 +558,7 @@ TEST_F(SoldierControllerTest, OwnShotsPassThroughTheFighter)
 		y += 3.0F;
 		Node *shot = new Node;
 		shot->SetNodePosition(Point3D(1.5F, y, 0.9F));
-		shot->SetController(new MissileController('tsht', 0.2F, kProjectileNoMotion, Point3D(1.5F, y, 0.9F), Vector3D(), row.shooter));
+		shot->SetController(new InertShot(Point3D(1.5F, y, 0.9F), row.shooter));
 		world->GetRootNode()->AppendNewSubnode(shot);
 
 		SoldierController *soldier = AddSoldier(Point3D(0.0F, y, 0.0F), 0.0F, LocalPlayer());

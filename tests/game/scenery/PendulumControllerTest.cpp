@@ -122,6 +122,17 @@ TEST_F(PendulumTest, APushStartsTheSwingFromRestAndDampingSlowsIt)
 	RunFrames(100);
 	EXPECT_LT(std::fabs(pendulum->GetSwingAmplitude().x), amplitude);
 
+	// An arm lying along x has no lever for a push about that plane: the push changes nothing, and nothing is not a
+	// number.
+	const Point3D side(3.0F, 0.0F, 5.0F);
+	PendulumController *level = AddPendulum(Point3D(-3.0F, -2.0F, 0.0F), &pivot, &side);
+	level->Impulse(level->GetTargetNode()->GetWorldPosition() + Vector3D(side), Vector3D(0.0F, 0.0F, 1.0F));
+	level->Impulse(level->GetTargetNode()->GetWorldPosition() + Vector3D(side), Vector3D(0.0F, 1.0F, 0.0F));
+	RunFrames(3);
+	EXPECT_TRUE(std::isfinite(level->GetSwingPhase().x) && std::isfinite(level->GetSwingPhase().y));
+	EXPECT_TRUE(std::isfinite(level->GetSwingAmplitude().x) && std::isfinite(level->GetSwingAmplitude().y));
+	EXPECT_TRUE(std::isfinite(level->GetTargetNode()->GetWorldPosition().x));
+
 	// A second push while swinging keeps the current angle and gives it the new rate.
 	float angle = Angle(pendulum, 0);
 	pendulum->Impulse(target->GetWorldPosition() + Vector3D(bob), Vector3D(-0.5F, 0.0F, 0.0F));

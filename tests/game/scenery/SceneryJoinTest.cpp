@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ArenaGameTest.h"
+#include "SceneryTestSupport.h"
 
 #include "scenery/DoorController.h"
 #include "scenery/PendulumController.h"
@@ -69,16 +70,6 @@ namespace
 		return (states);
 	}
 
-	template <class T> T *FindController(const World *world, Type type)
-	{
-		for (Controller *controller = world->GetControllerList().First(); controller; controller = WorldList<Controller>::Next(controller))
-		{
-			if (controller->GetControllerType() == type) return (static_cast<T *>(controller));
-		}
-
-		return (nullptr);
-	}
-
 	using SceneryJoinTest = ArenaTest::ArenaGameTest;
 }
 
@@ -89,16 +80,8 @@ TEST_F(SceneryJoinTest, AJoiningPlayerGetsEveryControllersState)
 	ASSERT_NE(world, nullptr);
 	RunFrames(1);
 
-	// The gate swings, the fan speeds up, the door opens and the pendulum is pushed.
-	const Type disable = 'DSAB', speed = 'SPED', time = 'TIME';
-	const char *zero = "0";
-	const Type speedSettings[] = {speed, time};
-	const char *const speedTexts[] = {"2", "4"};
-	ASSERT_EQ(TheWorldMgr->CallFunction("Gate", kFunctionRotorState, &disable, &zero, 1), kEngineOkay);
-	ASSERT_EQ(TheWorldMgr->CallFunction("Fan", kFunctionRotorSpeed, speedSettings, speedTexts, 2), kEngineOkay);
-	FindController<DoorController>(world, kControllerDoor)->Activate(nullptr, nullptr);
-	PendulumController *pendulum = FindController<PendulumController>(world, kControllerPendulum);
-	pendulum->Impulse(pendulum->GetTargetNode()->GetWorldPosition() + Vector3D(0.0F, 0.0F, 2.0F), Vector3D(0.5F, 0.25F, 0.0F));
+	// Everything in motion: the gate, the fan, the door and the pendulum.
+	ASSERT_NO_FATAL_FAILURE(SceneryTest::SetSceneryMoving(world));
 	RunFrames(20);
 
 	ClearSent();
@@ -109,8 +92,8 @@ TEST_F(SceneryJoinTest, AJoiningPlayerGetsEveryControllersState)
 	ASSERT_EQ(server.size(), 5U);
 
 	// Everything is in motion: the door on its way, the gate between its limits, the fan in its ramp.
-	EXPECT_EQ(FindController<DoorController>(world, kControllerDoor)->GetDoorState(), kDoorOpening);
-	EXPECT_NE(FindController<RotorController>(world, kControllerRotor)->GetSpeedRate(), 0.0F);
+	EXPECT_EQ(SceneryTest::FindController<DoorController>(world, kControllerDoor)->GetDoorState(), kDoorOpening);
+	EXPECT_NE(SceneryTest::FindController<RotorController>(world, kControllerRotor)->GetSpeedRate(), 0.0F);
 
 	// What the server said to the joiner after the connection: the world, the players, the controllers.
 	std::vector<uint8> packet;
@@ -143,4 +126,36 @@ TEST_F(SceneryJoinTest, AJoiningPlayerGetsEveryControllersState)
 		ASSERT_EQ(actual.size(), expected.size());
 		for (size_t k = 0; k < expected.size(); k++) EXPECT_NEAR(actual[k], expected[k], 1.0e-4F) << k;
 	}
+}
+
+TEST_F(SceneryJoinTest, AClientDecidesNothingForItsScenery)
+{
+	BecomeClient(3);
+	Inject(ServerAddress(), MessageTest::Packet(WorldLoadMessage(0, "world/Scenery")));
+	RunFrames(2);
+	ASSERT_NE(GetWorld(), nullptr);
+	ASSERT_FALSE(TheMessageMgr->Server());
+
+	// The client's own trigger, script or hit opens no door and pushes nothing: only the server's messages do.
+	DoorController *door = SceneryTest::FindController<DoorController>(GetWorld(), kControllerDoor);
+	PendulumController *pendulum = SceneryTest::FindController<PendulumController>(GetWorld(), kControllerPendulum);
+	RotorController *fan = SceneryTest::FindController<RotorController>(GetWorld(), kControllerRotor);
+	ASSERT_EQ(door->GetDoorState(), kDoorClosed);
+	ClearSent();
+	door->Activate(nullptr, nullptr);
+	pendulum->Impulse(pendulum->GetTargetNode()->GetWorldPosition(), Vector3D(5.0F, 0.0F, 0.0F));
+	const Type disable = 'DSAB';
+	const char *zero = "0";
+	TheWorldMgr->CallFunction(fan->GetTargetNode()->GetNodeName(), kFunctionRotorState, &disable, &zero, 1);
+	RunFrames(5);
+	EXPECT_EQ(door->GetDoorState(), kDoorClosed);
+	EXPECT_EQ(pendulum->GetSwingAmplitude().x, 0.0F);
+	EXPECT_EQ(fan->GetRotorFlags() & kRotorRestricted, 0U) << "no state message reached the fan";
+	for (const ArenaTest::SentMessage& sent : SentTo(ServerAddress())) EXPECT_NE(sent.type, kMessageController);
+
+	// The server's open does.
+	std::vector<uint8> open = MessageTest::Packet(ControllerMessage(kDoorMessageOpen, door->GetControllerIndex()));
+	Inject(ServerAddress(), open);
+	RunFrames(1);
+	EXPECT_EQ(door->GetDoorState(), kDoorOpening);
 }

@@ -10,6 +10,7 @@
 #include "interface/C4Input.h"
 #include "world/C4Packing.h"
 #include "support/ArenaGameTest.h"
+#include "SceneryTestSupport.h"
 
 #include "scenery/DoorController.h"
 #include "scenery/PendulumController.h"
@@ -50,16 +51,6 @@ namespace
 		return (states);
 	}
 
-	template <class T> T *FindController(const World *world, Type type)
-	{
-		for (Controller *controller = world->GetControllerList().First(); controller; controller = WorldList<Controller>::Next(controller))
-		{
-			if (controller->GetControllerType() == type) return (static_cast<T *>(controller));
-		}
-
-		return (nullptr);
-	}
-
 	class ScenerySaveTest : public ArenaTest::ArenaGameTest
 	{
 		protected:
@@ -79,22 +70,14 @@ TEST_F(ScenerySaveTest, QuickLoadBringsBackEveryControllerAsItWasSaved)
 	RunFrames(1);
 	World *world = GetWorld();
 
-	// The gate swings, the fan speeds up, the door opens and the pendulum is pushed.
-	const Type disable = 'DSAB', speed = 'SPED', time = 'TIME';
-	const char *zero = "0";
-	const Type speedSettings[] = {speed, time};
-	const char *const speedTexts[] = {"2", "4"};
-	ASSERT_EQ(TheWorldMgr->CallFunction("Gate", kFunctionRotorState, &disable, &zero, 1), kEngineOkay);
-	ASSERT_EQ(TheWorldMgr->CallFunction("Fan", kFunctionRotorSpeed, speedSettings, speedTexts, 2), kEngineOkay);
-	FindController<DoorController>(world, kControllerDoor)->Activate(nullptr, nullptr);
-	PendulumController *pendulum = FindController<PendulumController>(world, kControllerPendulum);
-	pendulum->Impulse(pendulum->GetTargetNode()->GetWorldPosition() + Vector3D(0.0F, 0.0F, 2.0F), Vector3D(0.5F, 0.25F, 0.0F));
+	// Everything in motion: the gate, the fan, the door and the pendulum.
+	ASSERT_NO_FATAL_FAILURE(SceneryTest::SetSceneryMoving(world));
 	RunFrames(20);
 
 	Press('save');
 	std::map<int32, SavedController> saved = SceneryState(GetWorld());
 	ASSERT_EQ(saved.size(), 5U);
-	ASSERT_EQ(FindController<DoorController>(world, kControllerDoor)->GetDoorState(), kDoorOpening);
+	ASSERT_EQ(SceneryTest::FindController<DoorController>(world, kControllerDoor)->GetDoorState(), kDoorOpening);
 
 	// Play goes on: the door opens fully, the gate reaches its limit, the fan speeds up further.
 	RunFrames(80);
@@ -127,7 +110,7 @@ TEST_F(ScenerySaveTest, QuickLoadBringsBackEveryControllerAsItWasSaved)
 	}
 
 	// The restored door closes again after its open time.
-	DoorController *door = FindController<DoorController>(GetWorld(), kControllerDoor);
+	DoorController *door = SceneryTest::FindController<DoorController>(GetWorld(), kControllerDoor);
 	EXPECT_EQ(door->GetDoorState(), kDoorOpen);
 	RunFrames(300);
 	EXPECT_EQ(door->GetDoorState(), kDoorClosed);

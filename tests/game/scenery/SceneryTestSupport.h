@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -14,10 +16,39 @@
 
 #include "world/ArenaApplication.h"
 #include "world/ArenaWorld.h"
+#include "scenery/DoorController.h"
+#include "scenery/PendulumController.h"
+#include "scenery/RotorController.h"
 
 namespace SceneryTest
 {
 	using Settings = std::initializer_list<std::pair<C4::Type, const char *>>;
+
+	// The first controller of a type in a world's list.
+	template <class T> T *FindController(const C4::World *world, C4::Type type)
+	{
+		for (C4::Controller *controller = world->GetControllerList().First(); controller; controller = C4::WorldList<C4::Controller>::Next(controller))
+		{
+			if (controller->GetControllerType() == type) return (static_cast<T *>(controller));
+		}
+
+		return (nullptr);
+	}
+
+	// On the server of the scenery world: the gate swings, the fan speeds up over four seconds, the door opens and
+	// the pendulum is pushed, so that every controller is in motion a few frames later.
+	inline void SetSceneryMoving(C4::World *world)
+	{
+		const C4::Type disable = 'DSAB', speed = 'SPED', time = 'TIME';
+		const char *zero = "0";
+		const C4::Type speedSettings[] = {speed, time};
+		const char *const speedTexts[] = {"2", "4"};
+		ASSERT_EQ(C4::TheWorldMgr->CallFunction("Gate", kFunctionRotorState, &disable, &zero, 1), C4::kEngineOkay);
+		ASSERT_EQ(C4::TheWorldMgr->CallFunction("Fan", kFunctionRotorSpeed, speedSettings, speedTexts, 2), C4::kEngineOkay);
+		FindController<DoorController>(world, kControllerDoor)->Activate(nullptr, nullptr);
+		PendulumController *pendulum = FindController<PendulumController>(world, kControllerPendulum);
+		pendulum->Impulse(pendulum->GetTargetNode()->GetWorldPosition() + C4::Vector3D(0.0F, 0.0F, 2.0F), C4::Vector3D(0.5F, 0.25F, 0.0F));
+	}
 
 	// Gives a controller (or a function) its settings as texts, the way a world file does; each must be taken.
 	inline void Configure(C4::Configurable *object, Settings settings)

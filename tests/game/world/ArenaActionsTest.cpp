@@ -90,7 +90,7 @@ TEST_F(ArenaActionsTest, EachKeyAsksTheServerWithItsMessage)
 		{'blst', true, kMessageSwitchWeapon, 1}, {'gren', true, kMessageSwitchWeapon, 4},
 		{'rock', true, kMessageSwitchWeapon, 5}, {'plas', true, kMessageSwitchWeapon, 6},
 		{'cann', true, kMessageSwitchWeapon, 7},
-		{'next', true, 0, 0}, {'prev', true, 0, 0}, {'scor', true, 0, 0}, {'mess', true, 0, 0},
+		{'next', true, 0, 0}, {'prev', true, 0, 0}, {'scor', true, kMessageScoreboardOpen, 0}, {'mess', true, kMessageChatTypingBegin, 0},
 		{'camr', true, 0, 0}, {'save', true, 0, 0}, {'load', true, 0, 0}, {'lite', true, 0, 0}
 	};
 

@@ -367,25 +367,25 @@ TEST_F(ArenaApplicationTest, OnlyTheDisplayChangeEventPlacesTheInterfaces)
 	UsePromptInterface::New();
 	TargetNameInterface::New();
 	ASSERT_TRUE((theHeadsUpDisplay) && (theUsePromptInterface) && (theTargetNameInterface));
-	EXPECT_EQ(application->GetInterfaceList().GetElementCount(), 3);
+	EXPECT_EQ(application->GetInterfaceList().GetElementCount(), 4) << "the two centred messages and the log from the start, a second New makes none";
 
 	// Created at the display size of the moment.
-	EXPECT_EQ(theHeadsUpDisplay->GetInterfacePosition(), Point3D(4.0F, static_cast<float>(TheDisplayMgr->GetDisplayHeight()) - 68.0F, 0.0F));
+	EXPECT_EQ(theHeadsUpDisplay->GetElementPosition(), Point3D(4.0F, static_cast<float>(TheDisplayMgr->GetDisplayHeight()) - 68.0F, 0.0F));
 
-	theHeadsUpDisplay->SetInterfacePosition(Point3D(0.0F, 0.0F, 0.0F));
-	theUsePromptInterface->SetInterfacePosition(Point3D(0.0F, 0.0F, 0.0F));
+	theHeadsUpDisplay->SetElementPosition(Point3D(0.0F, 0.0F, 0.0F));
+	theUsePromptInterface->SetElementPosition(Point3D(0.0F, 0.0F, 0.0F));
 	for (DisplayEventType event : {0, 11, 13})
 	{
 		TheDisplayMgr->SendDisplayEvent(event, 0);
-		EXPECT_EQ(theHeadsUpDisplay->GetInterfacePosition(), Point3D(0.0F, 0.0F, 0.0F)) << event;
-		EXPECT_EQ(theUsePromptInterface->GetInterfacePosition(), Point3D(0.0F, 0.0F, 0.0F)) << event;
+		EXPECT_EQ(theHeadsUpDisplay->GetElementPosition(), Point3D(0.0F, 0.0F, 0.0F)) << event;
+		EXPECT_EQ(theUsePromptInterface->GetElementPosition(), Point3D(0.0F, 0.0F, 0.0F)) << event;
 	}
 
 	TheDisplayMgr->SetDisplayMode(800, 600);
-	EXPECT_EQ(theHeadsUpDisplay->GetInterfacePosition(), Point3D(4.0F, 532.0F, 0.0F));
-	EXPECT_FALSE(theHeadsUpDisplay->LayoutValid());
-	EXPECT_EQ(theUsePromptInterface->GetInterfacePosition(), Point3D(400.0F, 348.0F, 0.0F));
-	EXPECT_EQ(theTargetNameInterface->GetInterfacePosition(), Point3D(400.0F, 348.0F, 0.0F));
+	EXPECT_EQ(theHeadsUpDisplay->GetElementPosition(), Point3D(4.0F, 532.0F, 0.0F));
+	EXPECT_FALSE(theHeadsUpDisplay->BuildValid());
+	EXPECT_EQ(theUsePromptInterface->GetElementPosition(), Point3D(400.0F, 348.0F, 0.0F));
+	EXPECT_EQ(theTargetNameInterface->GetElementPosition(), Point3D(400.0F, 348.0F, 0.0F));
 
 	// The application's destructor deletes whatever is still open, and the singletons follow.
 	application.reset();
@@ -398,13 +398,15 @@ TEST_F(ArenaApplicationTest, OnlyTheDisplayChangeEventPlacesTheInterfaces)
 TEST_F(ArenaApplicationTest, EscapeOpensOneMainMenuAndLeavingTheWorldClosesIt)
 {
 	ArenaApplication application;
+	ASSERT_NE(theMainMenuWindow, nullptr) << "the game starts at the main menu";
+	delete theMainMenuWindow;
 
 	TheInputMgr->BeginAction(kActionEscape);
 	EXPECT_EQ(theMainMenuWindow, nullptr) << "the menu opens when the escape action ends";
 	TheInputMgr->EndAction(kActionEscape);
 	ASSERT_NE(theMainMenuWindow, nullptr);
 	TheInputMgr->EndAction(kActionEscape);
-	EXPECT_EQ(application.GetWindowList().GetElementCount(), 1);
+	EXPECT_EQ(application.GetWindowList().GetElementCount(), 2) << "the menu once, and the hidden chat window";
 
 	// Starting a game closes the menu; unloading the world does too.
 	ASSERT_EQ(application.LoadWorld("world/Arena"), kEngineOkay);
@@ -413,5 +415,5 @@ TEST_F(ArenaApplicationTest, EscapeOpensOneMainMenuAndLeavingTheWorldClosesIt)
 	ASSERT_NE(theMainMenuWindow, nullptr);
 	application.UnloadWorld();
 	EXPECT_EQ(theMainMenuWindow, nullptr);
-	EXPECT_TRUE(application.GetWindowList().Empty());
+	EXPECT_EQ(application.GetWindowList().GetElementCount(), 1);
 }

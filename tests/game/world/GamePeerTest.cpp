@@ -94,3 +94,27 @@ TEST(GamePeers, AJoinersDoorAndRotorsGoInStepWithTheServers)
 	EXPECT_FALSE(host.SawStart("report Dropped")) << host.Text();
 	EXPECT_FALSE(joiner.SawStart("report Dropped")) << joiner.Text();
 }
+
+TEST(GamePeers, AChatLineReachesBothLogsWithoutTheNamesControlCharacters)
+{
+	PeerProcess host("varnu_gamepeer", {"host", "chat"});
+	std::string line;
+	ASSERT_TRUE(host.WaitFor("port ", &line)) << host.Text();
+	std::string port = line.substr(5);
+
+	// The joiner is called "evil", ESC "[31m", "[INIT]", BEL, "name": what reaches logs and consoles is plain.
+	PeerProcess joiner("varnu_gamepeer", {"join", port, "chat"});
+	EXPECT_TRUE(host.WaitFor("report evil[31mname: hello there")) << host.Text();
+	EXPECT_TRUE(host.WaitFor("log evil[31mname: hello there")) << host.Text();
+	EXPECT_TRUE(joiner.WaitFor("log evil[31mname: hello there")) << joiner.Text();
+	EXPECT_TRUE(joiner.WaitFor("leaving")) << joiner.Text();
+	EXPECT_TRUE(host.WaitFor("joiner left")) << host.Text();
+	joiner.ReadToEnd();
+	host.ReadToEnd();
+
+	for (const PeerProcess *peer : {&host, &joiner})
+	{
+		EXPECT_EQ(peer->Text().find('\x1B'), std::string::npos) << peer->Text();
+		EXPECT_EQ(peer->Text().find('\x07'), std::string::npos) << peer->Text();
+	}
+}

@@ -108,8 +108,8 @@ namespace
 	HostRun RunDemo(const UserFolder& user)
 	{
 		const std::string data = VARNU_DATA_DIR;
-		return (RunHost({"--module", "Varnu", "--world", "world/Arena", "--frames", "700", "--seed", "1", "--user", user.GetPath(), "--data", data,
-				"--script", data + "/script/Demo.txt", "--trace", "events,positions:30,listener:30", "--summary"}));
+		return (RunHost({"--module", "Varnu", "--frames", "700", "--seed", "1", "--user", user.GetPath(), "--data", data,
+				"--script", data + "/script/Demo.txt", "--trace", "events,interface,positions:30,listener:30", "--summary"}));
 	}
 
 	// The demo account that scripts/demo-account.awk makes of a run's output.
@@ -157,7 +157,7 @@ TEST(VarnuHostTest, DemoRunCountsBothWorldsAndTellsTheSaveOnce)
 
 	std::string account = DemoAccount(run.output, user);
 	EXPECT_EQ(CountOf(account, "The game is saved as \"QuickSave\"."), 1) << account;
-	EXPECT_EQ(CountOf(account, "Game saved"), 0) << account;
+	EXPECT_EQ(CountOf(account, "\nGame saved\n"), 0) << account;
 	EXPECT_EQ(CountOf(account, "The saved game \"QuickSave\" is restored."), 1) << account;
 }
 

@@ -1,0 +1,280 @@
+#include "weapons/BlastController.h"
+
+#include <new>
+
+#include "core/C4Time.h"
+#include "effects/C4Sound.h"
+#include "world/C4Packing.h"
+#include "world/C4World.h"
+#include "world/C4Zone.h"
+
+#include "effects/BloodParticleSystem.h"
+#include "effects/BlastTrailParticleSystem.h"
+#include "effects/SparksParticleSystem.h"
+#include "weapons/CreateMissileMessage.h"
+
+using namespace C4;
+
+namespace
+{
+	constexpr ChunkLayout kDataChunk = {'data', 16};
+	constexpr ChunkLayout kBlastChunks[] = {kDataChunk};
+
+	constexpr ColorRGB kLightColor(1.0F, 1.0F, 0.2F);
+	constexpr float kLightRange = 4.0F;
+	constexpr float kLaunchSoundRange = 64.0F;
+	constexpr float kHitSoundRange = 80.0F;
+	constexpr float kSplatReflection = 0.25F;
+	constexpr float kScorchRadius = 0.5F;
+}
+
+BlastReflectMessage::BlastReflectMessage(int32 index) : ControllerMessage(kBlastMessageReflect, index)
+{
+}
+
+BlastReflectMessage::BlastReflectMessage(int32 index, const Point3D& p, const Vector3D& v) : ControllerMessage(kBlastMessageReflect, index), position(p), velocity(v)
+{
+}
+
+BlastReflectMessage::~BlastReflectMessage() = default;
+
+void BlastReflectMessage::Compress(Compressor& data) const
+{
+	data << position << velocity;
+}
+
+bool BlastReflectMessage::Decompress(Decompressor& data)
+{
+	data >> position >> velocity;
+	return ((!data.Failed()) && (InWorldRange(position, velocity)));
+}
+
+BlastController::BlastController() : MissileController(kControllerBlast, kRadius)
+{
+}
+
+BlastController::BlastController(bool plain, const Point3D& position, const Vector3D& velocity, int32 shooterKey) : MissileController(kControllerBlast, kRadius, 0, position, velocity, kImpulse, shooterKey), lifetime(kLifetime), blastFlags((plain) ? 0 : kBlastReflecting)
+{
+}
+
+BlastController::~BlastController()
+{
+	// The trail outlives the shot and goes once its last spark has faded.
+	BlastTrailParticleSystem *system = GetTrail();
+	if (system) system->SetParticleSystemFlags(system->GetParticleSystemFlags() | kParticleSystemSelfDestruct);
+}
+
+Controller *BlastController::Construct()
+{
+	return (new (std::nothrow) BlastController);
+}
+
+BlastTrailParticleSystem *BlastController::GetTrail() const
+{
+	return (static_cast<BlastTrailParticleSystem *>(trail.GetTarget()));
+}
+
+void BlastController::Pack(Packer& data, uint32 packFlags) const
+{
+	MissileController::Pack(data, packFlags);
+
+	data << kDataChunk << lifetime << trailDistance << blastFlags << reflectCount;
+	data.WriteTerminator();
+}
+
+bool BlastController::Unpack(Unpacker& data, uint32 unpackFlags)
+{
+	if (!MissileController::Unpack(data, unpackFlags)) return (false);
+
+	return (UnpackChunkList(data, kBlastChunks, [this](const ChunkHeader&, Unpacker& chunk)
+	{
+		int32 time, distance, count;
+		uint32 flags;
+		chunk >> time >> distance >> flags >> count;
+		if ((distance < 0) || (count < 0)) return (false);
+
+		lifetime = time;
+		trailDistance = distance;
+		blastFlags = flags & kBlastReflecting;
+		reflectCount = count;
+		return (true);
+	}));
+}
+
+ControllerMessage *BlastController::ConstructMessage(ControllerMessageType type) const
+{
+	int32 index = GetControllerIndex();
+	switch (type)
+	{
+		case kBlastMessageReflect: return (new BlastReflectMessage(index));
+		case kBlastMessageTeleport: return (new MissileTeleportMessage(type, index));
+		case kBlastMessageExplode: return (new MissileExplodeMessage(type, index));
+		case kBlastMessageBurst: return (new MissileBurstMessage(type, index));
+	}
+
+	return (nullptr);
+}
+
+void BlastController::ReceiveMessage(const ControllerMessage *message)
+{
+	switch (message->GetControllerMessageType())
+	{
+		case kBlastMessageReflect:
+		{
+			const BlastReflectMessage *reflect = static_cast<const BlastReflectMessage *>(message);
+			const Point3D& position = reflect->GetPosition();
+			RestartPath(position, reflect->GetVelocity());
+
+			Node *node = GetTargetNode();
+			if (node)
+			{
+				const Node *parent = node->GetSuperNode();
+				node->SetNodePosition((parent) ? parent->GetInverseWorldTransform() * position : position);
+				node->Invalidate();
+			}
+
+			PlaySound("model/Blaster/Reflect", kHitSoundRange, position);
+			trailDistance = 0;
+			break;
+		}
+
+		case kBlastMessageTeleport:
+		{
+			const MissileTeleportMessage *teleport = static_cast<const MissileTeleportMessage *>(message);
+			Teleport(teleport->GetPosition(), teleport->GetVelocity(), teleport->GetEffectPoint());
+			trailDistance = 0;
+			break;
+		}
+
+		case kBlastMessageExplode:
+		{
+			const MissileExplodeMessage *explode = static_cast<const MissileExplodeMessage *>(message);
+			Explosion(explode->GetPoint(), explode->GetDirection());
+			break;
+		}
+
+		case kBlastMessageBurst:
+		{
+			const MissileBurstMessage *burst = static_cast<const MissileBurstMessage *>(message);
+			PlaySound("sound/Splat", kHitSoundRange, burst->GetPoint(), kSplatReflection);
+
+			BloodParticleSystem *blood = new (std::nothrow) BloodParticleSystem(burst->GetBloodCount());
+			if (blood) AddToZone(blood, burst->GetPoint());
+			Remove();
+			break;
+		}
+
+		default:
+
+			MissileController::ReceiveMessage(message);
+			break;
+	}
+}
+
+void BlastController::Explosion(const Point3D& point, const Vector3D& direction)
+{
+	Vector3D d = GetDirection(direction);
+	PlaySound("sound/Splat", kHitSoundRange, point, kSplatReflection);
+
+	BlastSparksParticleSystem *sparks = new (std::nothrow) BlastSparksParticleSystem(point, d);
+	if (sparks) AddToZone(sparks, point);
+
+	MarkScorch(point - d * kRadius, d, kScorchRadius);
+	Remove();
+}
+
+void BlastController::SendInitialStateMessages(Player *player) const
+{
+	const Node *node = GetTargetNode();
+	if ((!player) || (!node)) return;
+
+	int32 subtype = (blastFlags & kBlastReflecting) ? kCreateReflectingBlast : kCreateBlast;
+	player->SendMessage(CreateBlastMessage(subtype, GetControllerIndex(), node->GetWorldPosition(), GetCurrentVelocity(), GetShooterKey()));
+}
+
+void BlastController::Preprocess()
+{
+	MissileController::Preprocess();
+
+	Node *node = GetTargetNode();
+	Zone *zone = (node) ? node->GetOwningZone() : nullptr;
+	if ((zone) && (!trail))
+	{
+		BlastTrailParticleSystem *system = new (std::nothrow) BlastTrailParticleSystem;
+		if (system)
+		{
+			zone->AppendNewSubnode(system);
+			trail = system;
+		}
+	}
+
+	if (!light) light = AddLight(kLightColor, kLightRange, GetShooterNode());
+}
+
+void BlastController::EnterWorld(Zone *zone, const Point3D& position)
+{
+	PlayLaunchSound(zone, position, "model/Blaster/Blast", kLaunchSoundRange);
+}
+
+void BlastController::EnterZone(Zone *zone)
+{
+	BlastTrailParticleSystem *system = GetTrail();
+	if (system) system->AddEffectReference(zone);
+}
+
+void BlastController::Move()
+{
+	if (CountLifetime(&lifetime)) return;
+
+	MissileController::Move();
+}
+
+int32 BlastController::HandleGeometryHit(const Point3D& position)
+{
+	if (PassPortal(kBlastMessageTeleport)) return (kMissileHitHandled);
+
+	ApplyHitProperties();
+
+	const CollisionData& data = GetCollisionData();
+	if (blastFlags & kBlastReflecting)
+	{
+		if (++reflectCount < kMaxReflectCount)
+		{
+			const Vector3D& v = GetContactVelocity();
+			const Vector3D& n = data.normal;
+			Vector3D r = v - n * (2.0F * (v * n));
+			if (TheMessageMgr) TheMessageMgr->SendMessageAll(BlastReflectMessage(GetControllerIndex(), position, r));
+			return (kMissileHitHandled);
+		}
+	}
+
+	SendExplode(kBlastMessageExplode, position, data.normal);
+	return (kMissileHitDestroyed);
+}
+
+int32 BlastController::HandleColliderHit(const Point3D&)
+{
+	return (StrikeCollider(kDamage, GetShooterKey(), kBloodCount, kBlastMessageExplode, kBlastMessageBurst));
+}
+
+void BlastController::UpdateTrail()
+{
+	BlastTrailParticleSystem *system = GetTrail();
+	const TimeMgr *timeMgr = TheTimeMgr;
+	if ((!system) || (!timeMgr)) return;
+
+	const Vector3D& v = GetInitialVelocity();
+	Point3D p = GetInitialPosition() + v * GetPathTime();
+	Vector3D s = v * timeMgr->GetFloatDeltaTime();
+
+	float crossed = Magnitude(p - GetInitialPosition());
+	int32 k = (InWorldRange(crossed)) ? static_cast<int32>(crossed) : trailDistance;
+	int32 n = k - trailDistance;
+	trailDistance = k;
+	if (n > 0) system->EmitTrail(n, p, s);
+}
+
+void BlastController::Explode(const Point3D& point)
+{
+	SendExplode(kBlastMessageExplode, point, -GetInitialVelocity());
+}

@@ -1,0 +1,291 @@
+#include "weapons/FireballController.h"
+
+#include <cmath>
+#include <new>
+
+#include "core/C4Time.h"
+#include "effects/C4Sound.h"
+#include "world/C4Packing.h"
+#include "world/C4World.h"
+#include "world/C4Zone.h"
+
+#include "actors/ActorController.h"
+#include "effects/BloodParticleSystem.h"
+#include "effects/ExplosionParticleSystem.h"
+#include "effects/SmokeTrailParticleSystem.h"
+#include "weapons/CreateMissileMessage.h"
+
+using namespace C4;
+
+namespace
+{
+	constexpr ChunkLayout kDataChunk = {'data', 8};
+	constexpr ChunkLayout kFireballChunks[] = {kDataChunk};
+
+	constexpr ColorRGB kLightColor(1.0F, 0.5F, 0.1F);
+	constexpr float kLightRange = 5.0F;
+	constexpr float kExplodeSoundRange = 160.0F;
+	constexpr float kExplodeReflection = 0.5F;
+	constexpr ColorRGB kFlashColor(2.0F, 1.0F, 0.2F);
+	constexpr float kFlashRange = 8.0F;
+	constexpr float kFlashIntensity = 0.5F;
+	constexpr int32 kFlashTime = 300;
+	constexpr float kFlashHeight = 0.4F;
+	constexpr float kScorchRadius = 1.5F;
+	constexpr ColorRGBA kTrailColor(1.0F, 1.0F, 1.0F, 0.5F);
+}
+
+FireballController::FireballController() : MissileController(kControllerFireball, kRadius)
+{
+}
+
+FireballController::FireballController(const Point3D& position, const Vector3D& velocity) : MissileController(kControllerFireball, kRadius, kProjectileGravity, position, velocity, kImpulse, 0), lifetime(kLifetime)
+{
+}
+
+FireballController::~FireballController()
+{
+	SmokeTrailParticleSystem *system = GetTrail();
+	if (system) system->SetParticleSystemFlags(system->GetParticleSystemFlags() | kParticleSystemSelfDestruct);
+}
+
+Controller *FireballController::Construct()
+{
+	return (new (std::nothrow) FireballController);
+}
+
+SmokeTrailParticleSystem *FireballController::GetTrail() const
+{
+	return (static_cast<SmokeTrailParticleSystem *>(trail.GetTarget()));
+}
+
+int32 FireballController::GetSplashDamage(float distance)
+{
+	if ((!(distance >= 0.0F)) || (!(distance < kSplashRadius))) return (0);
+
+	return (kDamage - static_cast<int32>(distance * static_cast<float>(kDamage) / kSplashRadius));
+}
+
+void FireballController::Pack(Packer& data, uint32 packFlags) const
+{
+	MissileController::Pack(data, packFlags);
+
+	data << kDataChunk << lifetime << puffDistance;
+	data.WriteTerminator();
+}
+
+bool FireballController::Unpack(Unpacker& data, uint32 unpackFlags)
+{
+	if (!MissileController::Unpack(data, unpackFlags)) return (false);
+
+	return (UnpackChunkList(data, kFireballChunks, [this](const ChunkHeader&, Unpacker& chunk)
+	{
+		int32 time;
+		float distance;
+		chunk >> time >> distance;
+		if ((!InWorldRange(distance)) || (distance < 0.0F)) return (false);
+
+		lifetime = time;
+		puffDistance = distance;
+		return (true);
+	}));
+}
+
+ControllerMessage *FireballController::ConstructMessage(ControllerMessageType type) const
+{
+	int32 index = GetControllerIndex();
+	switch (type)
+	{
+		case kFireballMessageTeleport: return (new MissileTeleportMessage(type, index));
+		case kFireballMessageExplode: return (new MissileExplodeMessage(type, index));
+		case kFireballMessageBurst: return (new MissileBurstMessage(type, index));
+	}
+
+	return (nullptr);
+}
+
+void FireballController::ReceiveMessage(const ControllerMessage *message)
+{
+	switch (message->GetControllerMessageType())
+	{
+		case kFireballMessageTeleport:
+		{
+			// The base's arrival without the second sound at the exit.
+			const MissileTeleportMessage *teleport = static_cast<const MissileTeleportMessage *>(message);
+			const Point3D& position = teleport->GetPosition();
+			RestartPath(position, teleport->GetVelocity());
+
+			Node *node = GetTargetNode();
+			if (node)
+			{
+				const Node *parent = node->GetSuperNode();
+				node->SetNodePosition((parent) ? parent->GetInverseWorldTransform() * position : position);
+				node->Invalidate();
+			}
+
+			PlaySound("sound/Teleport", 80.0F, teleport->GetEffectPoint());
+			AddFlash(teleport->GetEffectPoint(), ColorRGB(2.0F, 2.0F, 2.0F), 4.0F, 0.75F, 300);
+			break;
+		}
+
+		case kFireballMessageExplode:
+		{
+			const MissileExplodeMessage *explode = static_cast<const MissileExplodeMessage *>(message);
+			const Point3D& point = explode->GetPoint();
+			Vector3D d = GetDirection(explode->GetDirection());
+			PlaySound("sound/Explode", kExplodeSoundRange, point, kExplodeReflection, kExplodeReflection);
+			AddFlash(Point3D(point.x, point.y, point.z + kFlashHeight), kFlashColor, kFlashRange, kFlashIntensity, kFlashTime);
+
+			FireballExplosionParticleSystem *explosion = new (std::nothrow) FireballExplosionParticleSystem;
+			if (explosion) AddToZone(explosion, point);
+
+			MarkScorch(point - d * kRadius, d, kScorchRadius);
+			Remove();
+			break;
+		}
+
+		case kFireballMessageBurst:
+		{
+			const MissileBurstMessage *burst = static_cast<const MissileBurstMessage *>(message);
+			PlaySound("sound/Explode", kExplodeSoundRange, burst->GetPoint(), kExplodeReflection, kExplodeReflection);
+
+			BloodParticleSystem *blood = new (std::nothrow) BloodParticleSystem(burst->GetBloodCount());
+			if (blood) AddToZone(blood, burst->GetPoint());
+			Remove();
+			break;
+		}
+
+		default:
+
+			MissileController::ReceiveMessage(message);
+			break;
+	}
+}
+
+void FireballController::SendInitialStateMessages(Player *player) const
+{
+	const Node *node = GetTargetNode();
+	if ((!player) || (!node)) return;
+
+	player->SendMessage(CreateFireballMessage(GetControllerIndex(), node->GetWorldPosition(), GetCurrentVelocity()));
+}
+
+void FireballController::Preprocess()
+{
+	MissileController::Preprocess();
+
+	Node *node = GetTargetNode();
+	Zone *zone = (node) ? node->GetOwningZone() : nullptr;
+	if ((zone) && (!trail))
+	{
+		SmokeTrailParticleSystem *system = new (std::nothrow) SmokeTrailParticleSystem(kTrailColor, "texture/Smoke");
+		if (system)
+		{
+			zone->AppendNewSubnode(system);
+			trail = system;
+		}
+	}
+
+	if (!light) light = AddLight(kLightColor, kLightRange, node);
+}
+
+void FireballController::EnterZone(Zone *zone)
+{
+	SmokeTrailParticleSystem *system = GetTrail();
+	if (system) system->AddEffectReference(zone);
+}
+
+void FireballController::Move()
+{
+	if (CountLifetime(&lifetime)) return;
+
+	MissileController::Move();
+}
+
+bool FireballController::SplashNode(Node *node, void *cookie)
+{
+	const Point3D& point = *static_cast<const Point3D *>(cookie);
+
+	// The body's middle stands a unit above its feet.
+	ActorController *actor = dynamic_cast<ActorController *>(node->GetController());
+	if ((!actor) || (!(actor->GetColliderKind() & kColliderCharacter))) return (true);
+
+	const Point3D& p = node->GetWorldPosition();
+	float d2 = SquaredMag(Point3D(p.x, p.y, p.z + 1.0F) - point);
+	if (!(d2 < kSplashRadius * kSplashRadius)) return (true);
+
+	int32 damage = GetSplashDamage(std::sqrt(d2));
+	if (damage > 0) actor->Damage(damage, 0);
+	return (true);
+}
+
+void FireballController::Splash(const Point3D& point) const
+{
+	const World *world = GetControllerWorld();
+	if (!world) return;
+
+	Point3D center = point;
+	world->EnumerateZoneNodes(point, kSplashRadius, &SplashNode, &center);
+}
+
+int32 FireballController::HandleGeometryHit(const Point3D& position)
+{
+	if (PassPortal(kFireballMessageTeleport)) return (kMissileHitHandled);
+
+	Splash(GetCollisionData().point);
+	ApplyHitProperties();
+	SendExplode(kFireballMessageExplode, position, GetCollisionData().normal);
+	return (kMissileHitDestroyed);
+}
+
+int32 FireballController::HandleColliderHit(const Point3D&)
+{
+	return (StrikeCollider(kDamage, 0, kBloodCount, kFireballMessageExplode, kFireballMessageBurst));
+}
+
+void FireballController::UpdateTrail()
+{
+	Node *node = GetTargetNode();
+	const TimeMgr *timeMgr = TheTimeMgr;
+	if ((!node) || (!timeMgr)) return;
+
+	Vector3D u = GetCurrentVelocity();
+	float speed = Magnitude(u);
+	Vector3D d = GetDirection(u);
+
+	// The model's z axis points back along the flight.
+	Vector3D w = -d;
+	Vector3D x = Normalize(Math::CreatePerpendicular(w));
+	Vector3D y = w % x;
+	Matrix3D rotation(x, y, w);
+	const Node *parent = node->GetSuperNode();
+	node->SetNodeMatrix3D((parent) ? parent->GetInverseWorldTransform().GetMatrix3D() * rotation : rotation);
+	node->Invalidate();
+
+	float dist = speed * timeMgr->GetFloatDeltaTime() + puffDistance;
+	if (!InWorldRange(dist)) dist = 0.0F;
+
+	int32 n = static_cast<int32>(dist * 1.25F);     // one puff per kPuffSpacing
+	if (n == 0)
+	{
+		puffDistance = dist;
+		return;
+	}
+
+	puffDistance = dist - static_cast<float>(n) * kPuffSpacing;
+	if (n > kMaxPuffCount) n = kMaxPuffCount;
+
+	SmokeTrailParticleSystem *system = GetTrail();
+	if (!system) return;
+
+	const Point3D& p = node->GetWorldPosition();
+	for (int32 i = 0; i < n; i++)
+	{
+		system->AddTrailParticle(p - d * (Math::RandomFloat(1.0F) * dist), 1500 + Math::Random(1000), 0.75F);
+	}
+}
+
+void FireballController::Explode(const Point3D& point)
+{
+	SendExplode(kFireballMessageExplode, point, GetCurrentVelocity());
+}

@@ -1,0 +1,163 @@
+#include "weapons/PlasmaController.h"
+
+#include <new>
+
+#include "effects/C4Sound.h"
+#include "world/C4Packing.h"
+#include "world/C4Zone.h"
+
+#include "effects/BloodParticleSystem.h"
+#include "effects/SparksParticleSystem.h"
+#include "weapons/CreateMissileMessage.h"
+
+using namespace C4;
+
+namespace
+{
+	constexpr ChunkLayout kDataChunk = {'data', 4};
+	constexpr ChunkLayout kPlasmaChunks[] = {kDataChunk};
+
+	constexpr ColorRGB kLightColor(0.5F, 1.0F, 0.25F);
+	constexpr float kLightRange = 4.0F;
+	constexpr float kLaunchSoundRange = 64.0F;
+	constexpr float kHitSoundRange = 80.0F;
+	constexpr float kSplatReflection = 0.25F;
+	constexpr float kScorchRadius = 1.0F;
+}
+
+PlasmaController::PlasmaController() : MissileController(kControllerPlasma, kRadius)
+{
+}
+
+PlasmaController::PlasmaController(const Point3D& position, const Vector3D& velocity, int32 shooterKey) : MissileController(kControllerPlasma, kRadius, 0, position, velocity, kImpulse, shooterKey), lifetime(kLifetime)
+{
+}
+
+PlasmaController::~PlasmaController() = default;
+
+Controller *PlasmaController::Construct()
+{
+	return (new (std::nothrow) PlasmaController);
+}
+
+void PlasmaController::Pack(Packer& data, uint32 packFlags) const
+{
+	MissileController::Pack(data, packFlags);
+
+	data << kDataChunk << lifetime;
+	data.WriteTerminator();
+}
+
+bool PlasmaController::Unpack(Unpacker& data, uint32 unpackFlags)
+{
+	if (!MissileController::Unpack(data, unpackFlags)) return (false);
+
+	return (UnpackChunkList(data, kPlasmaChunks, [this](const ChunkHeader&, Unpacker& chunk)
+	{
+		chunk >> lifetime;
+		return (true);
+	}));
+}
+
+ControllerMessage *PlasmaController::ConstructMessage(ControllerMessageType type) const
+{
+	int32 index = GetControllerIndex();
+	switch (type)
+	{
+		case kPlasmaMessageTeleport: return (new MissileTeleportMessage(type, index));
+		case kPlasmaMessageExplode: return (new MissileExplodeMessage(type, index));
+		case kPlasmaMessageBurst: return (new MissileBurstMessage(type, index));
+	}
+
+	return (nullptr);
+}
+
+void PlasmaController::ReceiveMessage(const ControllerMessage *message)
+{
+	switch (message->GetControllerMessageType())
+	{
+		case kPlasmaMessageTeleport:
+		{
+			const MissileTeleportMessage *teleport = static_cast<const MissileTeleportMessage *>(message);
+			Teleport(teleport->GetPosition(), teleport->GetVelocity(), teleport->GetEffectPoint());
+			break;
+		}
+
+		case kPlasmaMessageExplode:
+		{
+			const MissileExplodeMessage *explode = static_cast<const MissileExplodeMessage *>(message);
+			const Point3D& point = explode->GetPoint();
+			Vector3D d = GetDirection(explode->GetDirection());
+			PlaySound("sound/Splat", kHitSoundRange, point, kSplatReflection);
+
+			PlasmaSparksParticleSystem *sparks = new (std::nothrow) PlasmaSparksParticleSystem(point, d);
+			if (sparks) AddToZone(sparks, point);
+
+			MarkScorch(point - d * kRadius, d, kScorchRadius);
+			Remove();
+			break;
+		}
+
+		case kPlasmaMessageBurst:
+		{
+			const MissileBurstMessage *burst = static_cast<const MissileBurstMessage *>(message);
+			PlaySound("sound/Splat", kHitSoundRange, burst->GetPoint(), kSplatReflection);
+
+			BloodParticleSystem *blood = new (std::nothrow) BloodParticleSystem(burst->GetBloodCount());
+			if (blood) AddToZone(blood, burst->GetPoint());
+			Remove();
+			break;
+		}
+
+		default:
+
+			MissileController::ReceiveMessage(message);
+			break;
+	}
+}
+
+void PlasmaController::SendInitialStateMessages(Player *player) const
+{
+	const Node *node = GetTargetNode();
+	if ((!player) || (!node)) return;
+
+	player->SendMessage(CreatePlasmaMessage(GetControllerIndex(), node->GetWorldPosition(), GetCurrentVelocity(), GetShooterKey()));
+}
+
+void PlasmaController::Preprocess()
+{
+	MissileController::Preprocess();
+
+	if (!light) light = AddLight(kLightColor, kLightRange, GetShooterNode());
+}
+
+void PlasmaController::EnterWorld(Zone *zone, const Point3D& position)
+{
+	PlayLaunchSound(zone, position, "model/PlasmaGun/Plasma", kLaunchSoundRange);
+}
+
+void PlasmaController::Move()
+{
+	if (CountLifetime(&lifetime)) return;
+
+	MissileController::Move();
+}
+
+int32 PlasmaController::HandleGeometryHit(const Point3D& position)
+{
+	if (PassPortal(kPlasmaMessageTeleport)) return (kMissileHitHandled);
+
+	ApplyHitProperties();
+	SendExplode(kPlasmaMessageExplode, position, GetCollisionData().normal);
+	return (kMissileHitDestroyed);
+}
+
+int32 PlasmaController::HandleColliderHit(const Point3D&)
+{
+	return (StrikeCollider(kDamage, GetShooterKey(), kBloodCount, kPlasmaMessageExplode, kPlasmaMessageBurst));
+}
+
+void PlasmaController::Explode(const Point3D& point)
+{
+	SendExplode(kPlasmaMessageExplode, point, -GetInitialVelocity());
+}

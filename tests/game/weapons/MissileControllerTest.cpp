@@ -1,0 +1,307 @@
+// The projectiles in a running world: what each is made of, what becomes of it when it strikes something, the
+// fireball's splash, the blaster's reflections and the state a saved projectile keeps.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "effects/C4Light.h"
+#include "physics/C4Projectile.h"
+#include "world/C4Packing.h"
+#include "MissileTestSupport.h"
+
+using namespace C4;
+using namespace MissileTest;
+
+namespace
+{
+	using Bytes = std::vector<uint8>;
+
+	Bytes Pack(const Controller& controller)
+	{
+		Bytes bytes;
+		Packer data(&bytes);
+		controller.Pack(data, 0);
+		return (bytes);
+	}
+
+	bool Unpack(Controller *controller, const Bytes& bytes)
+	{
+		Unpacker data(bytes.data(), static_cast<uint32>(bytes.size()));
+		return ((controller->Unpack(data, 0)) && (data.GetRemaining() == 0));
+	}
+
+	class MissileControllerTest : public MissileWorldTest
+	{
+	};
+}
+
+TEST_F(MissileControllerTest, EachProjectileIsMadeOfItsNumbers)
+{
+	struct Row
+	{
+		const char *name;
+		MissileController *missile;
+		float radius;
+		uint32 flags;
+		float impulse;
+		int32 lifetime;
+		int32 shooterKey;
+		ColorRGB lightColor;
+		float lightRange;
+	};
+
+	const Point3D start(6.0F, 0.0F, 2.0F);
+	const Vector3D still(0.0F, 0.0F, 0.0F);
+	BlastController *blast = LaunchBlast(false, start, still, -1);
+	PlasmaController *plasma = LaunchPlasma(start + Vector3D(0.0F, 1.0F, 0.0F), still, 5);
+	FireballController *fireball = LaunchFireball(start + Vector3D(0.0F, -1.0F, 0.0F), still);
+	ASSERT_NE(blast, nullptr);
+	ASSERT_NE(plasma, nullptr);
+	ASSERT_NE(fireball, nullptr);
+
+	const Row rows[] =
+	{
+		{"blast", blast, 0.05F, 0, 10.0F, blast->GetLifetime(), -1, ColorRGB(1.0F, 1.0F, 0.2F), 4.0F},
+		{"plasma", plasma, 0.1F, 0, 40.0F, plasma->GetLifetime(), 5, ColorRGB(0.5F, 1.0F, 0.25F), 4.0F},
+		{"fireball", fireball, 0.075F, kProjectileGravity, 50.0F, fireball->GetLifetime(), 0, ColorRGB(1.0F, 0.5F, 0.1F), 5.0F}
+	};
+
+	for (const Row& row : rows)
+	{
+		EXPECT_EQ(row.missile->GetColliderRadius(), row.radius) << row.name;
+		EXPECT_EQ(row.missile->GetProjectileFlags(), row.flags) << row.name;
+		EXPECT_EQ(row.missile->GetImpulse(), row.impulse) << row.name;
+		EXPECT_EQ(row.missile->GetShooterKey(), row.shooterKey) << row.name;
+		EXPECT_EQ(row.missile->GetExclusionMask(), 0x1A000U) << row.name;
+		EXPECT_EQ(row.missile->GetColliderKind(), kColliderProjectile) << row.name;
+
+		const Light *light = nullptr;
+		for (Node *node = row.missile->GetTargetNode()->GetFirstSubnode(); node; node = node->GetNextSubnode())
+		{
+			if (node->GetNodeType() == kNodeLight) light = static_cast<const Light *>(node);
+		}
+
+		ASSERT_NE(light, nullptr) << row.name;
+		EXPECT_EQ(light->GetLightColor(), row.lightColor) << row.name;
+		EXPECT_EQ(light->GetLightRange(), row.lightRange) << row.name;
+		EXPECT_EQ(light->GetNodeFlags(), 5U) << row.name;
+		EXPECT_EQ(light->GetLightFlags(), 2U) << row.name;
+	}
+
+	// The lifetimes, counted down on the server from the frame that built each.
+	EXPECT_EQ(blast->GetLifetime(), 4000 - 16 * 3);
+	EXPECT_EQ(plasma->GetLifetime(), 6000 - 16 * 2);
+	EXPECT_EQ(fireball->GetLifetime(), 10000 - 16);
+	EXPECT_NE(blast->GetTrail(), nullptr);
+	EXPECT_NE(fireball->GetTrail(), nullptr);
+}
+
+TEST_F(MissileControllerTest, HitOutcomes)
+{
+	// Each shot flies along +x at 0.02 per ms from x = 4 towards what stands at x = 6.
+	enum Outcome
+	{
+		kExplodes,
+		kBursts
+	};
+
+	struct Row
+	{
+		const char *name;
+		int kind;               // 0 wall, 1 character that takes damage, 2 one that refuses it, 3 the resting sphere
+		Outcome outcome;
+		int32 damage;
+	};
+
+	const Row rows[] =
+	{
+		{"wall", 0, kExplodes, 0},
+		{"character that takes the damage", 1, kBursts, 8 << 16},
+		{"character that refuses it", 2, kExplodes, 0},
+		{"the engine's resting sphere", 3, kExplodes, 0}
+	};
+
+	float y = -4.5F;
+	for (const Row& row : rows)
+	{
+		y += 1.8F;
+		TargetActor *target = nullptr;
+		Node *obstacle = nullptr;
+		if (row.kind == 0)
+		{
+			obstacle = new Geometry(Vector3D(-0.1F, -0.5F, -0.5F), Vector3D(0.1F, 0.5F, 0.5F));
+			obstacle->SetNodePosition(Point3D(6.0F, y, 2.0F));
+			world->GetRootNode()->AppendNewSubnode(obstacle);
+		}
+		else if (row.kind == 3)
+		{
+			obstacle = new Node;
+			obstacle->SetNodePosition(Point3D(6.0F, y, 2.0F));
+			obstacle->SetController(Controller::Construct(kControllerRestingSphere));
+			world->GetRootNode()->AppendNewSubnode(obstacle);
+		}
+		else
+		{
+			target = AddTarget(Point3D(6.0F, y, 1.0F));
+			target->accepts = (row.kind == 1);
+		}
+
+		int32 sparks = Created(kNodeEffect, 'blex');
+		int32 blood = Created(kNodeEffect, 'blud');
+		int32 marks = world->GetMarkList().GetMarkCount();
+		BlastController *blast = LaunchBlast(false, Point3D(4.0F, y, 2.0F), Vector3D(0.02F, 0.0F, 0.0F));
+		ASSERT_NE(blast, nullptr) << row.name;
+		int32 index = blast->GetControllerIndex();
+		RunFrames(20);
+
+		EXPECT_EQ(world->GetController(index), nullptr) << row.name << ": the shot is gone";
+		EXPECT_EQ(Created(kNodeEffect, 'blex') - sparks, (row.outcome == kExplodes) ? 1 : 0) << row.name;
+		EXPECT_EQ(Created(kNodeEffect, 'blud') - blood, (row.outcome == kBursts) ? 1 : 0) << row.name;
+		if (row.kind == 0)
+		{
+			EXPECT_GT(world->GetMarkList().GetMarkCount(), marks) << row.name << ": a scorch on the wall";
+		}
+		if (target)
+		{
+			EXPECT_EQ(target->hitCount, 1) << row.name;
+			EXPECT_EQ(target->damageTaken, row.damage) << row.name;
+			delete target->GetTargetNode();
+		}
+
+		delete obstacle;
+	}
+}
+
+TEST_F(MissileControllerTest, TwoProjectilesThatMeetExplodeOnceEach)
+{
+	// Head on: each finds the other in the same pass, and each still explodes only once.
+	int32 sparks = Created(kNodeEffect, 'blex');
+	int32 plasmaSparks = Created(kNodeEffect, 'plex');
+	BlastController *blast = LaunchBlast(false, Point3D(4.0F, 0.0F, 2.0F), Vector3D(0.02F, 0.0F, 0.0F));
+	PlasmaController *plasma = LaunchPlasma(Point3D(8.0F, 0.0F, 2.0F), Vector3D(-0.02F, 0.0F, 0.0F));
+	ASSERT_NE(blast, nullptr);
+	ASSERT_NE(plasma, nullptr);
+	RunFrames(10);
+
+	EXPECT_EQ(Created(kNodeEffect, 'blex') - sparks, 1);
+	EXPECT_EQ(Created(kNodeEffect, 'plex') - plasmaSparks, 1);
+}
+
+TEST_F(MissileControllerTest, FireballSplashFallsWithDistance)
+{
+	EXPECT_EQ(FireballController::GetSplashDamage(0.0F), 30 << 16);
+	EXPECT_EQ(FireballController::GetSplashDamage(2.5F), 15 << 16);
+	EXPECT_EQ(FireballController::GetSplashDamage(5.0F), 0);
+	EXPECT_EQ(FireballController::GetSplashDamage(7.0F), 0);
+
+	// A fireball falls straight onto the floor at (6, 0); characters stand with their middles 0, 2.5 and 5.4 away,
+	// sunk into the floor and letting projectiles through, so only the splash reaches them.
+	TargetActor *under = AddTarget(Point3D(6.0F, 0.0F, -1.0F));
+	TargetActor *near = AddTarget(Point3D(6.0F, 2.5F, -1.0F));
+	TargetActor *far = AddTarget(Point3D(6.0F, -5.4F, -1.0F));
+	for (TargetActor *actor : {under, near, far}) actor->SetExclusionMask(actor->GetExclusionMask() | kColliderProjectile);
+
+	FireballController *fireball = LaunchFireball(Point3D(6.0F, 0.0F, 0.5F), Vector3D(0.0F, 0.0F, 0.0F));
+	ASSERT_NE(fireball, nullptr);
+	RunFrames(40);
+
+	EXPECT_EQ(Created(kNodeEffect, 'frex'), 1);
+	EXPECT_NEAR(static_cast<float>(under->damageTaken) / 65536.0F, 30.0F, 0.1F);
+	EXPECT_NEAR(static_cast<float>(near->damageTaken) / 65536.0F, 15.0F, 0.1F);
+	EXPECT_EQ(far->hitCount, 0);
+}
+
+TEST_F(MissileControllerTest, ReflectingShotGlancesOffFourWallsAndExplodesOnTheFifth)
+{
+	// Between the north and south walls of the east room (y ±5.5), 0.04 per ms across.
+	int32 sparks = Created(kNodeEffect, 'blex');
+	BlastController *blast = LaunchBlast(true, Point3D(6.0F, 0.0F, 2.0F), Vector3D(0.0F, 0.04F, 0.0F));
+	ASSERT_NE(blast, nullptr);
+	int32 index = blast->GetControllerIndex();
+
+	int32 reflections = 0;
+	for (int frame = 0; (frame < 400) && (world->GetController(index)); frame++)
+	{
+		reflections = blast->GetReflectCount();
+		RunFrames(1);
+	}
+
+	EXPECT_EQ(world->GetController(index), nullptr);
+	EXPECT_EQ(reflections, 5);
+	EXPECT_EQ(Created(kNodeEffect, 'blex') - sparks, 1);
+
+	// A plain shot does not glance.
+	BlastController *plain = LaunchBlast(false, Point3D(6.0F, 0.0F, 2.0F), Vector3D(0.0F, 0.04F, 0.0F));
+	ASSERT_NE(plain, nullptr);
+	RunFrames(200);
+	EXPECT_EQ(Created(kNodeEffect, 'blex') - sparks, 2);
+}
+
+TEST_F(MissileControllerTest, LifetimeEndsInTheAirWithAnAxisEvenAtRest)
+{
+	// A ball at rest explodes after its six seconds; its sparks need a direction all the same.
+	PlasmaController *plasma = LaunchPlasma(Point3D(6.0F, 0.0F, 3.0F), Vector3D(0.0F, 0.0F, 0.0F));
+	ASSERT_NE(plasma, nullptr);
+	int32 index = plasma->GetControllerIndex();
+	RunFrames(6000 / 16 + 2);
+
+	EXPECT_EQ(world->GetController(index), nullptr);
+	EXPECT_EQ(Created(kNodeEffect, 'plex'), 1);
+}
+
+TEST_F(MissileControllerTest, SavedStateRoundTripsAndARestoredShotGoesOn)
+{
+	BlastController *blast = LaunchBlast(true, Point3D(6.0F, 0.0F, 2.0F), Vector3D(0.0F, 0.01F, 0.0F), 9);
+	ASSERT_NE(blast, nullptr);
+	RunFrames(10);
+
+	Bytes bytes = Pack(*blast);
+	BlastController copy;
+	ASSERT_TRUE(Unpack(&copy, bytes));
+	EXPECT_EQ(copy.GetShooterKey(), 9);
+	EXPECT_EQ(copy.GetImpulse(), 10.0F);
+	EXPECT_EQ(copy.GetBlastFlags(), BlastController::kBlastReflecting);
+	EXPECT_EQ(copy.GetLifetime(), blast->GetLifetime());
+	EXPECT_EQ(copy.GetTrailDistance(), blast->GetTrailDistance());
+	EXPECT_EQ(copy.GetInitialVelocity(), blast->GetInitialVelocity());
+	EXPECT_EQ(copy.GetPathTime(), blast->GetPathTime());
+	EXPECT_FALSE(copy.FirstPositionPending());
+	EXPECT_EQ(Pack(copy), bytes);
+
+	// With a first position: it is kept through a second save until the first step has used it.
+	Bytes withFirst = bytes;
+	{
+		// The missile's own chunk list follows the engine's; 'frst' goes ahead of its terminator.
+		Bytes chunk;
+		Packer data(&chunk);
+		data << ChunkLayout{'frst', 12} << Point3D(6.0F, 0.5F, 2.0F);
+		Bytes shot;
+		Packer shotData(&shot);
+		shotData << ChunkLayout{'shot', 4} << int32(9);
+		auto at = std::search(withFirst.begin(), withFirst.end(), shot.begin(), shot.end());
+		ASSERT_NE(at, withFirst.end());
+		withFirst.insert(at + static_cast<long>(shot.size()), chunk.begin(), chunk.end());
+	}
+
+	BlastController restored;
+	ASSERT_TRUE(Unpack(&restored, withFirst));
+	EXPECT_TRUE(restored.FirstPositionPending());
+	EXPECT_EQ(restored.GetFirstPosition(), Point3D(6.0F, 0.5F, 2.0F));
+	BlastController again;
+	ASSERT_TRUE(Unpack(&again, Pack(restored)));
+	EXPECT_TRUE(again.FirstPositionPending());
+
+	// Values no save of ours holds are refused.
+	Bytes bad = withFirst;
+	Bytes frst;
+	Packer frstData(&frst);
+	frstData << ChunkLayout{'frst', 12};
+	auto at = std::search(bad.begin(), bad.end(), frst.begin(), frst.end());
+	ASSERT_NE(at, bad.end());
+	std::fill(at + 8, at + 12, static_cast<uint8>(0xFF));
+	BlastController refused;
+	EXPECT_FALSE(Unpack(&refused, bad));
+}

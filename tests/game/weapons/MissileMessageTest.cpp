@@ -1,0 +1,196 @@
+// The projectiles' create and controller messages: their bytes on the wire, what a receiver reads back, and what it
+// refuses.
+
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/MessageTestSession.h"
+
+#include "weapons/BlastController.h"
+#include "weapons/CreateMissileMessage.h"
+#include "weapons/FireballController.h"
+#include "weapons/PlasmaController.h"
+#include "world/ArenaMessages.h"
+
+using namespace C4;
+using MessageTest::Bytes;
+using MessageTest::Packet;
+
+namespace
+{
+	constexpr int32 kIndex = 0x0304;
+
+	Bytes Float(float value)
+	{
+		uint32 bits;
+		std::memcpy(&bits, &value, 4);
+		return (Bytes{static_cast<uint8>(bits >> 24), static_cast<uint8>(bits >> 16), static_cast<uint8>(bits >> 8), static_cast<uint8>(bits)});
+	}
+
+	Bytes Join(std::initializer_list<Bytes> parts)
+	{
+		Bytes result;
+		for (const Bytes& part : parts) result.insert(result.end(), part.begin(), part.end());
+		return (result);
+	}
+
+	Bytes Floats(std::initializer_list<float> values)
+	{
+		Bytes result;
+		for (float v : values)
+		{
+			Bytes f = Float(v);
+			result.insert(result.end(), f.begin(), f.end());
+		}
+
+		return (result);
+	}
+
+	std::unique_ptr<Controller> NewController(Type type)
+	{
+		switch (type)
+		{
+			case kControllerBlast: return (std::unique_ptr<Controller>(BlastController::Construct()));
+			case kControllerPlasma: return (std::unique_ptr<Controller>(PlasmaController::Construct()));
+		}
+
+		return (std::unique_ptr<Controller>(FireballController::Construct()));
+	}
+
+	std::unique_ptr<ControllerMessage> Receive(Type controllerType, ControllerMessageType type, const Bytes& payload)
+	{
+		std::unique_ptr<Controller> controller = NewController(controllerType);
+		std::unique_ptr<ControllerMessage> message(controller->ConstructMessage(type));
+		if (!message) return (nullptr);
+
+		message->SetControllerIndex(kIndex);
+		Decompressor data(payload.data(), static_cast<uint32>(payload.size()));
+		if ((!message->Decompress(data)) || (data.GetRemaining() != 0)) return (nullptr);
+		return (message);
+	}
+
+	// A create message as the receiver builds it from its type byte and subtype byte.
+	std::unique_ptr<Message> ReceiveCreate(const Bytes& packet)
+	{
+		Decompressor data(packet.data(), static_cast<uint32>(packet.size()));
+		uint8 type;
+		data >> type;
+		std::unique_ptr<Message> message(ConstructArenaMessage(type, data));
+		if ((!message) || (!message->Decompress(data)) || (data.GetRemaining() != 0)) return (nullptr);
+		return (message);
+	}
+
+	const Bytes kPoint = Floats({1.0F, -2.0F, 0.5F});
+	const Bytes kVelocity = Floats({0.01F, 0.0F, -0.02F});
+}
+
+TEST(MissileMessageTest, CreateMessagesGoldenBytesAndRoundTrips)
+{
+	const Point3D point(1.0F, -2.0F, 0.5F);
+	const Vector3D velocity(0.01F, 0.0F, -0.02F);
+
+	struct Row
+	{
+		const char *name;
+		std::function<Message *()> build;
+		Bytes bytes;
+		int32 shooterKey;
+	};
+
+	const Row rows[] =
+	{
+		{"plain blast", [&] { return (new CreateBlastMessage(kCreateBlast, kIndex, point, velocity, -1)); }, Join({{kMessageCreateObject, 0, 3, 4}, kPoint, kVelocity, {0xFF, 0xFF}}), -1},
+		{"reflecting blast", [&] { return (new CreateBlastMessage(kCreateReflectingBlast, kIndex, point, velocity, 7)); }, Join({{kMessageCreateObject, 1, 3, 4}, kPoint, kVelocity, {0, 7}}), 7},
+		{"plasma", [&] { return (new CreatePlasmaMessage(kIndex, point, velocity, 0x1234)); }, Join({{kMessageCreateObject, 4, 3, 4}, kPoint, kVelocity, {0x12, 0x34}}), 0x1234},
+		{"fireball, no shooter", [&] { return (new CreateFireballMessage(kIndex, point, velocity)); }, Join({{kMessageCreateObject, 5, 3, 4}, kPoint, kVelocity}), 0}
+	};
+
+	for (const Row& row : rows)
+	{
+		std::unique_ptr<Message> sent(row.build());
+		EXPECT_EQ(Packet(*sent), row.bytes) << row.name;
+
+		std::unique_ptr<Message> received = ReceiveCreate(row.bytes);
+		ASSERT_NE(received, nullptr) << row.name;
+		const CreateMissileMessage *create = dynamic_cast<const CreateMissileMessage *>(received.get());
+		ASSERT_NE(create, nullptr) << row.name;
+		EXPECT_EQ(create->GetControllerIndex(), kIndex) << row.name;
+		EXPECT_EQ(create->GetVelocity(), velocity) << row.name;
+		EXPECT_EQ(create->GetShooterKey(), row.shooterKey) << row.name;
+		EXPECT_EQ(Packet(*received), row.bytes) << row.name;
+	}
+
+	// Peer input: every float must be finite, and a message must not be cut short.
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const Bytes refused[] =
+	{
+		Join({{kMessageCreateObject, 0, 3, 4}, kPoint, Floats({nan, 0.0F, 0.0F}), {0, 1}}),
+		Join({{kMessageCreateObject, 5, 3, 4}, Floats({std::numeric_limits<float>::infinity(), 0.0F, 0.0F}), kVelocity}),
+		Join({{kMessageCreateObject, 4, 3, 4}, kPoint, kVelocity, {0}}),
+		Join({{kMessageCreateObject, 2, 3, 4}, kPoint, kVelocity, {0, 1}})      // no grenade is built here
+	};
+
+	for (const Bytes& bytes : refused) EXPECT_EQ(ReceiveCreate(bytes), nullptr);
+}
+
+TEST(MissileMessageTest, ControllerMessagesGoldenBytesAndRoundTrips)
+{
+	const Point3D p(1.0F, -2.0F, 0.5F);
+	const Vector3D v(0.01F, 0.0F, -0.02F);
+	const Point3D e(3.0F, 4.0F, 5.0F);
+
+	struct Row
+	{
+		const char *name;
+		Type controllerType;
+		ControllerMessageType type;
+		std::function<ControllerMessage *()> build;
+		Bytes payload;
+	};
+
+	const Bytes teleport = Join({kPoint, kVelocity, Floats({3.0F, 4.0F, 5.0F})});
+	const Bytes explode = Join({kPoint, kVelocity});
+	const Bytes burst = Join({kPoint, {0, 60}});
+
+	const Row rows[] =
+	{
+		{"blast reflect", kControllerBlast, 0, [&] { return (new BlastReflectMessage(kIndex, p, v)); }, Join({kPoint, kVelocity})},
+		{"blast teleport", kControllerBlast, 1, [&] { return (new MissileTeleportMessage(1, kIndex, p, v, e)); }, teleport},
+		{"blast explode", kControllerBlast, 2, [&] { return (new MissileExplodeMessage(2, kIndex, p, v)); }, explode},
+		{"blast burst", kControllerBlast, 3, [&] { return (new MissileBurstMessage(3, kIndex, p, 60)); }, burst},
+		{"plasma teleport", kControllerPlasma, 0, [&] { return (new MissileTeleportMessage(0, kIndex, p, v, e)); }, teleport},
+		{"plasma explode", kControllerPlasma, 1, [&] { return (new MissileExplodeMessage(1, kIndex, p, v)); }, explode},
+		{"plasma burst", kControllerPlasma, 2, [&] { return (new MissileBurstMessage(2, kIndex, p, 60)); }, burst},
+		{"fireball teleport", kControllerFireball, 0, [&] { return (new MissileTeleportMessage(0, kIndex, p, v, e)); }, teleport},
+		{"fireball explode", kControllerFireball, 1, [&] { return (new MissileExplodeMessage(1, kIndex, p, v)); }, explode},
+		{"fireball burst", kControllerFireball, 2, [&] { return (new MissileBurstMessage(2, kIndex, p, 60)); }, burst}
+	};
+
+	for (const Row& row : rows)
+	{
+		std::unique_ptr<ControllerMessage> sent(row.build());
+		Bytes header{kMessageController, kIndex >> 8, kIndex & 0xFF, static_cast<uint8>(row.type), 0, static_cast<uint8>(row.payload.size())};
+		EXPECT_EQ(Packet(*sent), Join({header, row.payload})) << row.name;
+
+		std::unique_ptr<ControllerMessage> received = Receive(row.controllerType, row.type, row.payload);
+		ASSERT_NE(received, nullptr) << row.name;
+		EXPECT_EQ(Packet(*received), Packet(*sent)) << row.name;
+	}
+
+	// A count above 32767 reads back unsigned; a type outside a projectile's range builds nothing.
+	std::unique_ptr<ControllerMessage> many = Receive(kControllerPlasma, 2, Join({kPoint, {0xFF, 0xFF}}));
+	ASSERT_NE(many, nullptr);
+	EXPECT_EQ(static_cast<const MissileBurstMessage *>(many.get())->GetBloodCount(), 65535);
+	EXPECT_EQ(NewController(kControllerBlast)->ConstructMessage(4), nullptr);
+	EXPECT_EQ(NewController(kControllerFireball)->ConstructMessage(3), nullptr);
+
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	EXPECT_EQ(Receive(kControllerBlast, 0, Join({kPoint, Floats({0.0F, nan, 0.0F})})), nullptr);
+	EXPECT_EQ(Receive(kControllerFireball, 0, Join({kPoint, kVelocity, Floats({nan, 0.0F, 0.0F})})), nullptr);
+	EXPECT_EQ(Receive(kControllerPlasma, 1, kPoint), nullptr);
+}
