@@ -117,12 +117,13 @@ TEST(ProjectileDragTest, CoefficientPacksAndABadOneIsRefused)
 		// The same value from a save fails the unpack.
 		ProjectileController source('drag', 0.1F, 0, Point3D(0.0F, 0.0F, 0.0F), Vector3D(0.0F, 0.0F, 0.0F));
 		Bytes bad = Pack(source);
-		const uint8 tag[] = {'P', 'D', 'R', 'G', 0, 0, 0, 4};
+		// Saved data is little-endian: the chunk's type, its size, then the value.
+		const uint8 tag[] = {'G', 'R', 'D', 'P', 4, 0, 0, 0};
 		auto at = std::search(bad.begin(), bad.end(), std::begin(tag), std::end(tag));
 		ASSERT_NE(at, bad.end());
 		uint32 bits;
 		std::memcpy(&bits, &k, 4);
-		for (int32 b = 0; b < 4; b++) at[8 + b] = static_cast<uint8>(bits >> (24 - 8 * b));
+		for (int32 b = 0; b < 4; b++) at[8 + b] = static_cast<uint8>(bits >> (8 * b));
 		ProjectileController target('drag', 0.1F, 0);
 		EXPECT_FALSE(Unpack(&target, bad)) << k;
 	}

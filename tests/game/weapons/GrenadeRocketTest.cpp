@@ -79,7 +79,7 @@ TEST(GrenadeBounceTest, ContactsRestOrBounceByTheirThresholds)
 		{"slow on a floor", Vector3D(0.01F, 0.0F, -0.002F), up, Vector3D(0.009F, 0.0F, 0.0014F), true},
 		{"too fast upward", Vector3D(0.01F, 0.0F, -0.003F), up, Vector3D(0.009F, 0.0F, 0.0021F), false},
 		{"too fast along", Vector3D(0.016F, 0.0F, -0.001F), up, Vector3D(0.0144F, 0.0F, 0.0007F), false},
-		{"a slope of exactly z = 0.8", Vector3D(0.0F, 0.0F, -0.001F), Vector3D(0.6F, 0.0F, 0.8F), Vector3D(0.000432F, 0.0F, -0.000224F), false},
+		{"a slope of exactly z = 0.8", Vector3D(0.0F, 0.0F, -0.001F), Vector3D(0.6F, 0.0F, 0.8F), Vector3D(0.000768F, 0.0F, 0.000124F), false},
 		{"rising off the floor", Vector3D(0.001F, 0.0F, 0.001F), up, Vector3D(0.0009F, 0.0F, -0.0007F), false},
 		{"a wall", Vector3D(-0.01F, 0.0F, 0.0F), Vector3D(1.0F, 0.0F, 0.0F), Vector3D(0.007F, 0.0F, 0.0F), false}
 	};
@@ -319,12 +319,12 @@ TEST_F(GrenadeRocketTest, StraightUpKeepsTheOrientationAndSavedStateRoundTrips)
 	EXPECT_EQ(Pack(rocketCopy), rocketBytes);
 
 	// A carried distance that is not finite is refused.
-	const uint8 tag[] = {'d', 'a', 't', 'a', 0, 0, 0, 8};
+	const uint8 tag[] = {'a', 't', 'a', 'd', 8, 0, 0, 0};
 	Bytes bad = rocketBytes;
 	auto at = std::search(bad.begin(), bad.end(), std::begin(tag), std::end(tag));
 	ASSERT_NE(at, bad.end());
-	at[12] = 0x7F;
-	at[13] = 0xC0;
+	at[15] = 0x7F;
+	at[14] = 0xC0;
 	RocketController refused;
 	EXPECT_FALSE(Unpack(&refused, bad));
 }

@@ -256,6 +256,6 @@ TEST(VarnuHostTest, SceneryRunWalksThroughDoorAndTeleporterAndRestoresEveryContr
 	EXPECT_NE(positions[210]["door 0"], positions[339]["door 0"]) << "the door closes within the compared frames";
 
 	const std::vector<std::string> counts = run.LinesStartingWith("summary controllers ");
-	const std::vector<std::string> expected = {"summary controllers door 1", "summary controllers rotr 2", "summary controllers pend 1", "summary controllers clct 13", "summary controllers flck 1", "summary controllers trch 2", "summary controllers wind 1", "summary controllers CLTH 1", "summary controllers ltng 1", "summary controllers port 1", "summary controllers sold 1"};
+	const std::vector<std::string> expected = {"summary controllers door 1", "summary controllers rotr 2", "summary controllers pend 1", "summary controllers clct 13", "summary controllers flck 1", "summary controllers trch 2", "summary controllers wind 1", "summary controllers CLTH 1", "summary controllers ltng 1", "summary controllers port 1", "summary controllers FLUD 1", "summary controllers sold 1"};
 	EXPECT_EQ(counts, expected) << run.output;
 }
