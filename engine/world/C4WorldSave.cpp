@@ -19,6 +19,7 @@
 #include "world/C4Marker.h"
 #include "world/C4Packing.h"
 #include "world/C4Portal.h"
+#include "effects/C4Emitter.h"
 #include "effects/C4Particles.h"
 #include "world/C4Property.h"
 #include "world/C4Registration.h"
@@ -67,10 +68,11 @@ namespace C4
 		constexpr ChunkLayout kSubnodeChunk = {'SUBN', kChunkSizeVariable};
 		constexpr ChunkLayout kTriggerSizeChunk = {'TSIZ', 12};
 		constexpr ChunkLayout kPortalChunk = {'PRTL', 52};           // remote locator type, remote transform
+		constexpr ChunkLayout kEmitterSizeChunk = {'ESIZ', 12};      // the emitter's extents
 		constexpr ChunkLayout kLightChunk = {'LITE', 24};            // colour, range, light flags, soft-shadow radius
 		constexpr ChunkLayout kClothChunk = {'CLTH', 24};            // the cloth's wind and billow
 		constexpr ChunkLayout kDeclarationChunk = {'EDCL', kChunkSizeVariable};    // a declared entity type's model, flags, controller type
-		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kClothChunk, kDeclarationChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kTriggerSizeChunk, kPortalChunk, kLightChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kParticlesChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
+		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kClothChunk, kDeclarationChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kTriggerSizeChunk, kPortalChunk, kEmitterSizeChunk, kLightChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kParticlesChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
 
 		// What a record builds.
 		enum : Type
@@ -88,7 +90,8 @@ namespace C4
 			kRecordSource = 'SRCE',
 			kRecordTrigger = 'TRIG',
 			kRecordPortal = 'PORT',
-			kRecordLight = 'LITE'
+			kRecordLight = 'LITE',
+			kRecordEmitter = 'EMTR'
 		};
 
 		std::string GetSavePath(const char *name)
@@ -228,6 +231,11 @@ namespace C4
 				if ((!source->Persistent()) || (!ResourceMgr::ValidResourceName(source->GetSoundName()))) return (false);
 				*kind = kRecordSource;
 			}
+			else if (node->GetNodeType() == kNodeEmitter)
+			{
+				*kind = kRecordEmitter;
+				*type = static_cast<const Emitter *>(node)->GetEmitterType();
+			}
 			else
 			{
 				// A particle system comes back through its registration; one made only by code does not come back.
@@ -343,6 +351,10 @@ namespace C4
 				data << source->GetSourceRange();
 				data.EndChunk(chunk);
 			}
+			else if (kind == kRecordEmitter)
+			{
+				data << kEmitterSizeChunk << static_cast<const Emitter *>(node)->GetEmitterSize();
+			}
 			else if (kind == kRecordParticles)
 			{
 				chunk = data.BeginChunk(kParticlesChunk.type);
@@ -453,6 +465,8 @@ namespace C4
 					bool hasTriggerSize = false;
 					Vector3D triggerSize;
 					bool hasPortal = false;
+					bool hasEmitterSize = false;
+					Vector3D emitterSize;
 					Type locatorType = 0;
 					Transform4D remoteTransform;
 					bool hasBox = false;
@@ -543,6 +557,12 @@ namespace C4
 						chunk >> record->locatorType >> record->remoteTransform;
 						record->hasPortal = true;
 						return ((ValidTransform(record->remoteTransform)) || (Fail("a portal's remote transform is not a rotation and a position in range")));
+
+					case kEmitterSizeChunk.type:
+
+						chunk >> record->emitterSize;
+						record->hasEmitterSize = true;
+						return ((ValidVector(record->emitterSize)) || (Fail("an emitter's size is out of range")));
 
 					case kDeclarationChunk.type:
 
@@ -781,6 +801,13 @@ namespace C4
 					}
 
 					return (portal);
+				}
+
+				case kRecordEmitter:
+				{
+					Emitter *emitter = (record.hasEmitterSize) ? Emitter::Construct(record.type, record.emitterSize) : nullptr;
+					if (!emitter) Fail("an emitter is of an unknown kind or has no size above 0");
+					return (emitter);
 				}
 
 				case kRecordLight:
