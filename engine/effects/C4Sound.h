@@ -95,6 +95,10 @@ namespace C4
 			float GetReflectionHFVolume() const { return (reflectionHFVolume); }
 			void SetReflectionHFVolume(float volume) { reflectionHFVolume = volume; }
 
+			// The source object's flags: kept as set, the headless engine plays nothing. 0 by default.
+			uint32 GetSourceFlags() const { return (sourceFlags); }
+			void SetSourceFlags(uint32 flags) { sourceFlags = flags; }
+
 			void Play();
 			void Stop();
 
@@ -112,6 +116,7 @@ namespace C4
 			Vector3D sourceVelocity;
 			float reflectionVolume = 1.0F;
 			float reflectionHFVolume = 1.0F;
+			uint32 sourceFlags = 0;
 			World *sourceWorld = nullptr;
 
 			// Advances the sound by a frame; true when a one-shot sound has ended.
