@@ -2,6 +2,7 @@
 
 #include "interface/C4ValueElements.h"
 #include "interface/C4Widgets.h"
+#include "interface/C4Window.h"
 
 namespace C4
 {

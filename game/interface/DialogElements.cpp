@@ -99,4 +99,15 @@ namespace DialogElements
 	{
 		if (TheEngine) TheEngine->WriteVariables("Engine/variables");
 	}
+
+	bool HandleDialogKey(EventType eventType, uint32 key, Element *defaultButton, Element *cancelButton)
+	{
+		if (eventType != kEventKeyDown) return (false);
+
+		Element *button = (key == kKeyCodeEnter) ? defaultButton : ((key == kKeyCodeEscape) ? cancelButton : nullptr);
+		if (!button) return (false);
+
+		button->Trigger();
+		return (true);
+	}
 }

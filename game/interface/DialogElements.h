@@ -1,8 +1,13 @@
 #pragma once
 
+#include <new>
+
 #include "core/C4StringTable.h"
 #include "interface/C4ValueElements.h"
+#include "interface/C4InterfaceMgr.h"
 #include "interface/C4Widgets.h"
+
+#include "world/ArenaApplication.h"
 
 // Builders of the elements the settings and network windows share: each places the new element, labels it from
 // "game/Game" and appends it to the window, which owns it.
@@ -29,4 +34,23 @@ namespace DialogElements
 
 	// Saves the engine's permanent variables to "Engine/variables".
 	void WriteVariables();
+
+	// A dialog's keys: a key press of Enter triggers the default button, Escape the Cancel button (either may be
+	// null). True when the key was one of them; the window may be gone then.
+	bool HandleDialogKey(C4::EventType eventType, C4::uint32 key, C4::Element *defaultButton, C4::Element *cancelButton);
+
+	// Opening a singleton window from a menu: the existing one becomes the active window, else a new one is added.
+	template <class T> void OpenWindow(T *existing)
+	{
+		if (existing)
+		{
+			if (C4::TheInterfaceMgr) C4::TheInterfaceMgr->SetActiveWindow(existing);
+			return;
+		}
+
+		if (!TheArenaApplication) return;
+
+		T *window = new (std::nothrow) T;
+		if (window) TheArenaApplication->AddWindow(window);
+	}
 }

@@ -76,16 +76,7 @@ PlayerSettingsWindow::~PlayerSettingsWindow() = default;
 
 void PlayerSettingsWindow::Open()
 {
-	if (thePlayerSettingsWindow)
-	{
-		if (TheInterfaceMgr) TheInterfaceMgr->SetActiveWindow(thePlayerSettingsWindow);
-		return;
-	}
-
-	if (!TheArenaApplication) return;
-
-	PlayerSettingsWindow *window = new (std::nothrow) PlayerSettingsWindow;
-	if (window) TheArenaApplication->AddWindow(window);
+	OpenWindow(thePlayerSettingsWindow);
 }
 
 void PlayerSettingsWindow::GetTrimmedName(char (&name)[kMaxNameLength + 1]) const
@@ -106,21 +97,7 @@ bool PlayerSettingsWindow::HandleKeyboardEvent(EventType eventType, uint32 key, 
 {
 	// The colour picker, while open, takes Enter and Escape itself.
 	Window *subwindow = GetActiveSubwindow();
-	if (((!subwindow) || (!subwindow->Visible())) && (eventType == kEventKeyDown))
-	{
-		if (key == kKeyCodeEnter)
-		{
-			okButton->Trigger();
-			return (true);
-		}
-
-		if (key == kKeyCodeEscape)
-		{
-			cancelButton->Trigger();
-			return (true);
-		}
-	}
-
+	if (((!subwindow) || (!subwindow->Visible())) && (HandleDialogKey(eventType, key, okButton, cancelButton))) return (true);
 	return (ArenaWindow::HandleKeyboardEvent(eventType, key, modifiers));
 }
 

@@ -46,35 +46,12 @@ SoundSettingsWindow::~SoundSettingsWindow() = default;
 
 void SoundSettingsWindow::Open()
 {
-	if (theSoundSettingsWindow)
-	{
-		if (TheInterfaceMgr) TheInterfaceMgr->SetActiveWindow(theSoundSettingsWindow);
-		return;
-	}
-
-	if (!TheArenaApplication) return;
-
-	SoundSettingsWindow *window = new (std::nothrow) SoundSettingsWindow;
-	if (window) TheArenaApplication->AddWindow(window);
+	OpenWindow(theSoundSettingsWindow);
 }
 
 bool SoundSettingsWindow::HandleKeyboardEvent(EventType eventType, uint32 key, uint32 modifiers)
 {
-	if (eventType == kEventKeyDown)
-	{
-		if (key == kKeyCodeEscape)
-		{
-			cancelButton.Trigger();
-			return (true);
-		}
-
-		if (key == kKeyCodeEnter)
-		{
-			okButton.Trigger();
-			return (true);
-		}
-	}
-
+	if (HandleDialogKey(eventType, key, &okButton, &cancelButton)) return (true);
 	return (ArenaWindow::HandleKeyboardEvent(eventType, key, modifiers));
 }
 

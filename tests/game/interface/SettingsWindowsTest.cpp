@@ -12,6 +12,7 @@
 #include "support/ArenaGameTest.h"
 
 #include "interface/MainMenuWindow.h"
+#include "interface/MenuTextElement.h"
 #include "interface/PlayerSettingsWindow.h"
 #include "interface/SoundSettingsWindow.h"
 
