@@ -1,9 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 
 #include "interface/C4Input.h"
 #include "interface/C4InterfaceMgr.h"
 #include "network/C4Compression.h"
+#include "physics/C4Projectile.h"
 #include "network/C4ControllerMessage.h"
 #include "session/C4EngineSession.h"
 #include "world/C4World.h"
@@ -128,9 +130,55 @@ namespace
 		RunModuleFrames(state, "Varnu", "world/Arena", &HoverMainMenu);
 	}
 
+	// 64 shots in flight across the arena, each restarted from its muzzle once it has flown 16 units: the collision
+	// pass against the level and against one another is their cost. They are the engine's projectiles (the game's
+	// live in the module's library), which sweep exactly as the game's do.
+	constexpr int32 kShotCount = 64;
+
+	void KeepShotsFlying(int32 frame)
+	{
+		World *world = TheWorldMgr->GetWorld();
+		Zone *root = (world) ? world->GetRootNode() : nullptr;
+		if (!root) return;
+
+		static ProjectileController *shots[kShotCount];
+		if (frame == 0)
+		{
+			for (int32 k = 0; k < kShotCount; k++)
+			{
+				float a = static_cast<float>(k) * (K::two_pi / kShotCount);
+				Point3D start(std::cos(a) * 2.0F, std::sin(a) * 2.0F, 1.0F + static_cast<float>(k % 4) * 0.25F);
+				shots[k] = new ProjectileController('bsht', 0.05F, 0, start, Vector3D(std::cos(a) * 0.02F, std::sin(a) * 0.02F, 0.0F));
+				Node *node = new Node;
+				node->SetNodeFlags(kNodeNonpersistent);
+				node->SetNodePosition(start);
+				node->SetController(shots[k]);
+				root->AppendNewSubnode(node);
+			}
+		}
+
+		for (int32 k = 0; k < kShotCount; k++)
+		{
+			ProjectileController *shot = shots[k];
+			if (shot->GetPathTime() > 800.0F) shot->RestartPath(shot->GetInitialPosition(), shot->GetInitialVelocity());
+		}
+	}
+
+	void VarnuArenaShotsFrame(benchmark::State& state)
+	{
+		RunModuleFrames(state, "Varnu", "world/Arena", &KeepShotsFlying);
+	}
+
 	void VarnuSceneryFrame(benchmark::State& state)
 	{
 		RunModuleFrames(state, "Varnu", "world/Scenery", &KeepSceneryMoving);
+	}
+
+	// The night world: a full sky of stars, dripping water, mist, a splash, rain and burning rain with its flames,
+	// every one of them drawn and emitting each frame.
+	void VarnuNightFrame(benchmark::State& state)
+	{
+		RunModuleFrames(state, "Varnu", "world/Night");
 	}
 }
 
@@ -138,4 +186,6 @@ BENCHMARK(RuvelloFrame);
 BENCHMARK(KelvaneFrame);
 BENCHMARK(VarnuArenaFrame);
 BENCHMARK(VarnuMenuFrame);
+BENCHMARK(VarnuArenaShotsFrame);
 BENCHMARK(VarnuSceneryFrame);
+BENCHMARK(VarnuNightFrame);

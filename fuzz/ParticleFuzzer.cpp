@@ -11,11 +11,15 @@
 
 #include "core/C4Time.h"
 #include "effects/BloodParticleSystem.h"
+#include "effects/C4Emitter.h"
+#include "effects/DropletParticleSystem.h"
 #include "effects/ExplosionParticleSystem.h"
 #include "effects/HelixParticleSystem.h"
 #include "effects/MaterializeParticleSystem.h"
+#include "effects/RainParticleSystem.h"
 #include "effects/SmokeParticleSystem.h"
 #include "effects/SmokeTrailParticleSystem.h"
+#include "effects/WaterParticleSystem.h"
 #include "world/C4Packing.h"
 #include "world/C4World.h"
 
@@ -28,7 +32,7 @@ using FuzzSupport::Require;
 namespace
 {
 	constexpr int kFrameCount = 4;
-	constexpr int kSystemKindCount = 6;
+	constexpr int kSystemKindCount = 11;
 
 	ParticleSystem *NewSystem(int kind)
 	{
@@ -39,7 +43,12 @@ namespace
 			case 2: return (new BloodParticleSystem(20));
 			case 3: return (new MaterializeParticleSystem(ColorRGB(0.2F, 1.0F, 0.3F), 0.5F, 0.002F));
 			case 4: return (new HelixParticleSystem(ColorRGB(1.0F, 0.875F, 0.25F), 0.2F, 0.001F));
-			default: return (new SmokeParticleSystem(0.5F, 3.0F));
+			case 5: return (new SmokeParticleSystem(0.5F, 3.0F));
+			case 6: return (new DropletParticleSystem);
+			case 7: return (new MistParticleSystem);
+			case 8: return (new SplashParticleSystem);
+			case 9: return (new RainParticleSystem);
+			default: return (new BurningRainParticleSystem);
 		}
 	}
 
@@ -91,9 +100,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	if (TheWorldMgr->LoadWorld("world/Arena") != kEngineOkay) return (0);
 	TheTimeMgr->SetFrameTime(frameTime);
 
-	// The world owns the system from here; one that ends deletes itself.
+	// The world owns the system from here; one that ends deletes itself. Systems that emit from a volume get one.
 	Link<Node> link(system.get());
-	TheWorldMgr->GetWorld()->GetRootNode()->AppendNewSubnode(system.release());
+	Node *root = TheWorldMgr->GetWorld()->GetRootNode();
+	if (kind >= 6)
+	{
+		Emitter *emitter = new BoxEmitter(Vector3D(2.0F, 2.0F, 2.0F));
+		root->AppendNewSubnode(emitter);
+		system->SetConnectedEmitter(emitter);
+	}
+
+	root->AppendNewSubnode(system.release());
 	game.RunFrames(kFrameCount);
 
 	const ParticleSystem *running = static_cast<const ParticleSystem *>(link.GetTarget());

@@ -18,7 +18,11 @@ namespace C4
 		SetDataFolder(folder);
 	}
 
-	ResourceMgr::~ResourceMgr() = default;
+	ResourceMgr::~ResourceMgr()
+	{
+		// Whatever is still held stays with its holders, whose last release deletes it.
+		for (auto& held : heldResources) held.second->resourceManager = nullptr;
+	}
 
 	void ResourceMgr::SetDataFolder(const char *folder)
 	{
@@ -81,5 +85,70 @@ namespace C4
 
 		std::fclose(file);
 		return (result);
+	}
+
+	ResourceBase *ResourceMgr::GetResource(const ResourceDescriptor *descriptor, ResourceCatalog *catalog, const char *name, uint32, ResourceLocation *, ConstructProc *construct)
+	{
+		if ((!descriptor) || (!construct) || (!name)) return (nullptr);
+
+		auto key = std::make_pair(descriptor->GetResourceType(), std::string(name));
+		auto held = heldResources.find(key);
+		if (held != heldResources.end())
+		{
+			held->second->referenceCount++;
+			return (held->second);
+		}
+
+		std::string extension;
+		const char *descriptorExtension = descriptor->GetExtension();
+		if ((descriptorExtension) && (descriptorExtension[0] != 0))
+		{
+			if (descriptorExtension[0] != '.') extension = ".";
+			extension += descriptorExtension;
+		}
+
+		std::string contents;
+		if (LoadResource(name, extension.c_str(), &contents) != kResourceOkay) return (nullptr);
+
+		ResourceBase *resource = construct(name, catalog);
+		if (!resource) return (nullptr);
+
+		resource->resourceData.assign(contents.begin(), contents.end());
+		resource->resourceType = descriptor->GetResourceType();
+		EngineResult result = resource->Preprocess();
+		if (result != kResourceOkay)
+		{
+			if (TheEngine) TheEngine->Reportf(kReportError, "Resource \"%s\" is malformed", name);
+			delete resource;
+			return (nullptr);
+		}
+
+		resource->resourceManager = this;
+		heldResources.emplace(key, resource);
+		return (resource);
+	}
+
+	void ResourceMgr::ResourceReleased(ResourceBase *resource)
+	{
+		heldResources.erase(std::make_pair(resource->resourceType, resource->resourceName));
+	}
+
+	ResourceBase::ResourceBase(const char *name, ResourceCatalog *) : resourceName((name) ? name : "")
+	{
+	}
+
+	ResourceBase::~ResourceBase() = default;
+
+	EngineResult ResourceBase::Preprocess()
+	{
+		return (kResourceOkay);
+	}
+
+	void ResourceBase::Release()
+	{
+		if (--referenceCount > 0) return;
+
+		if (resourceManager) resourceManager->ResourceReleased(this);
+		delete this;
 	}
 }

@@ -1,8 +1,11 @@
 #include "effects/C4Particles.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/C4Time.h"
+#include "effects/C4Emitter.h"
+#include "world/C4Setting.h"
 #include "world/C4Packing.h"
 #include "world/C4World.h"
 
@@ -86,6 +89,11 @@ namespace C4
 		if (particleWorld) particleWorld->RemoveParticleSystem(this);
 	}
 
+	Transform4D ParticleSystem::GetParticleTransform() const
+	{
+		return ((nodeSpaceParticles) ? GetWorldTransform() : Transform4D());
+	}
+
 	void ParticleSystem::AddParticle(Particle *particle)
 	{
 		if (!particle) return;
@@ -148,6 +156,60 @@ namespace C4
 	{
 		timeSinceRender = 0;
 		if (renderList) renderList->Append(GetEffectRenderable());
+	}
+
+	Emitter *ParticleSystem::GetConnectedEmitter() const
+	{
+		Node *node = GetConnectedNode(kConnectorEmitter);
+		return (((node) && (node->GetNodeType() == kNodeEmitter)) ? static_cast<Emitter *>(node) : nullptr);
+	}
+
+	void ParticleSystem::SetConnectedEmitter(Emitter *emitter)
+	{
+		SetConnectedNode(kConnectorEmitter, emitter);
+	}
+
+	int32 ParticleSystem::GetCategoryCount() const
+	{
+		return (0);
+	}
+
+	Type ParticleSystem::GetCategoryType(int32, const char **title) const
+	{
+		if (title) *title = nullptr;
+		return (0);
+	}
+
+	int32 ParticleSystem::GetCategorySettingCount(Type) const
+	{
+		return (0);
+	}
+
+	Setting *ParticleSystem::GetCategorySetting(Type, int32, uint32) const
+	{
+		return (nullptr);
+	}
+
+	void ParticleSystem::SetCategorySetting(Type, const Setting *)
+	{
+	}
+
+	EngineResult ApplyCategorySettingText(ParticleSystem *system, Type category, Type identifier, const char *text)
+	{
+		if (!system) return (kSettingUnknown);
+
+		int32 count = system->GetCategorySettingCount(category);
+		for (int32 index = 0; index < count; index++)
+		{
+			std::unique_ptr<Setting> setting(system->GetCategorySetting(category, index, 0));
+			if ((!setting) || (setting->GetSettingIdentifier() != identifier)) continue;
+
+			if (!setting->ReadText(text)) return (kSettingRefused);
+			system->SetCategorySetting(category, setting.get());
+			return (kEngineOkay);
+		}
+
+		return (kSettingUnknown);
 	}
 
 	bool ParticleSystem::CalculateBoundingSphere(BoundingSphere *) const

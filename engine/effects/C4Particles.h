@@ -7,7 +7,9 @@
 namespace C4
 {
 	class Camera;
+	class Emitter;
 	class Packer;
+	class Setting;
 	class Unpacker;
 	class World;
 
@@ -144,6 +146,15 @@ namespace C4
 			uint32 GetParticleSystemFlags() const { return (particleSystemFlags); }
 			void SetParticleSystemFlags(uint32 flags) { particleSystemFlags = flags; }
 
+			// Whether the particle positions are in the node's own space, drawn with the node's world transform, rather
+			// than in world space (the default). Set by a system before it emits.
+			bool NodeSpaceParticles() const { return (nodeSpaceParticles); }
+			void SetNodeSpaceParticles(bool nodeSpace) { nodeSpaceParticles = nodeSpace; }
+
+			// The transform the renderer takes particle positions through: the node's world transform for node-space
+			// particles, identity otherwise.
+			Transform4D GetParticleTransform() const;
+
 			// Milliseconds since the system was last rendered: 0 when it was rendered in the previous frame.
 			int32 GetTimeSinceRender() const { return (timeSinceRender); }
 
@@ -174,6 +185,22 @@ namespace C4
 			// since render and hands the system's renderable to the list. The headless list is only counted.
 			virtual void Render(const Camera *camera, List<Renderable> *renderList);
 
+			// The emitter connected to the system (the kConnectorEmitter link), or null when none is or the node
+			// linked under that key is not an emitter.
+			Emitter *GetConnectedEmitter() const;
+			void SetConnectedEmitter(Emitter *emitter);
+
+			// Editor settings in categories, as the world editor lists them under their titles. The engine's system
+			// has no category of its own; a subclass adds its categories after its base's, answers for them and hands
+			// every other category down. GetCategoryType gives 0 (and no title) for an index outside
+			// 0 .. GetCategoryCount() − 1; GetCategorySetting gives a new setting (the caller deletes it) or null;
+			// SetCategorySetting ignores a setting it does not know.
+			virtual int32 GetCategoryCount() const;
+			virtual Type GetCategoryType(int32 index, const char **title) const;
+			virtual int32 GetCategorySettingCount(Type category) const;
+			virtual Setting *GetCategorySetting(Type category, int32 index, uint32 flags) const;
+			virtual void SetCategorySetting(Type category, const Setting *setting);
+
 			// The bounds of the particles in the node's own space; false when there are none.
 			virtual bool CalculateBoundingSphere(BoundingSphere *sphere) const;
 
@@ -196,6 +223,7 @@ namespace C4
 			uint32 particleSystemFlags = 0;
 			int32 timeSinceRender = 0;
 			bool deletePending = false;
+			bool nodeSpaceParticles = false;
 
 			Particle *firstParticle = nullptr;
 			Particle *lastParticle = nullptr;
@@ -203,4 +231,8 @@ namespace C4
 
 			World *particleWorld = nullptr;
 	};
+
+	// Gives the system's setting of the category and identifier a value typed as text, as ApplySettingText does for
+	// other objects: 0, kSettingUnknown or kSettingRefused (the system unchanged in both cases).
+	EngineResult ApplyCategorySettingText(ParticleSystem *system, Type category, Type identifier, const char *text);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,19 @@ namespace C4
 	enum : uint32
 	{
 		kUpdateVisibility = 1 << 4       // its bounds for the visibility tests; a node always in view does without
+	};
+
+	// The world editor's handle on a node while the world is open in the editor; play never has one. Nodes that
+	// build content for play (a sky, a flame system) leave it unbuilt while they have one.
+	class Manipulator
+	{
+		public:
+
+			Manipulator() = default;
+			virtual ~Manipulator() = default;
+
+			Manipulator(const Manipulator&) = delete;
+			Manipulator& operator =(const Manipulator&) = delete;
 	};
 
 	struct BoundingSphere
@@ -171,6 +185,10 @@ namespace C4
 			Node *GetConnectedNode(Type key) const;
 			void SetConnectedNode(Type key, Node *node);
 
+			// The editor's manipulator, owned by the node; null outside the editor. Setting one deletes the previous.
+			Manipulator *GetManipulator() const { return (nodeManipulator.get()); }
+			void SetManipulator(Manipulator *manipulator) { nodeManipulator.reset(manipulator); }
+
 			// Null for the engine's tests.
 			VisibilityProc *GetVisibilityProc() const { return (visibilityProc); }
 			void SetVisibilityProc(VisibilityProc *proc) { visibilityProc = proc; }
@@ -228,6 +246,7 @@ namespace C4
 			mutable uint8 transformState = kWorldBoundStale;
 
 			Controller *nodeController = nullptr;
+			std::unique_ptr<Manipulator> nodeManipulator;
 
 			VisibilityProc *visibilityProc = nullptr;
 			OcclusionProc *occlusionProc = nullptr;

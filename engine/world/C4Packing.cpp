@@ -145,10 +145,13 @@ namespace C4
 		if ((failed) || (size > byteCount - offset))
 		{
 			failed = true;
-			return (Unpacker(bytes + offset, 0));
+			Unpacker empty(bytes + offset, 0);
+			empty.dataVersion = dataVersion;
+			return (empty);
 		}
 
 		Unpacker sub(bytes + offset, size);
+		sub.dataVersion = dataVersion;
 		offset += size;
 		return (sub);
 	}

@@ -74,6 +74,10 @@ namespace C4
 			Packer& WriteWord(uint32 v);
 	};
 
+	// The version of the engine's packed data as this engine writes it. A reader of a chunk that later versions added
+	// reads it only from data of a version that has it; nothing older than this version exists yet.
+	constexpr uint32 kPackDataVersion = 9;
+
 	// Reads values back with every read bounds-checked: a read past the end fails, the value reads as zero,
 	// and the unpacker stays failed.
 	class Unpacker
@@ -104,6 +108,11 @@ namespace C4
 
 			bool Failed() const { return (failed); }
 
+			// The version of the data being read, kPackDataVersion unless the reader of older data says otherwise; a
+			// subrange reads the same version.
+			uint32 GetDataVersion() const { return (dataVersion); }
+			void SetDataVersion(uint32 version) { dataVersion = version; }
+
 			// How many floats read so far were infinite or NaN, for readers whose every float must be finite.
 			uint32 GetNonfiniteCount() const { return (nonfiniteCount); }
 			uint32 GetRemaining() const { return (byteCount - offset); }
@@ -119,6 +128,7 @@ namespace C4
 			uint32 offset = 0;
 			bool failed = false;
 			uint32 nonfiniteCount = 0;
+			uint32 dataVersion = kPackDataVersion;
 
 			uint32 ReadWord();
 	};

@@ -136,7 +136,7 @@ namespace C4
 		return (true);
 	}
 
-	ColorSetting::ColorSetting(Type identifier, const ColorRGBA& color, const char *label) : Setting(kSettingColor, identifier, label), settingColor(color)
+	ColorSetting::ColorSetting(Type identifier, const ColorRGBA& color, const char *label, const char *picker, uint32 flags) : Setting(kSettingColor, identifier, label), settingColor(color), pickerLabel((picker) ? picker : ""), colorFlags(flags)
 	{
 	}
 

@@ -180,16 +180,23 @@ namespace C4
 	{
 		public:
 
-			ColorSetting(Type identifier, const ColorRGBA& color, const char *label);
+			// The picker title heads the colour picker the editor opens; flag kColorPickerAlpha lets it edit alpha.
+			ColorSetting(Type identifier, const ColorRGBA& color, const char *label, const char *pickerLabel = nullptr, uint32 flags = 0);
 			~ColorSetting() override;
 
+			static constexpr uint32 kColorPickerAlpha = 1 << 0;
+
 			const ColorRGBA& GetColor() const { return (settingColor); }
+			const char *GetPickerLabel() const { return (pickerLabel.c_str()); }
+			uint32 GetColorFlags() const { return (colorFlags); }
 
 			bool ReadText(const char *text) override;
 
 		private:
 
 			ColorRGBA settingColor;
+			std::string pickerLabel;
+			uint32 colorFlags;
 	};
 
 	// A direction in the horizontal plane, in radians; typed in degrees.

@@ -10,8 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "world/C4Cloth.h"
+#include "world/C4Fluid.h"
 #include "world/C4Controller.h"
 #include "core/C4Engine.h"
+#include "effects/C4Emitter.h"
 #include "world/C4Entity.h"
 #include "world/C4Geometry.h"
 #include "world/C4Marker.h"
@@ -89,6 +91,8 @@ namespace C4
 				bool ReadSubnodes(const Json& object, const std::string& path, Node *node, int32 depth);
 				bool ReadController(const Json& object, const std::string& path, Node *node);
 				bool ReadControllerSettings(const Json& object, const std::string& path, Controller *controller);
+				bool ReadCategorySettings(const Json& object, const std::string& path, ParticleSystem *system);
+				Node *ReadEmitter(const Json& object, const std::string& path);
 				bool ReadZoneBox(const Json& object, const std::string& path, Zone *zone);
 				bool ReadProperties(const Json& object, const std::string& path, Node *node);
 				bool ReadConnections(const Json& object, const std::string& path, Node *node);
@@ -292,6 +296,71 @@ namespace C4
 			return (true);
 		}
 
+		bool WorldReader::ReadCategorySettings(const Json& object, const std::string& path, ParticleSystem *system)
+		{
+			auto settings = object.find("settings");
+			if (settings == object.end()) return (true);
+
+			std::string listPath = path + ".settings";
+			if (!settings->is_object()) return (Fail(listPath, "expected an object of categories"));
+
+			// Category by category, each setting as the editor would give it, as for a controller.
+			for (auto category = settings->begin(); category != settings->end(); ++category)
+			{
+				std::string categoryPath = listPath + "." + category.key();
+				Type categoryType = 0;
+				if (!TextToTypeCode(category.key(), categoryPath, &categoryType)) return (false);
+				if (!category->is_object()) return (Fail(categoryPath, "expected an object of texts"));
+
+				for (auto setting = category->begin(); setting != category->end(); ++setting)
+				{
+					std::string settingPath = categoryPath + "." + setting.key();
+					Type identifier = 0;
+					if (!TextToTypeCode(setting.key(), settingPath, &identifier)) return (false);
+					if ((!setting->is_string()) || (setting->get_ref<const std::string&>().size() > kMaxSettingLength)) return (Fail(settingPath, "expected a text of at most 255 characters"));
+
+					EngineResult result = ApplyCategorySettingText(system, categoryType, identifier, setting->get_ref<const std::string&>().c_str());
+					if (result == kSettingUnknown) Warn(settingPath, "the particle system has no such setting; ignored");
+					else if (result != kEngineOkay) return (Fail(settingPath, "\"" + setting->get_ref<const std::string&>() + "\" is not a value this setting takes"));
+				}
+			}
+
+			return (true);
+		}
+
+		Node *WorldReader::ReadEmitter(const Json& object, const std::string& path)
+		{
+			auto shape = object.find("shape");
+			if ((shape == object.end()) || (!shape->is_string())) { Fail(path, "'shape' must be \"box\", \"cylinder\" or \"sphere\""); return (nullptr); }
+
+			Type type = 0;
+			Vector3D size(0.0F, 0.0F, 0.0F);
+			if (*shape == "box")
+			{
+				type = kEmitterBox;
+				if (!ReadVector(object, "size", path, &size, true)) return (nullptr);
+			}
+			else if (*shape == "cylinder")
+			{
+				type = kEmitterCylinder;
+				if ((!ReadNumber(object, "radius", path, &size.x, true)) || (!ReadNumber(object, "height", path, &size.y, true))) return (nullptr);
+			}
+			else if (*shape == "sphere")
+			{
+				type = kEmitterSphere;
+				if (!ReadNumber(object, "radius", path, &size.x, true)) return (nullptr);
+			}
+			else
+			{
+				Fail(path + ".shape", "expected \"box\", \"cylinder\" or \"sphere\"");
+				return (nullptr);
+			}
+
+			Emitter *emitter = Emitter::Construct(type, size);
+			if (!emitter) Fail(path, "every extent of an emitter must be above 0");
+			return (emitter);
+		}
+
 		bool WorldReader::ReadProperties(const Json& object, const std::string& path, Node *node)
 		{
 			auto item = object.find("properties");
@@ -453,15 +522,16 @@ namespace C4
 			else if (kind == "geometry")
 			{
 				auto shape = object.find("shape");
-				if ((shape == object.end()) || (!shape->is_string())) { Fail(path, "'shape' must be \"box\", \"plane\" or \"cloth\""); return (nullptr); }
+				if ((shape == object.end()) || (!shape->is_string())) { Fail(path, "'shape' must be \"box\", \"plane\", \"cloth\" or \"fluid\""); return (nullptr); }
 
-				if ((*shape == "box") || (*shape == "cloth"))
+				if ((*shape == "box") || (*shape == "cloth") || (*shape == "fluid"))
 				{
 					Vector3D minimum, maximum;
 					if ((!ReadVector(object, "min", path, &minimum, true)) || (!ReadVector(object, "max", path, &maximum, true))) return (nullptr);
 					if ((minimum.x >= maximum.x) || (minimum.y >= maximum.y) || (minimum.z >= maximum.z)) { Fail(path, "'min' must be below 'max' on every axis"); return (nullptr); }
 					if (*shape == "box") node.reset(new (std::nothrow) Geometry(minimum, maximum));
-					else node.reset(new (std::nothrow) ClothGeometry(minimum, maximum));
+					else if (*shape == "cloth") node.reset(new (std::nothrow) ClothGeometry(minimum, maximum));
+					else node.reset(new (std::nothrow) FluidGeometry(minimum, maximum));
 				}
 				else if (*shape == "plane")
 				{
@@ -472,7 +542,7 @@ namespace C4
 				}
 				else
 				{
-					Fail(path + ".shape", "expected \"box\", \"plane\" or \"cloth\"");
+					Fail(path + ".shape", "expected \"box\", \"plane\", \"cloth\" or \"fluid\"");
 					return (nullptr);
 				}
 			}
@@ -508,13 +578,21 @@ namespace C4
 				Type type = 0;
 				if (!ReadTypeCode(object, "type", path, &type)) return (nullptr);
 				const ParticleSystemRegistration *registration = ParticleSystemRegistration::Find(type);
-				if (registration) node.reset(registration->Construct());
+				ParticleSystem *system = (registration) ? registration->Construct() : nullptr;
+				node.reset(system);
 				if (!node)
 				{
 					Warn(path, std::string("particle system type '") + TypeToText(type, text) + "' is not registered; skipped");
 					*skipped = true;
 					return (nullptr);
 				}
+
+				if (!ReadCategorySettings(object, path, system)) return (nullptr);
+			}
+			else if (kind == "emitter")
+			{
+				node.reset(ReadEmitter(object, path));
+				if (!node) return (nullptr);
 			}
 			else if (kind == "sound")
 			{

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "world/C4Cloth.h"
+#include "world/C4Fluid.h"
 #include "world/C4Controller.h"
 #include "core/C4Engine.h"
 #include "world/C4Entity.h"
@@ -18,6 +19,7 @@
 #include "world/C4Marker.h"
 #include "world/C4Packing.h"
 #include "world/C4Portal.h"
+#include "effects/C4Emitter.h"
 #include "effects/C4Particles.h"
 #include "world/C4Property.h"
 #include "world/C4Registration.h"
@@ -66,10 +68,11 @@ namespace C4
 		constexpr ChunkLayout kSubnodeChunk = {'SUBN', kChunkSizeVariable};
 		constexpr ChunkLayout kTriggerSizeChunk = {'TSIZ', 12};
 		constexpr ChunkLayout kPortalChunk = {'PRTL', 52};           // remote locator type, remote transform
+		constexpr ChunkLayout kEmitterSizeChunk = {'ESIZ', 12};      // the emitter's extents
 		constexpr ChunkLayout kLightChunk = {'LITE', 24};            // colour, range, light flags, soft-shadow radius
 		constexpr ChunkLayout kClothChunk = {'CLTH', 24};            // the cloth's wind and billow
 		constexpr ChunkLayout kDeclarationChunk = {'EDCL', kChunkSizeVariable};    // a declared entity type's model, flags, controller type
-		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kClothChunk, kDeclarationChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kTriggerSizeChunk, kPortalChunk, kLightChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kParticlesChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
+		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kClothChunk, kDeclarationChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kTriggerSizeChunk, kPortalChunk, kEmitterSizeChunk, kLightChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kParticlesChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
 
 		// What a record builds.
 		enum : Type
@@ -79,6 +82,7 @@ namespace C4
 			kRecordGeometryBox = 'GBOX',
 			kRecordGeometryPlane = 'GPLN',
 			kRecordGeometryCloth = 'GCLT',
+			kRecordGeometryFluid = 'GFLD',
 			kRecordMarker = 'MARK',
 			kRecordLocator = 'LOCA',
 			kRecordEntity = 'ENTY',
@@ -86,7 +90,8 @@ namespace C4
 			kRecordSource = 'SRCE',
 			kRecordTrigger = 'TRIG',
 			kRecordPortal = 'PORT',
-			kRecordLight = 'LITE'
+			kRecordLight = 'LITE',
+			kRecordEmitter = 'EMTR'
 		};
 
 		std::string GetSavePath(const char *name)
@@ -209,6 +214,11 @@ namespace C4
 				*kind = kRecordGeometryCloth;
 				*type = kPrimitiveCloth;
 			}
+			else if (nodeClass == typeid(FluidGeometry))
+			{
+				*kind = kRecordGeometryFluid;
+				*type = kPrimitiveFluid;
+			}
 			else if (nodeClass == typeid(PointLight))
 			{
 				*kind = kRecordLight;
@@ -220,6 +230,11 @@ namespace C4
 				const OmniSource *source = static_cast<const OmniSource *>(node);
 				if ((!source->Persistent()) || (!ResourceMgr::ValidResourceName(source->GetSoundName()))) return (false);
 				*kind = kRecordSource;
+			}
+			else if (node->GetNodeType() == kNodeEmitter)
+			{
+				*kind = kRecordEmitter;
+				*type = static_cast<const Emitter *>(node)->GetEmitterType();
 			}
 			else
 			{
@@ -308,6 +323,11 @@ namespace C4
 				const ClothController *clothController = cloth->GetClothController();
 				if (clothController) data << kClothChunk << clothController->GetWindVector() << clothController->GetBillow();
 			}
+			else if (kind == kRecordGeometryFluid)
+			{
+				const Geometry *fluid = static_cast<const Geometry *>(node);
+				data << kBoxChunk << fluid->GetBoxMin() << fluid->GetBoxMax();
+			}
 			else if (kind == kRecordTrigger)
 			{
 				data << kTriggerSizeChunk << static_cast<const SphereTrigger *>(node)->GetTriggerSize();
@@ -331,6 +351,10 @@ namespace C4
 				data << source->GetSourceRange();
 				data.EndChunk(chunk);
 			}
+			else if (kind == kRecordEmitter)
+			{
+				data << kEmitterSizeChunk << static_cast<const Emitter *>(node)->GetEmitterSize();
+			}
 			else if (kind == kRecordParticles)
 			{
 				chunk = data.BeginChunk(kParticlesChunk.type);
@@ -338,7 +362,7 @@ namespace C4
 				data.EndChunk(chunk);
 			}
 
-			// A cloth's own controller comes back with the cloth.
+			// A cloth's or a fluid's own controller comes back with its geometry.
 			if (kind == kRecordEntity)
 			{
 				// A type a world declared goes with the save, which may be restored before that world is read.
@@ -353,7 +377,7 @@ namespace C4
 			}
 
 			const Controller *controller = node->GetController();
-			if ((controller) && (kind != kRecordGeometryCloth))
+			if ((controller) && (kind != kRecordGeometryCloth) && (kind != kRecordGeometryFluid))
 			{
 				chunk = data.BeginChunk(kControllerChunk.type);
 				controller->PackType(data);
@@ -441,6 +465,8 @@ namespace C4
 					bool hasTriggerSize = false;
 					Vector3D triggerSize;
 					bool hasPortal = false;
+					bool hasEmitterSize = false;
+					Vector3D emitterSize;
 					Type locatorType = 0;
 					Transform4D remoteTransform;
 					bool hasBox = false;
@@ -531,6 +557,12 @@ namespace C4
 						chunk >> record->locatorType >> record->remoteTransform;
 						record->hasPortal = true;
 						return ((ValidTransform(record->remoteTransform)) || (Fail("a portal's remote transform is not a rotation and a position in range")));
+
+					case kEmitterSizeChunk.type:
+
+						chunk >> record->emitterSize;
+						record->hasEmitterSize = true;
+						return ((ValidVector(record->emitterSize)) || (Fail("an emitter's size is out of range")));
 
 					case kDeclarationChunk.type:
 
@@ -695,6 +727,17 @@ namespace C4
 					return (cloth);
 				}
 
+				case kRecordGeometryFluid:
+				{
+					if ((record.type != kPrimitiveFluid) || (!record.hasBox))
+					{
+						Fail("a fluid has no size or is of an unknown kind");
+						return (nullptr);
+					}
+
+					return (new (std::nothrow) FluidGeometry(record.boxMin, record.boxMax));
+				}
+
 				case kRecordMarker:
 
 					// Whoever finds a 'LOCA' marker takes it for a locator.
@@ -758,6 +801,13 @@ namespace C4
 					}
 
 					return (portal);
+				}
+
+				case kRecordEmitter:
+				{
+					Emitter *emitter = (record.hasEmitterSize) ? Emitter::Construct(record.type, record.emitterSize) : nullptr;
+					if (!emitter) Fail("an emitter is of an unknown kind or has no size above 0");
+					return (emitter);
 				}
 
 				case kRecordLight:

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "world/ArenaApplication.h"
+
 using namespace C4;
 
 namespace ParticleSupport
@@ -23,5 +25,10 @@ namespace ParticleSupport
 		float r = reach + margin;
 		float z = h + margin;
 		sphere->radius = std::sqrt(r * r + z * z);
+	}
+
+	const char *GetParticleString(const StringID& id)
+	{
+		return ((TheArenaApplication) ? TheArenaApplication->GetString(id) : nullptr);
 	}
 }

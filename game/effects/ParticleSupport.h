@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+
+#include "core/C4StringTable.h"
 #include "effects/C4Particles.h"
 
 // Small steps that the game's particle systems share.
@@ -62,4 +65,24 @@ namespace ParticleSupport
 	// Bounds of an effect that rises from its node for lifeTime ms at riseSpeed and may sink up to a unit below it,
 	// its particles at most reach from its vertical axis: a sphere about the span, in the node's own space.
 	void GetRisingBounds(const C4::Node *node, float riseSpeed, float reach, float margin, C4::BoundingSphere *sphere);
+
+	// A label of "game/Game" for a particle system's settings; null without an application.
+	const char *GetParticleString(const C4::StringID& id);
+
+	// Whether every component of a colour read from outside is a finite number.
+	inline bool FiniteColor(const C4::ColorRGBA& color)
+	{
+		return ((std::isfinite(color.red)) && (std::isfinite(color.green)) && (std::isfinite(color.blue)) && (std::isfinite(color.alpha)));
+	}
+
+	// Takes n = accumulator / interval particles to emit this frame and keeps the remainder for the next, so no part of
+	// a frame is lost to rounding; at most cap are emitted, the rest of a long frame is dropped.
+	inline C4::int32 TakeEmissionCount(C4::int32 *accumulator, C4::int32 dt, C4::int32 interval, C4::int32 cap)
+	{
+		// A frame time below 0 adds nothing; the sum is taken wide, so even the longest frame cannot overflow it.
+		C4::int64 total = static_cast<C4::int64>(*accumulator) + ((dt > 0) ? dt : 0);
+		C4::int64 n = total / interval;
+		*accumulator = static_cast<C4::int32>(total - n * interval);
+		return (static_cast<C4::int32>((n < cap) ? n : cap));
+	}
 }

@@ -9,6 +9,7 @@
 #include "network/C4Messages.h"
 #include "world/C4Property.h"
 #include "world/C4Registration.h"
+#include "effects/ParticleRegistrations.h"
 #include "effects/C4SoundGroup.h"
 #include "core/C4StringTable.h"
 #include "world/C4Entity.h"
@@ -159,8 +160,11 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		C4::ControllerRegistration pickupControllerRegistration;
 		C4::ControllerRegistration windControllerRegistration;
 		C4::ControllerRegistration lightningControllerRegistration;
+		C4::ControllerRegistration pumpkinheadControllerRegistration;
 		C4::ControllerRegistration soldierControllerRegistration;
 		C4::ControllerRegistration blastControllerRegistration;
+		C4::ControllerRegistration grenadeControllerRegistration;
+		C4::ControllerRegistration rocketControllerRegistration;
 		C4::ControllerRegistration plasmaControllerRegistration;
 		C4::ControllerRegistration fireballControllerRegistration;
 
@@ -179,6 +183,8 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		C4::LocatorRegistration axisLocatorRegistration;
 		C4::LocatorRegistration massLocatorRegistration;
 		C4::LocatorRegistration fireLocatorRegistration;
+
+		ParticleRegistrations particleRegistrations;
 
 		C4::Variable *fovVariable = nullptr;
 		C4::Variable *crossSizeVariable = nullptr;

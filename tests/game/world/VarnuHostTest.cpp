@@ -260,25 +260,15 @@ TEST(VarnuHostTest, SceneryRunWalksThroughDoorAndTeleporterAndRestoresEveryContr
 	{
 		for (const auto& entry : positions[210 + k])
 		{
-<<<<<<< ours
-			// Flickering lights wander at random, and a restore does not rewind the generator.
-			if ((entry.first.rfind("sold", 0) == 0) || (entry.first.rfind("flck", 0) == 0) || (entry.first.rfind("trch", 0) == 0)) continue;
-			if ((entry.first == "rotr 2") && (210 + k >= 260)) continue;
-=======
 			// The flames' tremble is drawn afresh on every machine and after every restore, so it is not replayed.
 			if ((entry.first.rfind("sold", 0) == 0) || (entry.first.rfind("flck", 0) == 0) || (entry.first.rfind("trch", 0) == 0) || ((entry.first == "rotr 2") && (210 + k >= 260))) continue;
->>>>>>> theirs
 			EXPECT_EQ(positions[340 + k][entry.first], entry.second) << entry.first << " at frame " << 340 + k;
 			compared++;
 		}
 	}
 
-<<<<<<< ours
-	EXPECT_GE(compared, 130 * 4 + 50) << "the door, both rotors and the pendulum at least";
-=======
 	// Door, fan, pendulum, teleporter, 13 pickups, wind, its cloth and the lightning every frame; the gate for 50.
 	EXPECT_EQ(compared, 130 * 20 + 50);
->>>>>>> theirs
 	EXPECT_NE(positions[339]["rotr 2"], positions[340]["rotr 2"]) << "the gate had swung back before the restore";
 	EXPECT_NE(positions[210]["door 0"], positions[339]["door 0"]) << "the door closes within the compared frames";
 

@@ -1,0 +1,122 @@
+// The night world with every ambient system, loaded by type from its file with their settings and emitters, run,
+// saved and restored: settings and drops come back, the sky and the flame system are built again.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "cameras/C4Camera.h"
+#include "core/C4Engine.h"
+#include "core/C4StringTable.h"
+#include "core/C4Text.h"
+#include "effects/C4Emitter.h"
+#include "effects/DropletParticleSystem.h"
+#include "effects/ParticleRegistrations.h"
+#include "effects/RainParticleSystem.h"
+#include "effects/StarFieldParticleSystem.h"
+#include "effects/WaterParticleSystem.h"
+#include "world/C4World.h"
+#include "support/TestSupport.h"
+
+using namespace C4;
+
+namespace
+{
+	class AmbientWorldTest : public TestSupport::EngineTest
+	{
+		protected:
+
+			std::filesystem::path userFolder;
+
+			void SetUp() override
+			{
+				EngineTest::SetUp();
+				userFolder = std::filesystem::temp_directory_path() / ("varnu-ambient-test-" + std::to_string(getpid()));
+				std::filesystem::remove_all(userFolder);
+				TheEngine->SetUserFolder(userFolder.c_str());
+			}
+
+			void TearDown() override
+			{
+				EngineTest::TearDown();
+				std::filesystem::remove_all(userFolder);
+			}
+
+			// The world's systems drawn every frame from a camera of its own.
+			void Watch()
+			{
+				Camera *camera = new Camera('tcam');
+				TheWorldMgr->GetWorld()->GetRootNode()->AppendNewSubnode(camera);
+				TheWorldMgr->GetWorld()->SetCamera(camera);
+			}
+
+			template <class T> T *Find(const char *name) const
+			{
+				Node *root = TheWorldMgr->GetWorld()->GetRootNode();
+				for (Node *node = root; node; node = node->GetNextNode(root))
+				{
+					if (Text::CompareText(node->GetNodeName(), name)) return (dynamic_cast<T *>(node));
+				}
+
+				return (nullptr);
+			}
+	};
+}
+
+TEST_F(AmbientWorldTest, TheNightWorldRunsSavesAndRestoresItsWeather)
+{
+	StringTable table("game/Game");
+	ParticleRegistrations registrations(table);
+
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/Night"), kEngineOkay);
+	Watch();
+
+	BurningRainParticleSystem *burning = Find<BurningRainParticleSystem>("BurningRain");
+	ASSERT_NE(burning, nullptr);
+	EXPECT_EQ(burning->GetBurnPercent(), 20);
+	EXPECT_EQ(burning->GetFireballTimeMin(), 2500);
+	EXPECT_EQ(burning->GetFireballTimeMax(), 6000);
+	ASSERT_NE(burning->GetConnectedEmitter(), nullptr);
+	ASSERT_NE(burning->GetFlameSystem(), nullptr);
+	EXPECT_EQ(Find<StarFieldParticleSystem>("Sky")->GetLiveParticleCount(), 5000);
+	EXPECT_NE(Find<MistParticleSystem>("Mist")->GetWaterColor(), ColorRGBA(1.0F, 1.0F, 1.0F, 1.0F));
+
+	RunFrames(120);
+	RainParticleSystem *rain = Find<RainParticleSystem>("Rain");
+	DropletParticleSystem *drips = Find<DropletParticleSystem>("Drips");
+	int32 rainDrops = rain->GetLiveParticleCount();
+	int32 dripDrops = drips->GetLiveParticleCount();
+	EXPECT_GT(rainDrops, 1000);
+	EXPECT_GT(dripDrops, 0);
+	EXPECT_GT(Find<SplashParticleSystem>("Splash")->GetLiveParticleCount(), 0);
+	EXPECT_GT(burning->GetFlameSystem()->GetLiveParticleCount(), 0);
+	ColorRGBA minColor = rain->GetMinColor();
+	ColorRGBA mistColor = Find<MistParticleSystem>("Mist")->GetWaterColor();
+
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("night"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("night"), kEngineOkay);
+
+	// The drops and settings come back; stars and flames are not saved, the sky and the flame system are made again.
+	rain = Find<RainParticleSystem>("Rain");
+	ASSERT_NE(rain, nullptr);
+	EXPECT_EQ(rain->GetLiveParticleCount(), rainDrops);
+	EXPECT_EQ(rain->GetMinColor(), minColor);
+	EXPECT_EQ(Find<DropletParticleSystem>("Drips")->GetLiveParticleCount(), dripDrops);
+	EXPECT_EQ(Find<MistParticleSystem>("Mist")->GetWaterColor(), mistColor);
+	EXPECT_EQ(Find<StarFieldParticleSystem>("Sky")->GetLiveParticleCount(), 5000);
+
+	burning = Find<BurningRainParticleSystem>("BurningRain");
+	ASSERT_NE(burning, nullptr);
+	EXPECT_EQ(burning->GetBurnPercent(), 20);
+	EXPECT_EQ(burning->GetFireballTimeMax(), 6000);
+	ASSERT_NE(burning->GetConnectedEmitter(), nullptr);
+	EXPECT_EQ(burning->GetConnectedEmitter(), Find<Emitter>("FireCloud"));
+	ASSERT_NE(burning->GetFlameSystem(), nullptr);
+	EXPECT_EQ(burning->GetSubnodeCount(), 1);
+
+	Watch();
+	RunFrames(10);
+	EXPECT_GT(burning->GetFlameSystem()->GetLiveParticleCount(), 0);
+}
