@@ -10,13 +10,13 @@ namespace C4
 {
 	class World;
 
-	// The headless sound system: it plays nothing aloud but keeps count of what was played.
 	// Sound manager flags.
 	enum : uint32
 	{
 		kSoundReverb = 1 << 0         // rooms echo
 	};
 
+	// The headless sound system: it plays nothing aloud but keeps count of what was played.
 	class SoundMgr
 	{
 		public:

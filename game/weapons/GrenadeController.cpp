@@ -398,7 +398,7 @@ void GrenadeController::UpdateTrail()
 int32 GrenadeController::HandleGeometryHit(const Point3D& position)
 {
 	const CollisionData& data = GetCollisionData();
-	const Geometry *geometry = dynamic_cast<const Geometry *>(data.geometryNode);
+	const Geometry *geometry = dynamic_cast<const Geometry *>(data.geometryNode.GetTarget());
 
 	// A fluid surface without its fluid controller is ordinary geometry.
 	FluidController *fluid = ((geometry) && (geometry->GetGeometryType() == kGeometryPrimitive) && (geometry->GetPrimitiveType() == kPrimitiveFluid)) ? FluidController::Get(geometry->GetController()) : nullptr;
