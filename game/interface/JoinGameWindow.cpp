@@ -244,9 +244,10 @@ void JoinGameWindow::HandleElementTrigger(Element *element)
 	}
 	else if (element == serverList)
 	{
+		// Join at once: the button is enabled only from the next frame on, as the selection is new.
 		if (serverList->DoubleClicked())
 		{
-			joinButton->Trigger();
+			Join();
 			return;
 		}
 

@@ -111,15 +111,28 @@ TEST_F(JoinWindowTest, AnsweringServersAreListedOnceEachAndTheSelectedOneIsShown
 	EXPECT_EQ(list->GetItemCount(), JoinGameWindow::kMaxServerCount);
 
 	// Servers that stop answering go after ten query periods; the selected one takes its details with it.
-	for (int period = 0; period < 9; period++)
+	for (int period = 0; period < 10; period++)
 	{
 		Answer(first, "Arena night", "world/Arena");
 		RunFrames(1000 / 16 + 1);
 	}
 
-	ASSERT_GE(list->GetItemCount(), 1);
+	ASSERT_EQ(list->GetItemCount(), 1);
 	EXPECT_STREQ(list->GetListItem(0)->GetText(), "Arena night");
-	RunFrames(3 * (1000 / 16 + 1));
+	ClickAt(list, 10.0F, 3.0F);
+	EXPECT_STREQ(theJoinGameWindow->GetWorldNameText()->GetText(), "world/Arena");
+
+	Answer(first, "Arena night", "world/Arena");
+	RunFrames(1);
+	transport.ClearSent();
+	int queries = 0;
+	for (int frame = 0; (frame < 2000) && (list->GetItemCount() != 0); frame++)
+	{
+		RunFrames(1);
+		queries = QueriesSent();
+	}
+
+	EXPECT_EQ(queries, 10);
 	EXPECT_EQ(list->GetItemCount(), 0);
 	EXPECT_EQ(list->GetSelection(), -1);
 	EXPECT_STREQ(theJoinGameWindow->GetPreviewImage()->GetTextureName(), "C4/black");
@@ -284,7 +297,19 @@ TEST_F(JoinWindowTest, TheJoinAndConnectingWindowTreesAreTheSameEveryTime)
 	ASSERT_NE(theJoinGameWindow, nullptr);
 	std::string tree;
 	InterfaceMgr::DumpElement(theJoinGameWindow, 0, &tree);
-	EXPECT_EQ(tree, "");
+	EXPECT_EQ(tree,
+			"window JoinGameWindow at 348,186 size 584x348 active \"Join Game\"\n"
+			"  button PushButtonElement at 546,320 default \"Join\"\n"
+			"  button PushButtonElement at 476,320 \"Cancel\"\n"
+			"  text TextElement at 16,10 \"Available games\"\n"
+			"  border BorderElement at 16,29 size 208x234\n"
+			"  listbox ListBoxElement at 16,29 size 208x234 focus value -1\n"
+			"  text TextElement at 16,281 \"Server address\"\n"
+			"  edit EditableTextElement at 16,299 size 208x13\n"
+			"  border BorderElement at 252,26 size 320x240\n"
+			"  image ImageElement at 252,26 size 320x240 \"C4/black\"\n"
+			"  text TextElement at 252,272\n"
+			"  text TextElement at 572,272\n");
 
 	theJoinGameWindow->GetAddressBox()->SetText("127.0.0.1:28327");
 	RunFrames(1);
@@ -292,5 +317,10 @@ TEST_F(JoinWindowTest, TheJoinAndConnectingWindowTreesAreTheSameEveryTime)
 	ASSERT_NE(theConnectingWindow, nullptr);
 	tree.clear();
 	InterfaceMgr::DumpElement(theConnectingWindow, 0, &tree);
-	EXPECT_EQ(tree, "");
+	EXPECT_EQ(tree,
+			"window ConnectingWindow at 440,306 size 400x108 active \"Connecting\"\n"
+			"  button PushButtonElement at 362,80 \"Cancel\"\n"
+			"  text TextElement at 8,20 \"Connecting to 127.0.0.1\"\n"
+			"  border BorderElement at 8,50 size 384x8\n"
+			"  progress ProgressBarElement at 8,50 size 384x8 value 0\n");
 }

@@ -218,12 +218,45 @@ TEST_F(SettingsWindowsTest, TheSettingsWindowTreesAreTheSameEveryTime)
 	ASSERT_NE(thePlayerSettingsWindow, nullptr);
 	std::string tree;
 	InterfaceMgr::DumpElement(thePlayerSettingsWindow, 0, &tree);
-	EXPECT_EQ(tree, "");
+	EXPECT_EQ(tree,
+			"window PlayerSettingsWindow at 367,136 size 546x448 active \"Player Settings\"\n"
+			"  button PushButtonElement at 508,420 default \"OK\"\n"
+			"  button PushButtonElement at 438,420 \"Cancel\"\n"
+			"  quad QuadElement at 8,12 size 272x19\n"
+			"  text TextElement at 12,12 \"Player Name\"\n"
+			"  edit EditableTextElement at 16,44 size 256x13 focus \"Player\"\n"
+			"  quad QuadElement at 8,92 size 272x19\n"
+			"  text TextElement at 12,92 \"Automatic Weapon Switching\"\n"
+			"  checkbox CheckBoxElement at 34,124 \"Switch to a weapon when it is picked up\" value 1\n"
+			"  checkbox CheckBoxElement at 34,142 \"Only when it is better than the current one\" value 1\n"
+			"  checkbox CheckBoxElement at 34,160 \"Switch away from a weapon that runs out of ammunition\" value 1\n"
+			"  quad QuadElement at 8,200 size 272x19\n"
+			"  text TextElement at 12,200 \"Options\"\n"
+			"  checkbox CheckBoxElement at 34,232 \"Keep the chat window open after sending\" value 1\n"
+			"  quad QuadElement at 338,12 size 200x19\n"
+			"  text TextElement at 342,12 \"Crosshair\"\n"
+			"  text TextElement at 346,44 \"Colour\"\n"
+			"  colorbox ColorBoxElement at 392,44 size 20x13 \"FFFFFF\"\n"
+			"  text TextElement at 346,72 \"Size\"\n"
+			"  slider SliderElement at 346,94 size 180x13 value 1\n"
+			"  text TextElement at 346,118 \"Shape\"\n"
+			"  border BorderElement at 346,134 size 128x256\n"
+			"  image CrosshairPickerElement at 346,134 size 128x256 \"game/Crosshairs\" value 2\n");
 	delete thePlayerSettingsWindow;
 
 	SoundSettingsWindow::Open();
 	ASSERT_NE(theSoundSettingsWindow, nullptr);
 	tree.clear();
 	InterfaceMgr::DumpElement(theSoundSettingsWindow, 0, &tree);
-	EXPECT_EQ(tree, "");
+	EXPECT_EQ(tree,
+			"window SoundSettingsWindow at 508,264 size 264x192 active \"Sound Settings\"\n"
+			"  button PushButtonElement at 226,164 default \"OK\"\n"
+			"  button PushButtonElement at 156,164 \"Cancel\"\n"
+			"  text TextElement at 12,10 \"Effects volume\"\n"
+			"  text TextElement at 228,28 \"100\"\n"
+			"  slider SliderElement at 12,32 size 208x13 focus value 100\n"
+			"  text TextElement at 12,58 \"Music volume\"\n"
+			"  text TextElement at 228,76 \"100\"\n"
+			"  slider SliderElement at 12,80 size 208x13 value 100\n"
+			"  checkbox CheckBoxElement at 30,120 \"Reverb\" value 1\n");
 }
