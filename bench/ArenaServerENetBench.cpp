@@ -14,6 +14,7 @@
 
 #include "world/ArenaApplication.h"
 #include "world/ArenaPlayer.h"
+#include "actors/FighterController.h"
 
 #include "support/PeerProcess.h"
 
@@ -42,6 +43,20 @@ namespace
 		return (count);
 	}
 
+	// The server's report lines, kept to explain a run that fails.
+	class ReportLog : public ReportObserver
+	{
+		public:
+
+			std::string text;
+
+			void ReportLine(const char *line, uint32) override
+			{
+				text += std::string(line) + "\n";
+				if (text.size() > 8192) text.erase(0, text.size() - 4096);
+			}
+	};
+
 	[[gnu::noinline]] void TimedServerFrame(EngineSession& session)
 	{
 		session.RunFrame();
@@ -64,6 +79,8 @@ namespace
 		settings.quiet = true;
 
 		EngineSession session(settings);
+		ReportLog log;
+		TheEngine->AddReportObserver(&log);
 		TheNetworkMgr->SetPortOverride(0);
 		std::vector<std::unique_ptr<TestSupport::PeerProcess>> peer;
 		{
@@ -138,6 +155,13 @@ namespace
 			}
 
 			int32 soldiers = SoldierCount();
+			std::string table = "server soldiers:";
+			for (Player *enginePlayer = TheMessageMgr->GetFirstPlayer(); enginePlayer; enginePlayer = enginePlayer->Next())
+			{
+				ArenaPlayer *player = ArenaPlayer::Get(enginePlayer);
+				table += " " + std::to_string(enginePlayer->GetPlayerKey()) + ":" + ((player && player->GetPlayerController()) ? std::to_string(player->GetPlayerController()->GetControllerIndex()) : "-");
+			}
+			log.text += table + "\n";
 			application.ExitGame(true);
 
 			std::sort(frameTime.begin(), frameTime.end());
@@ -151,10 +175,15 @@ namespace
 			double rateSum = 0.0;
 			int32 rateCount = 0;
 			unsigned largest = 0;
+			std::string silent;
 			for (auto& p : peer)
 			{
 				std::string line;
-				if (!p->WaitFor("received ", &line)) continue;
+				if (!p->WaitFor("received ", &line))
+				{
+					if (silent.empty()) silent = p->Text();
+					continue;
+				}
 
 				std::istringstream fields(line.substr(9));
 				unsigned long long datagrams = 0, bytes = 0;
@@ -168,7 +197,11 @@ namespace
 				largest = std::max(largest, peerLargest);
 			}
 
-			if ((playerCount > 1) && (rateCount != playerCount - 1)) state.SkipWithError("not every client reported what it received");
+			if ((playerCount > 1) && (rateCount != playerCount - 1))
+			{
+				silent = "not every client reported what it received; one said: " + silent + "; the server said: " + log.text;
+				state.SkipWithError(silent.c_str());
+			}
 
 			state.counters["client_Bps"] = (rateCount > 0) ? rateSum / rateCount : 0.0;
 			state.counters["largest_datagram"] = largest;

@@ -1,6 +1,7 @@
 // One client of the arena benchmark over the real transport: it joins the server on the loopback address, asks for
 // a soldier and plays the busy arena's input every 16 ms frame. Once it sees every player's soldier it counts what
-// it receives, and when the server ends the game or its time is up it prints that:
+// it receives, and when the server ends the game or its time is up it prints that (what the engine reports goes
+// to stdout too, after "report "):
 //
 //   varnu_benchpeer <port> <seed> <seconds> <players> [busy]
 //   -> "joined", "counting", then "received <datagrams> <bytes> <largest datagram> <ms counted>"
@@ -10,6 +11,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +51,18 @@ namespace
 		if (CPU_COUNT(&others) != 0) sched_setaffinity(0, sizeof(others), &others);
 	}
 
+	// What the engine and the game report, passed on, so that a client that fails says why.
+	class ReportPrinter : public ReportObserver
+	{
+		public:
+
+			void ReportLine(const char *text, uint32) override
+			{
+				std::printf("report %s\n", text);
+				std::fflush(stdout);
+			}
+	};
+
 	int32 SoldierCount()
 	{
 		int32 count = 0;
@@ -84,6 +98,8 @@ namespace
 		settings.randomSeed = seed;
 		settings.dataFolder = VARNU_DATA_DIR;
 		EngineSession session(settings);
+		ReportPrinter printer;
+		TheEngine->AddReportObserver(&printer);
 		std::string name = "peer" + std::to_string(seed);
 		TheEngine->InitVariable("playerName", name.c_str())->SetValue(name.c_str());
 		TheNetworkMgr->SetPortOverride(0);
@@ -107,6 +123,7 @@ namespace
 			auto counting = start;
 			bool joined = false;
 			bool counted = false;
+			int32 mostSoldiers = 0;
 			TransportStatistics atStart;
 			while (std::chrono::steady_clock::now() < limit)
 			{
@@ -127,6 +144,7 @@ namespace
 					}
 					else
 					{
+						mostSoldiers = std::max(mostSoldiers, SoldierCount());
 						if ((!counted) && (SoldierCount() >= players))
 						{
 							counted = true;
@@ -141,6 +159,7 @@ namespace
 				else if (joined)
 				{
 					// The server ended the game.
+					Say("ended");
 					break;
 				}
 
@@ -158,12 +177,14 @@ namespace
 			}
 			else
 			{
-				Say("never counted");
+				std::printf("never counted: at most %d soldiers seen\n", mostSoldiers);
+				std::fflush(stdout);
 			}
 
 			application.ExitGame(true);
 		}
 
+		printer.Detach();
 		return (result);
 	}
 }

@@ -17,7 +17,8 @@ namespace
 {
 	constexpr int32 kFrameCount = 8;
 
-	// The host's order within a frame: console lines with the interface, actions and mouse with the input.
+	// The host's order within a frame: console lines, keys, typed text and clicks with the interface, actions and
+	// mouse with the input.
 	class ScriptFrame : public EngineSession::FrameHooks
 	{
 		public:

@@ -17,6 +17,13 @@
 #include "world/C4World.h"
 #include "world/C4Zone.h"
 
+#include "effects/C4Light.h"
+#include "world/C4Cloth.h"
+#include "world/C4Entity.h"
+
+#include "scenery/LightningController.h"
+#include "scenery/PickupController.h"
+#include "scenery/WindController.h"
 #include "world/ArenaMessages.h"
 
 using namespace C4;
@@ -123,6 +130,27 @@ namespace
 				node->SetController(new FuzzController(index));
 				worlds.GetWorld()->GetRootNode()->AppendNewSubnode(node);
 			}
+
+			// The scenery controllers whose messages carry fields: wind over a cloth (3), a pickup (4), lightning (5).
+			Zone *root = worlds.GetWorld()->GetRootNode();
+			Node *mast = new Node;
+			mast->AppendSubnode(new ClothGeometry(Vector3D(0.0F, -1.0F, -2.0F), Vector3D(0.05F, 1.0F, 0.0F)));
+			Controller *wind = new WindController;
+			wind->SetControllerIndex(3);
+			mast->SetController(wind);
+			root->AppendNewSubnode(mast);
+
+			Entity *pickup = new Entity('spdb', "", ModelDescription());
+			Controller *collect = new PickupController;
+			collect->SetControllerIndex(4);
+			pickup->SetController(collect);
+			root->AppendNewSubnode(pickup);
+
+			PointLight *light = new PointLight(ColorRGB(0.3F, 0.3F, 0.4F), 20.0F);
+			Controller *lightning = new LightningController;
+			lightning->SetControllerIndex(5);
+			light->SetController(lightning);
+			root->AppendNewSubnode(light);
 		}
 	};
 

@@ -12,6 +12,7 @@ namespace C4
 		constexpr float two_pi = 6.28318530717958647692F;
 		constexpr float four_pi = 12.5663706143591729539F;
 		constexpr float pi_over_2 = 1.57079632679489661923F;
+		constexpr float third = 0.33333333333333333333F;
 		constexpr float radians = pi / 180.0F;          // degrees to radians
 		constexpr float degrees = 180.0F / pi;          // radians to degrees
 		constexpr float gravity = -9.8e-6F;             // units per ms²

@@ -89,6 +89,11 @@ namespace C4
 		if (particleWorld) particleWorld->RemoveParticleSystem(this);
 	}
 
+	Transform4D ParticleSystem::GetParticleTransform() const
+	{
+		return ((nodeSpaceParticles) ? GetWorldTransform() : Transform4D());
+	}
+
 	void ParticleSystem::AddParticle(Particle *particle)
 	{
 		if (!particle) return;

@@ -146,6 +146,15 @@ namespace C4
 			uint32 GetParticleSystemFlags() const { return (particleSystemFlags); }
 			void SetParticleSystemFlags(uint32 flags) { particleSystemFlags = flags; }
 
+			// Whether the particle positions are in the node's own space, drawn with the node's world transform, rather
+			// than in world space (the default). Set by a system before it emits.
+			bool NodeSpaceParticles() const { return (nodeSpaceParticles); }
+			void SetNodeSpaceParticles(bool nodeSpace) { nodeSpaceParticles = nodeSpace; }
+
+			// The transform the renderer takes particle positions through: the node's world transform for node-space
+			// particles, identity otherwise.
+			Transform4D GetParticleTransform() const;
+
 			// Milliseconds since the system was last rendered: 0 when it was rendered in the previous frame.
 			int32 GetTimeSinceRender() const { return (timeSinceRender); }
 
@@ -214,6 +223,7 @@ namespace C4
 			uint32 particleSystemFlags = 0;
 			int32 timeSinceRender = 0;
 			bool deletePending = false;
+			bool nodeSpaceParticles = false;
 
 			Particle *firstParticle = nullptr;
 			Particle *lastParticle = nullptr;

@@ -130,6 +130,8 @@ namespace C4
 
 		localQueue[0].reserve(kLocalQueueSize);
 		localQueue[1].reserve(kLocalQueueSize);
+		localBroadcast[0].reserve(kLocalQueueSize / 16);
+		localBroadcast[1].reserve(kLocalQueueSize / 16);
 	}
 
 	MessageMgr::~MessageMgr()
@@ -278,8 +280,11 @@ namespace C4
 		ReportSuppressed(&connectionlessThrottle, nullptr);
 		connectionlessThrottle = ReportThrottle();
 
-		localQueue[0].clear();
-		localQueue[1].clear();
+		for (int32 i = 0; i < 2; i++)
+		{
+			localQueue[i].clear();
+			localBroadcast[i].clear();
+		}
 
 		localPlayer = nullptr;
 		playerList.Purge();
@@ -430,6 +435,19 @@ namespace C4
 		*used += size;
 	}
 
+	void MessageMgr::ForwardBroadcasts(NetworkPeer *peer, size_t count)
+	{
+		const std::vector<uint8>& queue = localQueue[localWriteQueue];
+		const std::vector<uint32>& start = localBroadcast[localWriteQueue];
+		for (size_t i = 0; (i < count) && (i < start.size()); i++)
+		{
+			uint32 offset = start[i];
+			uint32 size = (static_cast<uint32>(queue[offset]) << 8) | queue[offset + 1];
+			std::memcpy(messageBuffer, queue.data() + offset + 2, size);
+			QueuePeer(peer, size, true);
+		}
+	}
+
 	void MessageMgr::FlushPeer(NetworkPeer *peer)
 	{
 		if (transport)
@@ -476,9 +494,10 @@ namespace C4
 		uint32 size = CompressMessage(message);
 		if (size == 0) return;
 
+		bool reliable = ((message.GetMessageFlags() & kMessageUnreliable) == 0);
+		if (reliable) localBroadcast[localWriteQueue].push_back(static_cast<uint32>(localQueue[localWriteQueue].size()));
 		QueueLocal(size);
 
-		bool reliable = ((message.GetMessageFlags() & kMessageUnreliable) == 0);
 		for (NetworkPeer& peer : peerTable)
 		{
 			if (peer.state == PeerState::kJoined) QueuePeer(&peer, size, reliable);
@@ -609,7 +628,8 @@ namespace C4
 		uint32 generation = gameGeneration;
 
 		// What this machine sent itself last frame; what it sends now waits for the next frame.
-		std::vector<uint8>& queue = localQueue[localWriteQueue];
+		int32 readQueue = localWriteQueue;
+		std::vector<uint8>& queue = localQueue[readQueue];
 		localWriteQueue ^= 1;
 
 		uint32 offset = 0;
@@ -623,6 +643,7 @@ namespace C4
 		}
 
 		queue.clear();
+		localBroadcast[readQueue].clear();
 
 		queryCount = 0;
 		TransportEvent event;
@@ -1090,6 +1111,7 @@ namespace C4
 		peer->state = PeerState::kJoined;
 		peer->playerKey = key;
 
+		size_t owed = localBroadcast[localWriteQueue].size();
 		uint32 generation = gameGeneration;
 		SendMessage(key, PlayerKeyMessage(kMessageConnectionAccepted, key));
 		if (TheApplication) TheApplication->HandlePlayerEvent(kPlayerConnected, player, nullptr);
@@ -1105,6 +1127,7 @@ namespace C4
 		if ((gameGeneration != generation) || (GetPlayer(key) != player)) return;
 
 		SendInitialState(player);
+		ForwardBroadcasts(peer, owed);
 		SendMessage(key, Message(kMessageSynchronize));
 	}
 

@@ -305,6 +305,10 @@ namespace C4
 			std::vector<uint8> localQueue[2];
 			int32 localWriteQueue = 0;
 
+			// Where each reliable message to all machines starts in the local queue of the same index. This machine
+			// takes those in only next frame, so a client that joins meanwhile gets them after the initial state.
+			std::vector<uint32> localBroadcast[2];
+
 			uint8 messageBuffer[kMaxPacketSize];
 
 			ReportThrottle connectionlessThrottle;
@@ -332,6 +336,10 @@ namespace C4
 			uint32 CompressMessage(const Message& message);
 			void QueueLocal(uint32 size);
 			void QueuePeer(NetworkPeer *peer, uint32 size, bool reliable);
+
+			// Queues for a joining peer the first count reliable messages to all that this machine has not taken in yet.
+			void ForwardBroadcasts(NetworkPeer *peer, size_t count);
+
 			void FlushPeer(NetworkPeer *peer);
 			void FlushPeers();
 

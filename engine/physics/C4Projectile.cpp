@@ -21,7 +21,11 @@ namespace C4
 		constexpr ChunkLayout kFlagsChunk = {'PFLG', 4};
 		constexpr ChunkLayout kPathChunk = {'PATH', 28};      // start, velocity (units per ms), path time (ms)
 		constexpr ChunkLayout kMaskChunk = {'PMSK', 4};       // collider exclusion mask
-		constexpr ChunkLayout kProjectileChunks[] = {kRadiusChunk, kFlagsChunk, kPathChunk, kMaskChunk};
+		constexpr ChunkLayout kDragChunk = {'PDRG', 4};       // drag coefficient (1/ms)
+		constexpr ChunkLayout kProjectileChunks[] = {kRadiusChunk, kFlagsChunk, kPathChunk, kMaskChunk, kDragChunk};
+
+		// Above this a drag coefficient would stop the path within a float's step of time.
+		constexpr float kMaxDragCoefficient = 1.0e3F;
 
 		bool InRange(const Vector3D& v)
 		{
@@ -61,6 +65,7 @@ namespace C4
 		data << kRadiusChunk << GetColliderRadius();
 		data << kFlagsChunk << projectileFlags;
 		data << kMaskChunk << GetExclusionMask();
+		data << kDragChunk << dragCoefficient;
 		if (pathGiven) data << kPathChunk << initialPosition << initialVelocity << pathTime;
 		data.WriteTerminator();
 	}
@@ -93,6 +98,13 @@ namespace C4
 					SetExclusionMask(mask);
 					return (true);
 				}
+
+				case kDragChunk.type:
+				{
+					float k;
+					chunk >> k;
+					return (SetDragCoefficient(k));
+				}
 			}
 
 			Point3D position;
@@ -119,19 +131,47 @@ namespace C4
 		pathGiven = true;
 	}
 
+	bool ProjectileController::SetDragCoefficient(float k)
+	{
+		if ((!std::isfinite(k)) || (!(k > 0.0F)) || (k > kMaxDragCoefficient)) return (false);
+
+		dragCoefficient = k;
+		return (true);
+	}
+
 	Point3D ProjectileController::GetPathPosition(float time) const
 	{
 		if (projectileFlags & kProjectileNoMotion) return (initialPosition);
 
+		float g = (projectileFlags & kProjectileGravity) ? K::gravity : 0.0F;
+		if (projectileFlags & kProjectileDrag)
+		{
+			// The closed form of dv/dt = g − k·v: a terminal velocity g/k, approached as e^(−k·t).
+			float k = dragCoefficient;
+			Vector3D terminal(0.0F, 0.0F, g / k);
+			float decay = -std::expm1(-k * time) / k;
+			return (initialPosition + terminal * time + (initialVelocity - terminal) * decay);
+		}
+
 		Point3D position = initialPosition + initialVelocity * time;
-		if (projectileFlags & kProjectileGravity) position.z += 0.5F * K::gravity * time * time;
+		position.z += 0.5F * g * time * time;
 		return (position);
 	}
 
 	Vector3D ProjectileController::GetVelocity(float time) const
 	{
+		if (projectileFlags & kProjectileNoMotion) return (initialVelocity);
+
+		float g = (projectileFlags & kProjectileGravity) ? K::gravity : 0.0F;
+		if (projectileFlags & kProjectileDrag)
+		{
+			float k = dragCoefficient;
+			Vector3D terminal(0.0F, 0.0F, g / k);
+			return (terminal + (initialVelocity - terminal) * std::exp(-k * time));
+		}
+
 		Vector3D velocity = initialVelocity;
-		if ((projectileFlags & (kProjectileNoMotion | kProjectileGravity)) == kProjectileGravity) velocity.z += K::gravity * time;
+		velocity.z += g * time;
 		return (velocity);
 	}
 

@@ -14,11 +14,13 @@ namespace C4
 	enum : uint32
 	{
 		kProjectileNoMotion = 1 << 0,    // stays where it is
-		kProjectileGravity = 1 << 1      // the path falls: z − 4.9e-6 × t², t in ms
+		kProjectileGravity = 1 << 1,     // the path falls: z − 4.9e-6 × t², t in ms
+		kProjectileDrag = 1 << 2         // the start velocity is damped by e^(−k·t); under gravity it tends to g/k
 	};
 
 	// A sphere that follows a ballistic path p(t) = p0 + v0·t (+ ½·g·t² on z with gravity), t in ms since the path
-	// started. Move advances the path by the frame time and sets the collider's step; after the world's collision
+	// started. With drag the velocity is v(t) = g/k + (v0 − g/k)·e^(−k·t) (g zero without gravity) and the position
+	// its integral, p0 + (g/k)·t + (v0 − g/k)·(1 − e^(−k·t))/k. Move advances the path by the frame time and sets the collider's step; after the world's collision
 	// pass Travel records where the step ended (at the contact when it collided) and the velocity there. The node is
 	// left where it is; subclasses move it and react to the contact.
 	class ProjectileController : public Controller, public SphereCollider
@@ -35,6 +37,12 @@ namespace C4
 
 			uint32 GetProjectileFlags() const { return (projectileFlags); }
 			void SetProjectileFlags(uint32 flags) { projectileFlags = flags; }
+
+			// The drag coefficient k in 1/ms, used while kProjectileDrag is set. A value that is not finite or not
+			// above 0 is refused (false) and changes nothing.
+			static constexpr float kDefaultDragCoefficient = 0.015625F;
+			float GetDragCoefficient() const { return (dragCoefficient); }
+			bool SetDragCoefficient(float k);
 
 			// Starts the path again at a position with a velocity (units per ms) and path time 0.
 			void RestartPath(const Point3D& position, const Vector3D& velocity);
@@ -53,8 +61,8 @@ namespace C4
 
 			Node *GetColliderNode() const override;
 
-			// After the engine's controller data: the radius, the projectile flags, the collider exclusion mask and,
-			// once the path has started, its start, velocity and time. Unpack refuses a radius or path that is not finite or out of range.
+			// After the engine's controller data: the radius, the projectile flags, the collider exclusion mask, the
+			// drag coefficient and, once the path has started, its start, velocity and time. Unpack refuses a radius or path that is not finite or out of range.
 			void Pack(Packer& data, uint32 packFlags) const override;
 			bool Unpack(Unpacker& data, uint32 unpackFlags) override;
 
@@ -67,6 +75,7 @@ namespace C4
 
 			uint32 projectileFlags;
 			bool pathGiven;
+			float dragCoefficient = kDefaultDragCoefficient;
 
 			Point3D initialPosition;
 			Vector3D initialVelocity;

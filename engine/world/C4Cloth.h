@@ -50,7 +50,7 @@ namespace C4
 			ClothGeometry(const Vector3D& boxMin, const Vector3D& boxMax);
 			~ClothGeometry() override;
 
-			Type GetPrimitiveType() const { return (kPrimitiveCloth); }
+			Type GetPrimitiveType() const override { return (kPrimitiveCloth); }
 
 			// Null only when the controller could not be made.
 			ClothController *GetClothController() const { return (static_cast<ClothController *>(GetController())); }

@@ -28,9 +28,22 @@ namespace C4
 
 	bool Geometry::SweepSphere(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit) const
 	{
-		if (geometryType == kGeometryPrimitive) return (false);
-
 		const Transform4D& transform = GetWorldTransform();
+		if (geometryType == kGeometryPrimitive)
+		{
+			if (!surfaceSolid) return (false);
+
+			CollisionHit surfaceHit;
+			Point3D top = transform * Point3D(0.0F, 0.0F, boxMax.z);
+			if (!SweepSpherePlane(p1, p2, radius, top, transform * Vector3D(0.0F, 0.0F, 1.0F), &surfaceHit)) return (false);
+
+			// The face ends at the box's x-y span.
+			Point3D p = GetInverseWorldTransform() * surfaceHit.position;
+			if ((p.x < boxMin.x) || (p.x > boxMax.x) || (p.y < boxMin.y) || (p.y > boxMax.y)) return (false);
+			*hit = surfaceHit;
+			return (true);
+		}
+
 		if (geometryType == kGeometryBox)
 		{
 			return (SweepSphereBox(p1, p2, radius, transform, boxMin, boxMax, hit));

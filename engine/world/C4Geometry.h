@@ -48,6 +48,9 @@ namespace C4
 			uint32 GetGeometryExclusionMask() const { return (geometryExclusionMask); }
 			void SetGeometryExclusionMask(uint32 mask) { geometryExclusionMask = mask; }
 
+			// The kind of a primitive ('CLTH', 'FLUD'); 0 for a box or plane.
+			virtual Type GetPrimitiveType() const { return (0); }
+
 			uint32 GetGeometryObjectFlags() const { return (geometryObjectFlags); }
 			void SetGeometryObjectFlags(uint32 flags) { geometryObjectFlags = flags; }
 
@@ -80,8 +83,13 @@ namespace C4
 
 		protected:
 
-			// A primitive spanning boxMin..boxMax in the node's space; it is never collided with.
+			// A primitive spanning boxMin..boxMax in the node's space; it is never collided with unless its top face
+			// is made a solid surface.
 			Geometry(Type type, const Vector3D& boxMin, const Vector3D& boxMax);
+
+			// A primitive's top face (z = boxMax.z in its space, within its x-y span) stops spheres sweeping down onto
+			// it from above, one-sided like a plane.
+			void SetSurfaceSolid(bool solid) { surfaceSolid = solid; }
 
 		private:
 
@@ -91,6 +99,7 @@ namespace C4
 			Vector3D planeNormal;
 			uint32 geometryExclusionMask = 0;
 			uint32 geometryObjectFlags = 0;
+			bool surfaceSolid = false;
 			World *geometryWorld = nullptr;
 
 			// A box's bounds in world space, grown by what rounding may add near them.

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "world/C4Cloth.h"
+#include "world/C4Fluid.h"
 #include "world/C4Controller.h"
 #include "core/C4Engine.h"
 #include "effects/C4Emitter.h"
@@ -521,15 +522,16 @@ namespace C4
 			else if (kind == "geometry")
 			{
 				auto shape = object.find("shape");
-				if ((shape == object.end()) || (!shape->is_string())) { Fail(path, "'shape' must be \"box\", \"plane\" or \"cloth\""); return (nullptr); }
+				if ((shape == object.end()) || (!shape->is_string())) { Fail(path, "'shape' must be \"box\", \"plane\", \"cloth\" or \"fluid\""); return (nullptr); }
 
-				if ((*shape == "box") || (*shape == "cloth"))
+				if ((*shape == "box") || (*shape == "cloth") || (*shape == "fluid"))
 				{
 					Vector3D minimum, maximum;
 					if ((!ReadVector(object, "min", path, &minimum, true)) || (!ReadVector(object, "max", path, &maximum, true))) return (nullptr);
 					if ((minimum.x >= maximum.x) || (minimum.y >= maximum.y) || (minimum.z >= maximum.z)) { Fail(path, "'min' must be below 'max' on every axis"); return (nullptr); }
 					if (*shape == "box") node.reset(new (std::nothrow) Geometry(minimum, maximum));
-					else node.reset(new (std::nothrow) ClothGeometry(minimum, maximum));
+					else if (*shape == "cloth") node.reset(new (std::nothrow) ClothGeometry(minimum, maximum));
+					else node.reset(new (std::nothrow) FluidGeometry(minimum, maximum));
 				}
 				else if (*shape == "plane")
 				{
@@ -540,7 +542,7 @@ namespace C4
 				}
 				else
 				{
-					Fail(path + ".shape", "expected \"box\", \"plane\" or \"cloth\"");
+					Fail(path + ".shape", "expected \"box\", \"plane\", \"cloth\" or \"fluid\"");
 					return (nullptr);
 				}
 			}

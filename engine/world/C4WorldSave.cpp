@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "world/C4Cloth.h"
+#include "world/C4Fluid.h"
 #include "world/C4Controller.h"
 #include "core/C4Engine.h"
 #include "world/C4Entity.h"
@@ -81,6 +82,7 @@ namespace C4
 			kRecordGeometryBox = 'GBOX',
 			kRecordGeometryPlane = 'GPLN',
 			kRecordGeometryCloth = 'GCLT',
+			kRecordGeometryFluid = 'GFLD',
 			kRecordMarker = 'MARK',
 			kRecordLocator = 'LOCA',
 			kRecordEntity = 'ENTY',
@@ -212,6 +214,11 @@ namespace C4
 				*kind = kRecordGeometryCloth;
 				*type = kPrimitiveCloth;
 			}
+			else if (nodeClass == typeid(FluidGeometry))
+			{
+				*kind = kRecordGeometryFluid;
+				*type = kPrimitiveFluid;
+			}
 			else if (nodeClass == typeid(PointLight))
 			{
 				*kind = kRecordLight;
@@ -316,6 +323,11 @@ namespace C4
 				const ClothController *clothController = cloth->GetClothController();
 				if (clothController) data << kClothChunk << clothController->GetWindVector() << clothController->GetBillow();
 			}
+			else if (kind == kRecordGeometryFluid)
+			{
+				const Geometry *fluid = static_cast<const Geometry *>(node);
+				data << kBoxChunk << fluid->GetBoxMin() << fluid->GetBoxMax();
+			}
 			else if (kind == kRecordTrigger)
 			{
 				data << kTriggerSizeChunk << static_cast<const SphereTrigger *>(node)->GetTriggerSize();
@@ -350,7 +362,7 @@ namespace C4
 				data.EndChunk(chunk);
 			}
 
-			// A cloth's own controller comes back with the cloth.
+			// A cloth's or a fluid's own controller comes back with its geometry.
 			if (kind == kRecordEntity)
 			{
 				// A type a world declared goes with the save, which may be restored before that world is read.
@@ -365,7 +377,7 @@ namespace C4
 			}
 
 			const Controller *controller = node->GetController();
-			if ((controller) && (kind != kRecordGeometryCloth))
+			if ((controller) && (kind != kRecordGeometryCloth) && (kind != kRecordGeometryFluid))
 			{
 				chunk = data.BeginChunk(kControllerChunk.type);
 				controller->PackType(data);
@@ -713,6 +725,17 @@ namespace C4
 					}
 
 					return (cloth);
+				}
+
+				case kRecordGeometryFluid:
+				{
+					if ((record.type != kPrimitiveFluid) || (!record.hasBox))
+					{
+						Fail("a fluid has no size or is of an unknown kind");
+						return (nullptr);
+					}
+
+					return (new (std::nothrow) FluidGeometry(record.boxMin, record.boxMax));
 				}
 
 				case kRecordMarker:

@@ -58,13 +58,12 @@ void LightningController::Preprocess()
 	Light *light = static_cast<Light *>(GetTargetNode());
 	if (!light) return;
 
-	// Taken once; a light restored in the middle of a flash gets its base colour back.
+	// Taken once: a light restored in the middle of a flash would give the flash's colour for good.
 	if (!lightningInitialized)
 	{
 		lightningInitialized = true;
 		baseColor = light->GetLightColor();
 	}
-	else light->SetLightColor(baseColor);
 }
 
 void LightningController::Move()
@@ -89,8 +88,12 @@ void LightningController::Move()
 		float v = flashInterpolator.UpdateValue() * flashIntensity;
 		light->SetLightColor(ColorRGB(std::min(baseColor.red + v, 1.0F), std::min(baseColor.green + v, 1.0F), std::min(baseColor.blue + v, 1.0F)));
 	}
-	else if (Scenery::Deciding())
+	else
 	{
+		// Between bursts the light shows its base colour, also when it was restored in the middle of a flash.
+		light->SetLightColor(baseColor);
+		if (!Scenery::Deciding()) return;
+
 		// Sent again each frame until the burst has begun.
 		burstCountdown -= (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
 		if (burstCountdown < 0) Scenery::SendToAll(ControllerMessage(kLightningMessageBurst, GetControllerIndex()));

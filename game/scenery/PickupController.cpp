@@ -383,7 +383,8 @@ void PickupController::Pack(Packer& data, uint32 packFlags) const
 {
 	Controller::Pack(data, packFlags);
 
-	data << kParameterChunk << pickupFlags;
+	// A collect message on its way is not part of the saved game; the pickup comes back present.
+	data << kParameterChunk << (pickupFlags & ~kPickupCollecting);
 	data << kRespawnTimeChunk << respawnTime;
 	data << kStateChunk << respawnCountdown << spinPhase;
 	if (pickupFlags & kPickupInitialized) data << kCenterChunk << homePosition;
@@ -402,7 +403,6 @@ bool PickupController::Unpack(Unpacker& data, uint32 unpackFlags)
 		{
 			case kParameterChunk.type:
 
-				// A collect message that had not arrived when the game was saved does not come back with it.
 				chunk >> pickupFlags;
 				pickupFlags &= ~kPickupCollecting;
 				return (true);

@@ -4,7 +4,9 @@
 
 #include "weapons/BlastController.h"
 #include "weapons/FireballController.h"
+#include "weapons/GrenadeController.h"
 #include "weapons/PlasmaController.h"
+#include "weapons/RocketController.h"
 
 using namespace C4;
 
@@ -43,6 +45,14 @@ MissileController *CreateMissileMessage::NewMissile() const
 		case kCreateReflectingBlast:
 
 			return (new (std::nothrow) BlastController(GetSubtype() == kCreateBlast, position, velocity, shooterKey));
+
+		case kCreateGrenade:
+
+			return (new (std::nothrow) GrenadeController(position, velocity, shooterKey));
+
+		case kCreateRocket:
+
+			return (new (std::nothrow) RocketController(position, velocity, shooterKey));
 
 		case kCreatePlasma:
 

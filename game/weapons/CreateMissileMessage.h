@@ -44,6 +44,24 @@ class CreateBlastMessage final : public CreateMissileMessage
 		CreateBlastMessage(C4::int32 subtype, C4::int32 controllerIndex, const C4::Point3D& position, const C4::Vector3D& velocity, C4::int32 shooterKey) : CreateMissileMessage(subtype, controllerIndex, position, velocity, true, shooterKey) {}
 };
 
+// A grenade (subtype 2).
+class CreateGrenadeMessage final : public CreateMissileMessage
+{
+	public:
+
+		CreateGrenadeMessage() : CreateMissileMessage(kCreateGrenade, true) {}
+		CreateGrenadeMessage(C4::int32 controllerIndex, const C4::Point3D& position, const C4::Vector3D& velocity, C4::int32 shooterKey) : CreateMissileMessage(kCreateGrenade, controllerIndex, position, velocity, true, shooterKey) {}
+};
+
+// A rocket (subtype 3).
+class CreateRocketMessage final : public CreateMissileMessage
+{
+	public:
+
+		CreateRocketMessage() : CreateMissileMessage(kCreateRocket, true) {}
+		CreateRocketMessage(C4::int32 controllerIndex, const C4::Point3D& position, const C4::Vector3D& velocity, C4::int32 shooterKey) : CreateMissileMessage(kCreateRocket, controllerIndex, position, velocity, true, shooterKey) {}
+};
+
 // A plasma ball (subtype 4).
 class CreatePlasmaMessage final : public CreateMissileMessage
 {

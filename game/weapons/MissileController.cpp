@@ -1,5 +1,6 @@
 #include "weapons/MissileController.h"
 
+#include <cmath>
 #include <new>
 
 #include "core/C4Time.h"
@@ -14,6 +15,8 @@
 
 #include "actors/ActorController.h"
 #include "actors/FighterController.h"
+#include "effects/BloodParticleSystem.h"
+#include "effects/SmokeTrailParticleSystem.h"
 #include "scenery/DoorController.h"
 #include "scenery/PendulumController.h"
 #include "scenery/PortalController.h"
@@ -40,6 +43,41 @@ namespace
 	constexpr uint32 kEffectLightFlags = 2;
 	constexpr uint32 kCarriedLightNodeFlags = 5;
 	constexpr int32 kScorchLifeTime = 30000;
+
+	constexpr float kExplodeSoundRange = 160.0F;
+	constexpr float kExplodeReflection = 0.5F;
+	constexpr ColorRGB kExplodeFlashColor(2.0F, 1.0F, 0.2F);
+	constexpr float kExplodeFlashRange = 8.0F;
+	constexpr float kExplodeFlashIntensity = 0.5F;
+	constexpr int32 kExplodeFlashTime = 300;
+	constexpr float kExplodeFlashHeight = 0.4F;
+	constexpr float kExplodeScorchRadius = 1.5F;
+
+	// What the enumeration of a splash carries to each node.
+	struct SplashData
+	{
+		Point3D center;
+		int32 damage;
+		float radius;
+		int32 attackerKey;
+	};
+
+	bool SplashNode(Node *node, void *cookie)
+	{
+		const SplashData& splash = *static_cast<const SplashData *>(cookie);
+
+		// The body's middle stands a unit above its feet.
+		ActorController *actor = dynamic_cast<ActorController *>(node->GetController());
+		if ((!actor) || (!(actor->GetColliderKind() & kColliderCharacter))) return (true);
+
+		const Point3D& p = node->GetWorldPosition();
+		float d2 = SquaredMag(Point3D(p.x, p.y, p.z + 1.0F) - splash.center);
+		if (!(d2 < splash.radius * splash.radius)) return (true);
+
+		int32 damage = MissileController::GetSplashDamage(std::sqrt(d2), splash.damage, splash.radius);
+		if (damage > 0) actor->Damage(damage, splash.attackerKey);
+		return (true);
+	}
 
 	// The fighter of the player with the key; null when either is gone.
 	FighterController *GetPlayerFighter(int32 key)
@@ -437,6 +475,74 @@ Node *MissileController::AddLight(const ColorRGB& color, float range, Node *excl
 	if (excludedNode) light->SetExcludedNode(excludedNode);
 	node->AppendNewSubnode(light);
 	return (light);
+}
+
+void MissileController::PlaceNode(const Point3D& position)
+{
+	Node *node = GetTargetNode();
+	if (!node) return;
+
+	const Node *parent = node->GetSuperNode();
+	node->SetNodePosition((parent) ? parent->GetInverseWorldTransform() * position : position);
+	node->Invalidate();
+}
+
+void MissileController::OrientNode(const Matrix3D& orientation)
+{
+	Node *node = GetTargetNode();
+	if (!node) return;
+
+	const Node *parent = node->GetSuperNode();
+	node->SetNodeMatrix3D((parent) ? parent->GetInverseWorldTransform().m * orientation : orientation);
+	node->Invalidate();
+}
+
+int32 MissileController::GetSplashDamage(float distance, int32 damage, float radius)
+{
+	if ((!(distance >= 0.0F)) || (!(distance < radius))) return (0);
+
+	return (damage - static_cast<int32>(distance * static_cast<float>(damage) / radius));
+}
+
+void MissileController::DealSplashDamage(const Point3D& point, int32 damage, float radius, int32 attackerKey) const
+{
+	const World *world = GetControllerWorld();
+	if (!world) return;
+
+	SplashData splash = {point, damage, radius, attackerKey};
+	world->EnumerateZoneNodes(point, radius, &SplashNode, &splash);
+}
+
+void MissileController::ShowExplosion(const Point3D& point, Node *explosion, const Point3D& scorchCenter, const Vector3D& scorchNormal) const
+{
+	PlaySound("sound/Explode", kExplodeSoundRange, point, kExplodeReflection, kExplodeReflection);
+	AddFlash(Point3D(point.x, point.y, point.z + kExplodeFlashHeight), kExplodeFlashColor, kExplodeFlashRange, kExplodeFlashIntensity, kExplodeFlashTime);
+	if (explosion) AddToZone(explosion, point);
+	MarkScorch(scorchCenter, scorchNormal, kExplodeScorchRadius);
+}
+
+void MissileController::ShowBurst(const Point3D& point, int32 bloodCount) const
+{
+	PlaySound("sound/Explode", kExplodeSoundRange, point, kExplodeReflection, kExplodeReflection);
+	BloodParticleSystem *blood = new (std::nothrow) BloodParticleSystem(bloodCount);
+	if (blood) AddToZone(blood, point);
+}
+
+Node *MissileController::AddTrail(const ColorRGBA& color, const char *textureName) const
+{
+	Node *node = GetTargetNode();
+	Zone *zone = (node) ? node->GetOwningZone() : nullptr;
+	if (!zone) return (nullptr);
+
+	SmokeTrailParticleSystem *system = new (std::nothrow) SmokeTrailParticleSystem(color, textureName);
+	if (system) zone->AppendNewSubnode(system);
+	return (system);
+}
+
+void MissileController::ReleaseTrail(Node *trail)
+{
+	ParticleSystem *system = static_cast<SmokeTrailParticleSystem *>(trail);
+	if (system) system->SetParticleSystemFlags(system->GetParticleSystemFlags() | kParticleSystemSelfDestruct);
 }
 
 void MissileController::Remove()

@@ -103,6 +103,10 @@ class MissileController : public C4::ProjectileController
 		bool FirstPositionPending() const { return (firstPositionPending); }
 		const C4::Point3D& GetFirstPosition() const { return (firstPosition); }
 
+		// The share of a splash's full damage (16.16) at a distance: full at 0, none at radius or beyond, the
+		// fraction truncated toward zero in fixed-point units.
+		static C4::int32 GetSplashDamage(float distance, C4::int32 damage, float radius);
+
 		// True once the projectile has exploded or burst; it then hits, explodes and sends nothing more.
 		bool Spent() const { return (spent); }
 
@@ -165,7 +169,7 @@ class MissileController : public C4::ProjectileController
 		C4::int32 StrikeCollider(C4::int32 damage, C4::int32 attackerKey, C4::int32 bloodCount, C4::ControllerMessageType explodeType, C4::ControllerMessageType burstType);
 
 		// Sends an explosion or a burst, once.
-		void SendExplode(C4::ControllerMessageType type, const C4::Point3D& point, const C4::Vector3D& direction);
+		virtual void SendExplode(C4::ControllerMessageType type, const C4::Point3D& point, const C4::Vector3D& direction);
 		void SendBurst(C4::ControllerMessageType type, const C4::Point3D& point, C4::int32 bloodCount);
 
 		// Effects at a world point, each in the zone that holds it; nothing outside every zone.
@@ -176,6 +180,27 @@ class MissileController : public C4::ProjectileController
 
 		// A light that moves with the projectile, not lighting excludedNode.
 		C4::Node *AddLight(const C4::ColorRGB& color, float range, C4::Node *excludedNode);
+
+		// Moves the node to a world position, or turns it to a world orientation, in its parent's space.
+		void PlaceNode(const C4::Point3D& position);
+		void OrientNode(const C4::Matrix3D& orientation);
+
+		// Splash damage of an explosion at a point: every character whose middle (a unit above its origin) lies
+		// within radius takes damage falling linearly from the full amount (16.16) at the point to 0 at radius.
+		void DealSplashDamage(const C4::Point3D& point, C4::int32 damage, float radius, C4::int32 attackerKey) const;
+
+		// The effects of an explosion at a point, each in the zone that holds it: the blast sound, a flash raised
+		// 0.4 above it, the explosion system (taken over; null for none) and a scorch mark turned to a normal.
+		void ShowExplosion(const C4::Point3D& point, C4::Node *explosion, const C4::Point3D& scorchCenter, const C4::Vector3D& scorchNormal) const;
+
+		// The effects of a burst in a character at a point: the blast sound and the blood drops.
+		void ShowBurst(const C4::Point3D& point, C4::int32 bloodCount) const;
+
+		// A smoke trail for the projectile in the zone that owns its node; null when there is none.
+		C4::Node *AddTrail(const C4::ColorRGBA& color, const char *textureName) const;
+
+		// Lets a trail die out on its own once its last puff has faded.
+		static void ReleaseTrail(C4::Node *trail);
 
 		// Deletes the projectile's node (with this controller).
 		void Remove();

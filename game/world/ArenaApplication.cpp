@@ -28,10 +28,13 @@
 #include "scenery/KillMethod.h"
 #include "interface/MainMenuWindow.h"
 #include "world/SavedPlayerProperty.h"
+#include "actors/PumpkinheadController.h"
 #include "actors/SoldierController.h"
 #include "weapons/BlastController.h"
 #include "weapons/FireballController.h"
+#include "weapons/GrenadeController.h"
 #include "weapons/PlasmaController.h"
+#include "weapons/RocketController.h"
 
 using namespace C4;
 
@@ -60,8 +63,11 @@ ArenaApplication::ArenaApplication() :
 		pickupControllerRegistration(kControllerPickup, stringTable.GetString(StringID('CTRL', kControllerPickup)), &PickupController::Construct, &PickupController::ValidNode),
 		windControllerRegistration(kControllerWind, stringTable.GetString(StringID('CTRL', kControllerWind)), &WindController::Construct, &WindController::ValidNode),
 		lightningControllerRegistration(kControllerLightning, stringTable.GetString(StringID('CTRL', kControllerLightning)), &LightningController::Construct, &LightningController::ValidNode),
+		pumpkinheadControllerRegistration(kControllerPumpkinhead, stringTable.GetString(StringID('CTRL', kControllerPumpkinhead)), &PumpkinheadController::Construct, &PumpkinheadController::ValidNode),
 		soldierControllerRegistration(kControllerSoldier, nullptr, &SoldierController::Construct, &SoldierController::ValidNode),
 		blastControllerRegistration(kControllerBlast, nullptr, &BlastController::Construct),
+		grenadeControllerRegistration(kControllerGrenade, nullptr, &GrenadeController::Construct),
+		rocketControllerRegistration(kControllerRocket, nullptr, &RocketController::Construct),
 		plasmaControllerRegistration(kControllerPlasma, nullptr, &PlasmaController::Construct),
 		fireballControllerRegistration(kControllerFireball, nullptr, &FireballController::Construct),
 		jumpPadPropertyRegistration(kPropertyJumpPad, stringTable.GetString(StringID('PROP', kPropertyJumpPad)), &JumpPadProperty::Construct, &JumpPadProperty::ValidNode),

@@ -160,8 +160,11 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		C4::ControllerRegistration pickupControllerRegistration;
 		C4::ControllerRegistration windControllerRegistration;
 		C4::ControllerRegistration lightningControllerRegistration;
+		C4::ControllerRegistration pumpkinheadControllerRegistration;
 		C4::ControllerRegistration soldierControllerRegistration;
 		C4::ControllerRegistration blastControllerRegistration;
+		C4::ControllerRegistration grenadeControllerRegistration;
+		C4::ControllerRegistration rocketControllerRegistration;
 		C4::ControllerRegistration plasmaControllerRegistration;
 		C4::ControllerRegistration fireballControllerRegistration;
 

@@ -36,6 +36,14 @@ CreateObjectMessage *CreateObjectMessage::ConstructCreateMessage(int32 subtype)
 
 			return (new CreateBlastMessage(subtype));
 
+		case kCreateGrenade:
+
+			return (new CreateGrenadeMessage);
+
+		case kCreateRocket:
+
+			return (new CreateRocketMessage);
+
 		case kCreatePlasma:
 
 			return (new CreatePlasmaMessage);

@@ -75,6 +75,38 @@ namespace
 		return (values);
 	}
 
+	// The reliable packets sent to an address read back as Describe does, with each value message's value.
+	std::vector<std::string> SentWithValues(Session& session, const NetworkAddress& address)
+	{
+		std::vector<int32> values;
+		class SeenValue : public ValueMessage
+		{
+			public:
+
+				explicit SeenValue(std::vector<int32> *seen) : out(seen) {}
+
+				bool Decompress(Decompressor& data) override
+				{
+					bool okay = ValueMessage::Decompress(data);
+					out->push_back(value);
+					return (okay);
+				}
+
+			private:
+
+				std::vector<int32> *out;
+		};
+
+		std::vector<std::string> text = session.SentText(address, [&values](MessageType type, Decompressor&) -> Message * { return ((type == kTestValueMessage) ? new SeenValue(&values) : nullptr); });
+		size_t next = 0;
+		for (std::string& line : text)
+		{
+			if ((line == "type " + std::to_string(kTestValueMessage)) && (next < values.size())) line = "value " + std::to_string(values[next++]);
+		}
+
+		return (text);
+	}
+
 	class NetworkMessageTest : public testing::Test
 	{
 		protected:
@@ -244,6 +276,49 @@ TEST_F(NetworkMessageTest, ServerJoinSequence)
 	std::vector<PlayerKey> order;
 	for (Player *p = messages.GetFirstPlayer(); p; p = p->Next()) order.push_back(p->GetPlayerKey());
 	EXPECT_EQ(order, (std::vector<PlayerKey>{-1, 1, 2}));
+}
+
+TEST_F(NetworkMessageTest, JoinerGetsWhatWasSentToAllEarlierInItsFrame)
+{
+	session.Join(Session::ClientAddress(1), "first");
+	session.transport.InjectConnect(Session::ClientAddress(2), Session::kProtocol, true);
+	session.Frame();
+	session.transport.ClearSent();
+	application.messages.clear();
+
+	// In one frame the first client's message makes the server send to all (as a spawn sends its soldier), then the
+	// second client joins, and the server sends to all again once the joiner is initialized.
+	application.onMessage = [&](const Message& message)
+	{
+		const ValueMessage& value = static_cast<const ValueMessage&>(message);
+		if (value.value != 1) return;
+		messages.SendMessageAll(ValueMessage(100));
+		messages.SendMessageAll(ValueMessage(101, kMessageUnreliable));
+		messages.SendMessageAll(ValueMessage(102));
+	};
+
+	application.onEvent = [&](const Event& e)
+	{
+		if ((e.kind == "player") && (e.code == kPlayerInitialized) && (e.key == 2)) messages.SendMessageAll(ValueMessage(200));
+	};
+
+	session.Inject(Session::ClientAddress(1), Packet(ValueMessage(1)));
+	session.Inject(Session::ClientAddress(2), Packet(ClientInfoMessage("second")));
+	session.Frame();
+
+	// The server takes its own messages in next frame, so they are not in the initial state: the joiner gets the
+	// reliable ones after it, before its synchronization, each once.
+	EXPECT_EQ(SentWithValues(session, Session::ClientAddress(2)), (std::vector<std::string>{"accepted 2", "joined -1 Player", "joined 1 first", "value 200", "value 100", "value 102", "synchronize"}));
+	EXPECT_TRUE(session.Sent(Session::ClientAddress(2), false).empty());
+	EXPECT_EQ(SentWithValues(session, Session::ClientAddress(1)), (std::vector<std::string>{"value 100", "value 102", "joined 2 second", "value 200"}));
+
+	// Nothing is owed to a later joiner once the server has taken the messages in.
+	application.onMessage = nullptr;
+	session.Frame();
+	EXPECT_EQ(Values(application.messages), (std::vector<int32>{1, 100, 101, 102, 200}));
+	session.transport.ClearSent();
+	EXPECT_EQ(session.Join(Session::ClientAddress(3), "third"), 3);
+	EXPECT_EQ(SentWithValues(session, Session::ClientAddress(3)), (std::vector<std::string>{"accepted 3", "joined -1 Player", "joined 1 first", "joined 2 second", "synchronize"}));
 }
 
 TEST_F(NetworkMessageTest, ServerRefusesConnections)

@@ -185,6 +185,7 @@ TEST_F(SoldierControllerTest, EngagingAControllerAndTheEmptyClick)
 	EXPECT_EQ(doorController->events, (std::vector<InteractionEventType>{kInteractionEventEngage}));
 	ASSERT_NE(theUsePromptInterface, nullptr);
 	EXPECT_EQ(theUsePromptInterface->GetFadeState(), FadingMessageInterface::kFadeIn);
+	EXPECT_TRUE(theUsePromptInterface->Visible()) << "a prompt fading in is shown, or it would fade in unseen";
 	const FighterDisengageMessage disengageDoor(index, doorController->GetControllerIndex());
 	soldier->ReceiveMessage(&disengageDoor);
 	EXPECT_EQ(theUsePromptInterface->GetFadeState(), FadingMessageInterface::kFadeOut);

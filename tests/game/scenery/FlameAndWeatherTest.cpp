@@ -188,10 +188,11 @@ TEST_F(FlameAndWeatherTest, LightningFirstBurstsAtTenSecondsAndGivesBackItsColou
 	EXPECT_GE(lightning->GetBurstCountdown(), 10000);
 	EXPECT_LT(lightning->GetBurstCountdown(), 30000);
 
-	// Saved in the middle of a flash: the restored light has its base colour, not the flash's.
+	// Saved in the middle of a flash: the restored light has its base colour, not the flash's, from its first frame.
 	RunFrames(3);
 	ASSERT_NE(light->GetLightColor(), kSkyColor);
 	SaveAndRestore();
+	RunFrames(1);
 	lightning = Find<LightningController>("Sky");
 	ASSERT_NE(lightning, nullptr);
 	light = LightOf(lightning);
@@ -199,7 +200,7 @@ TEST_F(FlameAndWeatherTest, LightningFirstBurstsAtTenSecondsAndGivesBackItsColou
 	EXPECT_EQ(light->GetLightColor(), kSkyColor);
 
 	// A whole burst never darkens it and ends on the base colour exactly.
-	RunFrames(628);
+	RunFrames(627);
 	ASSERT_NE(lightning->GetFlashCount(), 0);
 	while (lightning->GetFlashCount() != 0)
 	{

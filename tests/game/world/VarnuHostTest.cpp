@@ -217,6 +217,13 @@ TEST(VarnuHostTest, SceneryRunWalksThroughDoorAndTeleporterAndRestoresEveryContr
 	EXPECT_TRUE(run.Contains("sound played sound/DoorMove")) << run.output;
 	EXPECT_TRUE(run.Contains("sound played sound/DoorOpen")) << run.output;
 	EXPECT_EQ(run.LinesStartingWith("sound played sound/Teleport ").size(), 2U) << run.output;
+
+	// On its way it picked up the rocket launcher (blaster and launcher owned, 15 rockets) and then the speed boost, and
+	// left the health pack it did not need; the boost ended 5 s later.
+	const std::vector<std::string> taken = run.LinesStartingWith("pickup ");
+	const std::vector<std::string> expectedTaken = {"pickup rlch taken by player -1: health 100 weapons 0x22 ammo 0 15 0 0 speed 1", "pickup spdb taken by player -1: health 100 weapons 0x22 ammo 0 15 0 0 speed 2"};
+	EXPECT_EQ(taken, expectedTaken) << run.output;
+	EXPECT_EQ(run.LinesStartingWith("sound played sound/Collect ").size(), 2U) << run.output;
 	EXPECT_TRUE(run.Contains("world saved world/Scenery as \"scenery\"")) << run.output;
 	EXPECT_TRUE(run.Contains("world restored world/Scenery from \"scenery\"")) << run.output;
 
@@ -235,6 +242,16 @@ TEST(VarnuHostTest, SceneryRunWalksThroughDoorAndTeleporterAndRestoresEveryContr
 	for (const auto& entry : positions[200]) if (entry.first.rfind("sold", 0) == 0) std::sscanf(entry.second.c_str(), "%f", &soldierX);
 	EXPECT_GT(soldierX, 24.0F) << "in the far room before the save";
 
+	// Boosted, it covers more than twice the ground in ten frames that it did before.
+	auto soldierXAt = [&positions](int frame)
+	{
+		float x = 0.0F;
+		for (const auto& entry : positions[frame]) if (entry.first.rfind("sold", 0) == 0) std::sscanf(entry.second.c_str(), "%f", &x);
+		return (x);
+	};
+
+	EXPECT_GT(soldierXAt(110) - soldierXAt(100), 2.0F * (soldierXAt(50) - soldierXAt(40)));
+
 	// From the restore on, every scenery controller goes as it went from the save: the fan in its speed ramp, the gate
 	// at its limit (until frame 260 swung it back the first time), the door open until its countdown runs out and
 	// then closing.
@@ -243,19 +260,24 @@ TEST(VarnuHostTest, SceneryRunWalksThroughDoorAndTeleporterAndRestoresEveryContr
 	{
 		for (const auto& entry : positions[210 + k])
 		{
-			// Flickering lights wander at random, and a restore does not rewind the generator.
-			if ((entry.first.rfind("sold", 0) == 0) || (entry.first.rfind("flck", 0) == 0) || (entry.first.rfind("trch", 0) == 0)) continue;
-			if ((entry.first == "rotr 2") && (210 + k >= 260)) continue;
+			// The flames' tremble is drawn afresh on every machine and after every restore, so it is not replayed; nor
+			// are the pumpkin head's throws, whose timing and spread come from the generator too.
+			if ((entry.first.rfind("sold", 0) == 0) || (entry.first.rfind("flck", 0) == 0) || (entry.first.rfind("trch", 0) == 0) || ((entry.first == "rotr 2") && (210 + k >= 260))) continue;
+			if ((entry.first.rfind("pmkn", 0) == 0) || (entry.first.rfind("frbl", 0) == 0)) continue;
 			EXPECT_EQ(positions[340 + k][entry.first], entry.second) << entry.first << " at frame " << 340 + k;
 			compared++;
 		}
 	}
 
-	EXPECT_GE(compared, 130 * 4 + 50) << "the door, both rotors and the pendulum at least";
+	// Door, fan, pendulum, teleporter, 13 pickups, wind, its cloth and the lightning every frame; the gate for 50.
+	EXPECT_EQ(compared, 130 * 20 + 50);
 	EXPECT_NE(positions[339]["rotr 2"], positions[340]["rotr 2"]) << "the gate had swung back before the restore";
 	EXPECT_NE(positions[210]["door 0"], positions[339]["door 0"]) << "the door closes within the compared frames";
 
 	const std::vector<std::string> counts = run.LinesStartingWith("summary controllers ");
-	const std::vector<std::string> expected = {"summary controllers door 1", "summary controllers rotr 2", "summary controllers pend 1", "summary controllers clct 13", "summary controllers flck 1", "summary controllers trch 2", "summary controllers wind 1", "summary controllers CLTH 1", "summary controllers ltng 1", "summary controllers port 1", "summary controllers sold 1"};
+	const std::vector<std::string> expected = {"summary controllers door 1", "summary controllers rotr 2", "summary controllers pend 1", "summary controllers clct 13", "summary controllers flck 1", "summary controllers trch 2", "summary controllers wind 1", "summary controllers CLTH 1", "summary controllers ltng 1", "summary controllers port 1", "summary controllers pmkn 1", "summary controllers sold 1", "summary controllers frbl 1"};
 	EXPECT_EQ(counts, expected) << run.output;
+
+	// The soldier's walk wakes the pumpkin head in the far room, which runs at it and throws.
+	EXPECT_FALSE(run.LinesStartingWith("node created ENTY/frbl").empty()) << run.output;
 }

@@ -1,0 +1,126 @@
+#include "actors/MonsterController.h"
+
+#include <cmath>
+#include <new>
+
+#include "network/C4Messages.h"
+#include "world/C4Entity.h"
+
+using namespace C4;
+
+namespace
+{
+	constexpr float kGroundDamping = 0.015F;
+	constexpr float kSecondaryDamping = 0.03F;
+	constexpr uint32 kMonsterCharacterFlags = 9;
+}
+
+MonsterController::MonsterController(Type controllerType, float radius, float height) : ActorController(kCharacterMonster, controllerType, radius, height)
+{
+	SetExclusionMask(kColliderLivingExclusionMask);
+	SetGroundDamping(kGroundDamping);
+	SetSecondaryDamping(kSecondaryDamping);
+}
+
+MonsterController::~MonsterController() = default;
+
+void MonsterController::Preprocess()
+{
+	CharacterController::Preprocess();
+
+	Node *node = GetTargetNode();
+	if (!node) return;
+
+	if (!stateRestored)
+	{
+		const Vector3D& x = node->GetWorldTransform().GetMatrix3D()[0];
+		azimuth = std::atan2(x.y, x.x);
+		SetCharacterFlags(GetCharacterFlags() | kMonsterCharacterFlags);
+		CharacterController::SetCharacterState(node->GetWorldPosition(), Vector3D(0.0F, 0.0F, 0.0F));
+	}
+
+	// Preprocess may run again for a node already in the world; the animators are made once.
+	if ((blendAnimator) || (node->GetNodeType() != kNodeEntity)) return;
+
+	Entity *entity = static_cast<Entity *>(node);
+	BlendAnimator *blend = new (std::nothrow) BlendAnimator(entity);
+	FrameAnimator *pose = new (std::nothrow) FrameAnimator(entity);
+	FrameAnimator *action = new (std::nothrow) FrameAnimator(entity);
+	if ((!blend) || (!pose) || (!action))
+	{
+		delete blend;
+		delete pose;
+		delete action;
+		return;
+	}
+
+	blend->AppendSubanimator(pose);
+	blend->AppendSubanimator(action);
+	pose->GetWeightInterpolator()->SetValue(0.0F);
+	blendAnimator = blend;
+	poseAnimator = pose;
+	actionAnimator = action;
+	entity->SetRootAnimator(blend);
+}
+
+void MonsterController::ApplyAzimuth()
+{
+	Node *node = GetTargetNode();
+	if (!node) return;
+
+	Matrix3D rotation = Matrix3D::RotationAboutZ(azimuth);
+	const Node *parent = node->GetSuperNode();
+	node->SetNodeMatrix3D((parent) ? parent->GetInverseWorldTransform().GetMatrix3D() * rotation : rotation);
+}
+
+void MonsterController::Move()
+{
+	Premove();
+	ApplyAzimuth();
+	CharacterController::Move();
+
+	Node *node = GetTargetNode();
+	if ((node) && (node->GetNodeType() == kNodeEntity)) static_cast<Entity *>(node)->Animate();
+}
+
+void MonsterController::Travel()
+{
+	CharacterController::Travel();
+
+	Node *node = GetTargetNode();
+	if (!node) return;
+
+	// Projectiles do not stop a character; they act on it themselves.
+	int32 state = GetCollisionState();
+	const CollisionData& data = GetCollisionData();
+	if ((state == kCollisionNone) || ((state == kCollisionCollider) && (data.collider) && (data.collider->GetColliderKind() & kColliderProjectile)))
+	{
+		Point3D position = GetFinalPosition();
+		const Node *parent = node->GetSuperNode();
+		node->SetNodePosition((parent) ? parent->GetInverseWorldTransform() * position : position);
+		node->Invalidate();
+		return;
+	}
+
+	HandleCollision(data);
+}
+
+bool MonsterController::Damage(int32 amount, int32 attackerKey)
+{
+	// Hits are the server's to decide; a body takes no more.
+	if ((Dead()) || (!TheMessageMgr) || (!TheMessageMgr->Server())) return (false);
+
+	health -= amount;
+	if (health < 1) Kill(attackerKey);
+	return (true);
+}
+
+void MonsterController::Kill(int32)
+{
+	if (!Dead()) SetCharacterState(5);
+}
+
+void MonsterController::SetCharacterState(int32 state)
+{
+	characterState = state;
+}

@@ -1,0 +1,461 @@
+#include "actors/PumpkinheadController.h"
+
+#include <cmath>
+#include <new>
+
+#include "core/C4Time.h"
+#include "effects/C4Effect.h"
+#include "network/C4Messages.h"
+#include "physics/C4Collision.h"
+#include "world/C4Packing.h"
+#include "world/C4World.h"
+
+#include "actors/FighterController.h"
+#include "weapons/CreateMissileMessage.h"
+#include "world/ArenaPlayer.h"
+
+using namespace C4;
+
+namespace
+{
+	constexpr ChunkLayout kStateChunk = {'PMKN', 32};      // health, azimuth, character state, AI state, three timers, target distance
+	constexpr ChunkLayout kPumpkinheadChunks[] = {kStateChunk};
+
+	constexpr float kWeightRate = 0.004F;                  // per ms: a fade of 250 ms
+	constexpr float kEyeHeight = 1.0F;
+	constexpr float kHeldFireballIntensity = 0.5F;
+	constexpr uint32 kEntityStaysUnderParent = 1;
+	constexpr uint32 kMonsterSleepFlag = 1;               // the character flag a sleeping monster carries
+
+	// How far the fireball flies before it falls back to the height of the hand: a unit short of the target, and
+	// never so near that it would leave downward or backward.
+	float GetReleaseReach(float distance)
+	{
+		float e = distance - 1.0F;
+		return (((e >= PumpkinheadController::kMinReleaseDistance) && (InWorldRange(e))) ? e : PumpkinheadController::kMinReleaseDistance);
+	}
+}
+
+PumpkinheadController::PumpkinheadController() : MonsterController(kControllerPumpkinhead, kRadius, kHeight)
+{
+}
+
+PumpkinheadController::~PumpkinheadController()
+{
+	// The animators belong to the entity and may outlive the controller.
+	ClearCompletions();
+}
+
+Controller *PumpkinheadController::Construct()
+{
+	return (new (std::nothrow) PumpkinheadController);
+}
+
+bool PumpkinheadController::ValidNode(const Node *node)
+{
+	return ((node) && (node->GetNodeType() == kNodeEntity) && (static_cast<const Entity *>(node)->GetEntityType() == kControllerPumpkinhead));
+}
+
+Vector3D PumpkinheadController::GetReleaseVelocity(float distance, float angle)
+{
+	float e = GetReleaseReach(distance);
+	float a = angle + std::atan(kRadius / e);
+	float vz = -50.0F * e * K::gravity;
+	return (Vector3D(0.01F * std::cos(a), 0.01F * std::sin(a), vz));
+}
+
+void PumpkinheadController::ClearCompletions()
+{
+	FrameAnimator *pose = GetPoseAnimator();
+	FrameAnimator *action = GetActionAnimator();
+	if (pose)
+	{
+		pose->GetFrameInterpolator()->SetCompletionProc(nullptr, nullptr);
+		pose->GetWeightInterpolator()->SetCompletionProc(nullptr, nullptr);
+	}
+
+	if (action)
+	{
+		action->GetFrameInterpolator()->SetCompletionProc(nullptr, nullptr);
+		action->GetWeightInterpolator()->SetCompletionProc(nullptr, nullptr);
+	}
+}
+
+void PumpkinheadController::Pack(Packer& data, uint32 packFlags) const
+{
+	MonsterController::Pack(data, packFlags);
+
+	data << kStateChunk << health << azimuth << characterState << aiState << throwTimer << releaseTimer << deathTimer << targetDistance;
+	data.WriteTerminator();
+}
+
+bool PumpkinheadController::Unpack(Unpacker& data, uint32 unpackFlags)
+{
+	if (!MonsterController::Unpack(data, unpackFlags)) return (false);
+
+	return (UnpackChunkList(data, kPumpkinheadChunks, [this](const ChunkHeader&, Unpacker& chunk)
+	{
+		int32 h, c, a, t, r, d;
+		float z, distance;
+		chunk >> h >> z >> c >> a >> t >> r >> d >> distance;
+		if ((!InWorldRange(z, distance)) || (c < 0) || (c > kPumpkinheadDeath) || (a < kPumpkinheadAsleep) || (a > kPumpkinheadDead) || (t < 0) || (r < 0) || (d < 0)) return (false);
+
+		health = h;
+		azimuth = z;
+		characterState = c;
+		aiState = a;
+		throwTimer = t;
+		releaseTimer = r;
+		deathTimer = d;
+		targetDistance = distance;
+		restored = true;
+		stateRestored = true;
+		return (true);
+	}));
+}
+
+ControllerMessage *PumpkinheadController::ConstructMessage(ControllerMessageType type) const
+{
+	switch (type)
+	{
+		case kPumpkinheadMessageThrow: return (new CharacterStateMessage(type, GetControllerIndex()));
+		case kPumpkinheadMessageWake:
+		case kPumpkinheadMessageDeath: return (new ControllerMessage(type, GetControllerIndex()));
+	}
+
+	return (MonsterController::ConstructMessage(type));
+}
+
+void PumpkinheadController::ReceiveMessage(const ControllerMessage *message)
+{
+	switch (message->GetControllerMessageType())
+	{
+		case kPumpkinheadMessageThrow:
+
+			if (aiState != kPumpkinheadActive) break;
+			aiState = kPumpkinheadThrowRequested;
+			SetCharacterState(kPumpkinheadReady);
+			break;
+
+		case kPumpkinheadMessageWake:
+
+			ApplyWake();
+			break;
+
+		case kPumpkinheadMessageDeath:
+
+			if (Dead()) break;
+
+			// A monster killed in its sleep still falls and goes.
+			Controller::Wake();
+			SetCharacterState(kPumpkinheadDeath);
+			break;
+
+		default:
+
+			MonsterController::ReceiveMessage(message);
+			break;
+	}
+}
+
+void PumpkinheadController::Preprocess()
+{
+	if (!restored) SetControllerFlags(kControllerAsleep);
+	MonsterController::Preprocess();
+
+	Node *node = GetTargetNode();
+	Entity *entity = ((node) && (node->GetNodeType() == kNodeEntity)) ? static_cast<Entity *>(node) : nullptr;
+
+	// A second Preprocess finds the hand's fireball already there.
+	if ((entity) && (!heldFireball))
+	{
+		hand = entity->FindNode("R_Hand");
+		Node *holder = hand;
+		Entity *fireball = (holder) ? Entity::New("model/Fireball/Fireball") : nullptr;
+		if (fireball)
+		{
+			fireball->SetEntityFlags(kEntityStaysUnderParent);
+			Matrix3D tilt;
+			tilt.SetRotationAboutX(K::pi * -0.5F);
+			fireball->SetNodeMatrix3D(Matrix3D::RotationAboutZ(K::pi * 0.25F) * tilt);
+			fireball->SetNodePosition(Point3D(0.1F, 0.0F, -0.1F));
+
+			// Made again with the monster, so never saved with it.
+			fireball->SetNodeFlags(kNodeDisabled | kNodeNonpersistent);
+			holder->AppendNewSubnode(fireball);
+			heldFireball = fireball;
+
+			for (Node *subnode = fireball->GetFirstSubnode(); subnode; subnode = subnode->GetNextSubnode())
+			{
+				if (subnode->GetNodeType() != kNodeEffect) continue;
+
+				if (static_cast<Effect *>(subnode)->GetEffectType() == kEffectFire) static_cast<FireEffect *>(subnode)->SetFireParameter(1, kHeldFireballIntensity);
+				break;
+			}
+		}
+	}
+
+	if (restored)
+	{
+		// The animation of the restored state, without restarting its countdowns.
+		int32 state = characterState;
+		int32 ai = aiState;
+		int32 release = releaseTimer;
+		int32 death = deathTimer;
+		if (state != 0) SetCharacterState(state);
+		aiState = ai;
+		releaseTimer = release;
+		deathTimer = death;
+		restored = false;
+		stateRestored = false;
+	}
+	else
+	{
+		SetCharacterState(kPumpkinheadStand);
+		FrameAnimator *pose = GetPoseAnimator();
+		if ((pose) && (pose->SetAnimation("model/Pumpkinhead/Stand") == kEngineOkay))
+		{
+			Interpolator *interpolator = pose->GetFrameInterpolator();
+			interpolator->SetValue(interpolator->GetMaxValue());
+		}
+
+		throwTimer = 0;
+		releaseTimer = 0;
+		aiState = kPumpkinheadAsleep;
+	}
+
+	if (node) SetColliderStep(node->GetWorldPosition(), Vector3D(0.0F, 0.0F, 0.0F));
+}
+
+void PumpkinheadController::Wake()
+{
+	// A trigger or a script wakes it on the server, which tells every machine.
+	if ((aiState != kPumpkinheadAsleep) || (!TheMessageMgr) || (!TheMessageMgr->Server())) return;
+
+	TheMessageMgr->SendMessageAll(ControllerMessage(kPumpkinheadMessageWake, GetControllerIndex()));
+}
+
+void PumpkinheadController::ApplyWake()
+{
+	if (aiState != kPumpkinheadAsleep) return;
+
+	Controller::Wake();
+	if (characterState == 0) SetCharacterState(kPumpkinheadStand);
+	SetCharacterFlags(GetCharacterFlags() & ~kMonsterSleepFlag);
+	aiState = kPumpkinheadActive;
+}
+
+void PumpkinheadController::Kill(int32)
+{
+	if ((Dead()) || (!TheMessageMgr) || (!TheMessageMgr->Server())) return;
+
+	TheMessageMgr->SendMessageAll(ControllerMessage(kPumpkinheadMessageDeath, GetControllerIndex()));
+}
+
+void PumpkinheadController::ArmThrowTimer()
+{
+	throwTimer = 1000 + Math::Random(2500);
+}
+
+void PumpkinheadController::HandleActionComplete(Interpolator *, void *cookie)
+{
+	PumpkinheadController *pumpkinhead = static_cast<PumpkinheadController *>(cookie);
+	int32 state = pumpkinhead->characterState;
+	if ((state == kPumpkinheadStand) || (state == kPumpkinheadThrow)) pumpkinhead->SetCharacterState(kPumpkinheadReady);
+}
+
+void PumpkinheadController::HandlePoseWeightComplete(Interpolator *, void *cookie)
+{
+	PumpkinheadController *pumpkinhead = static_cast<PumpkinheadController *>(cookie);
+	if ((pumpkinhead->aiState == kPumpkinheadThrowRequested) && (pumpkinhead->characterState == kPumpkinheadReady)) pumpkinhead->SetCharacterState(kPumpkinheadThrow);
+}
+
+void PumpkinheadController::SetCharacterState(int32 state)
+{
+	// Death is final.
+	if ((Dead()) && (state != kPumpkinheadDeath)) return;
+
+	MonsterController::SetCharacterState(state);
+
+	FrameAnimator *pose = GetPoseAnimator();
+	FrameAnimator *action = GetActionAnimator();
+	if ((!pose) || (!action)) return;
+
+	Interpolator *poseWeight = pose->GetWeightInterpolator();
+	Interpolator *actionWeight = action->GetWeightInterpolator();
+	Interpolator *actionFrame = action->GetFrameInterpolator();
+
+	switch (state)
+	{
+		case kPumpkinheadStand:
+
+			if (action->SetAnimation("model/Pumpkinhead/Stand") == kEngineOkay)
+			{
+				actionFrame->SetMode(kInterpolatorForward);
+				actionFrame->SetCompletionProc(&HandleActionComplete, this);
+			}
+
+			break;
+
+		case kPumpkinheadReady:
+
+			actionWeight->Set(1.0F, kWeightRate, kInterpolatorBackward);
+			poseWeight->Set(0.0F, kWeightRate, kInterpolatorForward);
+			poseWeight->SetCompletionProc(&HandlePoseWeightComplete, this);
+			break;
+
+		case kPumpkinheadRun:
+
+			if (action->SetAnimation("model/Pumpkinhead/Run") == kEngineOkay) actionFrame->SetMode(kInterpolatorForward | kInterpolatorLoop);
+			actionWeight->Set(0.0F, kWeightRate, kInterpolatorForward);
+			poseWeight->Set(1.0F, kWeightRate, kInterpolatorBackward);
+			poseWeight->SetCompletionProc(nullptr, nullptr);
+			break;
+
+		case kPumpkinheadThrow:
+		{
+			if (action->SetAnimation("model/Pumpkinhead/Throw") == kEngineOkay)
+			{
+				actionFrame->SetMode(kInterpolatorForward);
+				actionFrame->SetCompletionProc(&HandleActionComplete, this);
+			}
+
+			actionWeight->Set(1.0F, 0.0F, kInterpolatorStop);
+			poseWeight->Set(0.0F, 0.0F, kInterpolatorStop);
+
+			Node *fireball = heldFireball;
+			if (fireball) fireball->SetNodeFlags(fireball->GetNodeFlags() & ~kNodeDisabled);
+			releaseTimer = kReleaseTime;
+			break;
+		}
+
+		case kPumpkinheadDeath:
+		{
+			ClearCompletions();
+			if (action->SetAnimation("model/Pumpkinhead/Death") == kEngineOkay) actionFrame->SetMode(kInterpolatorForward);
+			poseWeight->Set(0.0F, 0.0F, kInterpolatorStop);
+			actionWeight->Set(1.0F, 0.0F, kInterpolatorStop);
+
+			CharacterController::SetCharacterState(GetFinalPosition(), GetVelocity(GetStateTime()));
+			SetMotionVector(Vector3D(0.0F, 0.0F, 0.0F));
+			SetColliderKind(kColliderDeadBody);
+			SetExclusionMask(kColliderDeadExclusionMask);
+
+			Node *fireball = heldFireball;
+			if (fireball) fireball->SetNodeFlags(fireball->GetNodeFlags() | kNodeDisabled);
+			aiState = kPumpkinheadDead;
+			releaseTimer = 0;
+			throwTimer = 0;
+			deathTimer = kDeathTime;
+			break;
+		}
+	}
+}
+
+void PumpkinheadController::Release()
+{
+	Node *fireball = heldFireball;
+	if (fireball) fireball->SetNodeFlags(fireball->GetNodeFlags() | kNodeDisabled);
+	aiState = kPumpkinheadActive;
+
+	// The fireball itself is the server's to make; every machine builds it from the create message.
+	World *world = GetControllerWorld();
+	Node *node = GetTargetNode();
+	if ((!world) || (!node) || (!TheMessageMgr) || (!TheMessageMgr->Server())) return;
+
+	int32 index = world->NewControllerIndex();
+	if (index == 0) return;
+
+	float spread = Math::RandomFloat(0.1F) - 0.05F;
+	Vector3D velocity = GetReleaseVelocity(targetDistance, azimuth + spread);
+	Point3D start = (fireball) ? fireball->GetWorldPosition() : node->GetWorldPosition() + Vector3D(0.0F, 0.0F, kHeight * 0.75F);
+	TheMessageMgr->SendMessageAll(CreateFireballMessage(index, start, velocity));
+}
+
+void PumpkinheadController::Move()
+{
+	int32 dt = (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
+	Node *node = GetTargetNode();
+	if (!node) return;
+
+	if (Dead())
+	{
+		deathTimer -= dt;
+		if (deathTimer <= 0)
+		{
+			delete node;
+			return;
+		}
+
+		MonsterController::Move();
+		return;
+	}
+
+	const FighterController *fighter = ArenaPlayer::GetLocalController();
+	bool server = ((TheMessageMgr) && (TheMessageMgr->Server()));
+
+	// Whether to throw is decided on the server, and only on the ground.
+	if ((throwTimer > 0) && (GetCharacterFlags() & kCharacterGround))
+	{
+		throwTimer -= dt;
+		if (throwTimer <= 0)
+		{
+			ArmThrowTimer();
+			const Node *target = (fighter) ? fighter->GetTargetNode() : nullptr;
+			const World *world = GetControllerWorld();
+			if ((server) && (target) && (world) && (targetDistance < kThrowDistance))
+			{
+				Point3D p1 = node->GetWorldPosition() + Vector3D(0.0F, 0.0F, kEyeHeight);
+				Point3D p2 = target->GetWorldPosition() + Vector3D(0.0F, 0.0F, kEyeHeight);
+				CollisionHit hit;
+				if (!world->DetectCollision(p1, p2, 0.0F, &hit)) TheMessageMgr->SendMessageAll(CharacterStateMessage(kPumpkinheadMessageThrow, GetControllerIndex(), node->GetWorldPosition(), Vector3D(0.0F, 0.0F, 0.0F)));
+			}
+		}
+	}
+
+	Vector3D motion(0.0F, 0.0F, 0.0F);
+	const Node *target = (fighter) ? fighter->GetTargetNode() : nullptr;
+	if (target)
+	{
+		Vector3D v = target->GetWorldPosition() - node->GetWorldPosition();
+		float distance = Magnitude(v);
+		if (InWorldRange(distance))
+		{
+			targetDistance = distance;
+			if ((v.x != 0.0F) || (v.y != 0.0F)) azimuth = std::atan2(v.y, v.x);
+		}
+
+		if (characterState == kPumpkinheadReady)
+		{
+			if ((aiState != kPumpkinheadThrowRequested) && (targetDistance > kChaseDistance))
+			{
+				SetCharacterState(kPumpkinheadRun);
+				ArmThrowTimer();
+			}
+		}
+		else if (characterState == kPumpkinheadRun)
+		{
+			if (targetDistance < kChaseDistance) SetCharacterState(kPumpkinheadReady);
+			else motion.Set(std::cos(azimuth) * kRunAcceleration, std::sin(azimuth) * kRunAcceleration, 0.0F);
+		}
+	}
+
+	if (!(GetCharacterFlags() & kCharacterGround)) motion *= kAirFactor;
+	if (motion != GetMotionVector())
+	{
+		CharacterController::SetCharacterState(GetFinalPosition(), GetVelocity(GetStateTime()));
+		SetMotionVector(motion);
+	}
+
+	if (releaseTimer > 0)
+	{
+		releaseTimer -= dt;
+		if (releaseTimer <= 0)
+		{
+			releaseTimer = 0;
+			Release();
+		}
+	}
+
+	MonsterController::Move();
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "network/C4ControllerMessage.h"
+#include "world/C4Entity.h"
+
+#include "actors/MonsterController.h"
+
+constexpr C4::Type kControllerPumpkinhead = 'pmkn';
+
+// The pumpkin head's messages, after the engine character's. The server decides; every machine applies them.
+enum : C4::ControllerMessageType
+{
+	kPumpkinheadMessageThrow = 7,       // CharacterStateMessage: a throw is asked for
+	kPumpkinheadMessageWake = 8,        // the monster wakes
+	kPumpkinheadMessageDeath = 9        // the monster dies
+};
+
+// Character states of the pumpkin head.
+enum : C4::int32
+{
+	kPumpkinheadStand = 1,
+	kPumpkinheadReady = 2,
+	kPumpkinheadRun = 3,
+	kPumpkinheadThrow = 4,
+	kPumpkinheadDeath = 5
+};
+
+// What the pumpkin head is doing.
+enum : C4::int32
+{
+	kPumpkinheadAsleep = 0,
+	kPumpkinheadActive = 1,
+	kPumpkinheadThrowRequested = 2,
+	kPumpkinheadDead = 3
+};
+
+// The game's monster: asleep until something wakes it, then it faces the local fighter, runs toward it when it is
+// farther than 10 units and throws fireballs in an arc when it is within 25 and in sight. The server takes every
+// decision (waking, throwing, the fireball, death); its body goes 10 s after its death.
+class PumpkinheadController final : public MonsterController
+{
+	public:
+
+		static constexpr float kRadius = 0.33F;
+		static constexpr float kHeight = 1.8F;
+		static constexpr float kChaseDistance = 10.0F;
+		static constexpr float kThrowDistance = 25.0F;
+		static constexpr float kRunAcceleration = 0.00008F;       // units per ms²
+		static constexpr float kAirFactor = 0.02F;
+		static constexpr C4::int32 kReleaseTime = 416;            // ms into the throw
+		static constexpr C4::int32 kDeathTime = 10000;            // ms from death to the removal of the body
+		static constexpr float kMinReleaseDistance = 1.0F;        // a nearer target still gets a throw up and forward
+
+		PumpkinheadController();
+		~PumpkinheadController() override;
+
+		static C4::Controller *Construct();
+		static bool ValidNode(const C4::Node *node);
+
+		C4::int32 GetAIState() const { return (aiState); }
+		C4::int32 GetThrowTimer() const { return (throwTimer); }
+		C4::int32 GetReleaseTimer() const { return (releaseTimer); }
+		C4::int32 GetDeathTimer() const { return (deathTimer); }
+		float GetTargetDistance() const { return (targetDistance); }
+		C4::Node *GetHand() const { return (hand); }
+		C4::Entity *GetHeldFireball() const { return (static_cast<C4::Entity *>(heldFireball.GetTarget())); }
+
+		// The fireball's start velocity for a target at a distance, leaving the hand in the direction azimuth (the
+		// random spread left out), so that it comes back to the release height a unit short of the target.
+		static C4::Vector3D GetReleaseVelocity(float distance, float azimuth);
+
+		bool Dead() const override { return (aiState == kPumpkinheadDead); }
+
+		void Pack(C4::Packer& data, C4::uint32 packFlags) const override;
+		bool Unpack(C4::Unpacker& data, C4::uint32 unpackFlags) override;
+
+		C4::ControllerMessage *ConstructMessage(C4::ControllerMessageType type) const override;
+		void ReceiveMessage(const C4::ControllerMessage *message) override;
+
+		void Preprocess() override;
+		void Wake() override;
+		void Move() override;
+		void Kill(C4::int32 attackerKey) override;
+		void SetCharacterState(C4::int32 state) override;
+
+	private:
+
+		C4::Link<C4::Node> hand;
+		C4::Link<C4::Node> heldFireball;
+		C4::int32 throwTimer = 0;
+		C4::int32 releaseTimer = 0;
+		C4::int32 deathTimer = 0;
+		C4::int32 aiState = kPumpkinheadAsleep;
+		float targetDistance = 0.0F;
+
+		// Set by Unpack: Preprocess then keeps the restored state instead of starting asleep.
+		bool restored = false;
+
+		void ApplyWake();
+		void Release();
+		void ArmThrowTimer();
+		void ClearCompletions();
+
+		static void HandleActionComplete(C4::Interpolator *interpolator, void *cookie);
+		static void HandlePoseWeightComplete(C4::Interpolator *interpolator, void *cookie);
+};
