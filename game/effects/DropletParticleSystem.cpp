@@ -70,7 +70,8 @@ bool DropletParticleSystem::AnimateParticles()
 
 			if (h >= 0.0F)
 			{
-				particle->lifeTime += dt;
+				// Held short of overflow for a drop that a saved game sent upward and that falls for weeks.
+				if (particle->lifeTime < Particle::kMaxPackedTime) particle->lifeTime += dt;
 				particle->color.alpha = (particle->lifeTime < 500) ? static_cast<float>(particle->lifeTime) * 0.002F : 1.0F;
 			}
 			else if (SquaredMag(particle->position - center) < kLandingRange)
