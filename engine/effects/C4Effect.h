@@ -94,21 +94,6 @@ namespace C4
 	};
 
 	// What the flame renderers share.
-	class FireAttribute
-	{
-		public:
-
-			// Fills count noise velocities (texture units per ms) for one flame's noise layers: each layer drifts in a
-			// random direction, a layer faster than the one before it, the first at speed × 0.0001. Draws from the
-			// engine's generator; count below 1 fills nothing.
-			static void CalculateNoiseVelocities(int32 speed, Vector2D *velocity, int32 count);
-
-			// Fills the FlameParticle::kNoiseVelocityCount drift velocities (texture units per ms) of a flame for a
-			// noise scale above 0: one per noise layer, each finer layer drifting faster and turned further, all of
-			// them upward. The same scale always gives the same velocities; a scale of 0 or below gives none moving.
-			static void CalculateNoiseVelocities(int32 noiseScale, Vector2D *velocity);
-	};
-
 	// Animated flames: three float parameters (radius, height, intensity), a count of flame layers and a texture.
 	class FireEffect : public Effect
 	{
