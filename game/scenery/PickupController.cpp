@@ -296,7 +296,8 @@ void PickupController::Move()
 
 		// Sent again each frame until the pickup is back.
 		int32 dt = (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
-		respawnCountdown = (respawnCountdown > INT32_MIN + dt) ? respawnCountdown - dt : 0;
+		// Held at 0 once due, as a saved game holds it.
+		respawnCountdown = (respawnCountdown > dt) ? respawnCountdown - dt : 0;
 		if (respawnCountdown <= 0) Scenery::SendToAll(ControllerMessage(kPickupMessageRespawn, GetControllerIndex()));
 		return;
 	}

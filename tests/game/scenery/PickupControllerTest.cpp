@@ -246,6 +246,8 @@ TEST_F(PickupTest, ItComesBackAfterItsTimeWithTheRing)
 	ASSERT_NE(pickup, nullptr);
 	Node *entity = pickup->GetTargetNode();
 
+	// A time that is no whole number of frames.
+	ASSERT_EQ(ApplySettingText(pickup, 'RTIM', "12.01"), kEngineOkay);
 	pickup->Activate(pickup->GetPickupTrigger(), soldier->GetTargetNode());
 	RunFrames(1);
 	ASSERT_FALSE(entity->Enabled());
@@ -259,7 +261,14 @@ TEST_F(PickupTest, ItComesBackAfterItsTimeWithTheRing)
 
 	RunFrames(PickupController::kDefaultRespawnTime / 16 - 2);
 	EXPECT_FALSE(entity->Enabled());
-	RunFrames(3);
+
+	// Due, the countdown rests at 0 rather than below, so a game saved then restores and saves the same.
+	for (int frame = 0; frame < 3; frame++)
+	{
+		RunFrames(1);
+		EXPECT_GE(pickup->GetRespawnCountdown(), 0);
+	}
+
 	EXPECT_TRUE(entity->Enabled());
 	EXPECT_TRUE(pickup->Present());
 	EXPECT_TRUE(pickup->GetPickupTrigger()->Enabled());
