@@ -153,6 +153,18 @@ bool GrenadeController::Rests(const Vector3D& v, const Vector3D& n)
 	return ((n.z > kRestNormalZ) && (w.z >= 0.0F) && (w.z < kRestVerticalSpeed) && (SquaredMag(vt) < kRestTangentSpeed2));
 }
 
+Vector3D GrenadeController::ReboundVelocity(const Vector3D& v, const Vector3D& n, const Vector3D& otherMotion, float dtf)
+{
+	Vector3D w = v - n * (v * n);
+	if (dtf > 0.0F)
+	{
+		float s = (otherMotion * n) / dtf;
+		if (InWorldRange(s)) w += n * s;
+	}
+
+	return (w);
+}
+
 void GrenadeController::SetTumble(float angle)
 {
 	Quaternion q;
@@ -437,17 +449,8 @@ int32 GrenadeController::HandleColliderHit(const Point3D& position)
 		MissileController *missile = Get(other);
 		if ((missile) && (missile->GetControllerType() == kControllerGrenade))
 		{
-			// It takes over the other grenade's speed along the normal; a frame of no time gives it none.
-			const Vector3D& n = data.normal;
-			const Vector3D& v = GetContactVelocity();
-			Vector3D w = v - n * (v * n);
 			float dtf = (TheTimeMgr) ? TheTimeMgr->GetFloatDeltaTime() : 0.0F;
-			if (dtf > 0.0F)
-			{
-				float s = (missile->GetColliderMotion() * n) / dtf;
-				if (InWorldRange(s)) w += n * s;
-			}
-
+			Vector3D w = ReboundVelocity(GetContactVelocity(), data.normal, data.colliderMotion, dtf);
 			if (TheMessageMgr) TheMessageMgr->SendMessageAll(GrenadeBounceMessage(GetControllerIndex(), position, w));
 			return (kMissileHitHandled);
 		}

@@ -147,6 +147,10 @@ class GrenadeController final : public MissileController
 		static C4::Vector3D BounceVelocity(const C4::Vector3D& v, const C4::Vector3D& n);
 		static bool Rests(const C4::Vector3D& v, const C4::Vector3D& n);
 
+		// The velocity off another grenade: v keeps its part across the unit normal n and takes the other's speed
+		// along it, its motion this frame over the frame time (none when the frame took no time).
+		static C4::Vector3D ReboundVelocity(const C4::Vector3D& v, const C4::Vector3D& n, const C4::Vector3D& otherMotion, float dtf);
+
 		// Sets the tumble axis across the path's start velocity and, when rotate is true, turns the model's z axis
 		// into the direction of flight. A path without horizontal speed keeps the axis and orientation it has.
 		void AlignToPath(bool rotate);

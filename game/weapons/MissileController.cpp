@@ -16,6 +16,7 @@
 #include "actors/ActorController.h"
 #include "actors/FighterController.h"
 #include "effects/BloodParticleSystem.h"
+#include "effects/ScorchMark.h"
 #include "effects/SmokeTrailParticleSystem.h"
 #include "scenery/DoorController.h"
 #include "scenery/PendulumController.h"
@@ -447,19 +448,7 @@ void MissileController::AddFlash(const Point3D& point, const ColorRGB& color, fl
 
 void MissileController::MarkScorch(const Point3D& center, const Vector3D& normal, float radius) const
 {
-	World *world = GetControllerWorld();
-	Zone *root = (world) ? world->GetRootNode() : nullptr;
-	if (!root) return;
-
-	MarkingData markingData;
-	markingData.center = center;
-	markingData.normal = normal;
-	markingData.tangent = Math::CreatePerpendicular(normal).RotateAboutAxis(Math::RandomFloat(K::two_pi), normal);
-	markingData.radius = radius;
-	markingData.textureName = "texture/Scorch";
-	markingData.color.Set(0.0F, 0.0F, 0.0F, 0.0F);
-	markingData.lifeTime = kScorchLifeTime;
-	root->EnumerateGeometries(center, radius, &MarkingEffect::MarkGeometry, &markingData);
+	::MarkScorch(GetControllerWorld(), center, normal, radius, kScorchLifeTime);
 }
 
 Node *MissileController::AddLight(const ColorRGB& color, float range, Node *excludedNode)

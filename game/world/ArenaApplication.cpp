@@ -34,6 +34,7 @@
 #include "weapons/FireballController.h"
 #include "weapons/GrenadeController.h"
 #include "weapons/PlasmaController.h"
+#include "weapons/ProtonArcParticleSystem.h"
 #include "weapons/RocketController.h"
 
 using namespace C4;
@@ -73,6 +74,7 @@ ArenaApplication::ArenaApplication() :
 		jumpPadPropertyRegistration(kPropertyJumpPad, stringTable.GetString(StringID('PROP', kPropertyJumpPad)), &JumpPadProperty::Construct, &JumpPadProperty::ValidNode),
 		savedPlayerPropertyRegistration(kPropertySavedPlayer, nullptr, &SavedPlayerProperty::Construct, &SavedPlayerProperty::ValidNode),
 		killMethodRegistration(kMethodKill, stringTable.GetString(StringID('MTHD', kMethodKill)), stringTable.GetString(StringID('MTHD', 'char')), 0, &KillMethod::Construct),
+		protonArcRegistration(ProtonArcParticleSystem::kParticleSystemType, stringTable.GetString(StringID('PART', ProtonArcParticleSystem::kParticleSystemType)), &ProtonArcParticleSystem::Construct),
 		blasterEntityRegistration('bstr', "model/Blaster/Blaster", kEntityFlagsCharacter),
 		soldierEntityRegistration(kEntitySoldier, "model/Soldier/Soldier", kEntityFlagsCharacter),
 		speedBoostEntityRegistration('spdb', "model/Powerup/SpdBoost", kEntityFlagsPickup, kControllerPickup),

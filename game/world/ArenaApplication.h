@@ -172,6 +172,8 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		C4::PropertyRegistration savedPlayerPropertyRegistration;
 		C4::MethodRegistration killMethodRegistration;
 
+		C4::ParticleSystemRegistration protonArcRegistration;
+
 		C4::EntityRegistration blasterEntityRegistration;
 		C4::EntityRegistration soldierEntityRegistration;
 		C4::EntityRegistration speedBoostEntityRegistration;

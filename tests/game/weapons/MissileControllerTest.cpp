@@ -58,6 +58,10 @@ TEST_F(MissileControllerTest, EachProjectileIsMadeOfItsNumbers)
 	BlastController *blast = LaunchBlast(false, start, still, -1);
 	PlasmaController *plasma = LaunchPlasma(start + Vector3D(0.0F, 1.0F, 0.0F), still, 5);
 	FireballController *fireball = LaunchFireball(start + Vector3D(0.0F, -1.0F, 0.0F), still);
+	GrenadeController *grenade = LaunchGrenade(start + Vector3D(0.0F, 2.0F, 0.0F), Vector3D(0.01F, 0.0F, 0.0F), 3);
+	RocketController *rocket = LaunchRocket(start + Vector3D(0.0F, -2.0F, 0.0F), Vector3D(0.0F, 0.001F, 0.0F), 4);
+	ASSERT_NE(grenade, nullptr);
+	ASSERT_NE(rocket, nullptr);
 	ASSERT_NE(blast, nullptr);
 	ASSERT_NE(plasma, nullptr);
 	ASSERT_NE(fireball, nullptr);
@@ -66,7 +70,9 @@ TEST_F(MissileControllerTest, EachProjectileIsMadeOfItsNumbers)
 	{
 		{"blast", blast, 0.05F, 0, 10.0F, blast->GetLifetime(), -1, ColorRGB(1.0F, 1.0F, 0.2F), 4.0F},
 		{"plasma", plasma, 0.1F, 0, 40.0F, plasma->GetLifetime(), 5, ColorRGB(0.5F, 1.0F, 0.25F), 4.0F},
-		{"fireball", fireball, 0.075F, kProjectileGravity, 50.0F, fireball->GetLifetime(), 0, ColorRGB(1.0F, 0.5F, 0.1F), 5.0F}
+		{"fireball", fireball, 0.075F, kProjectileGravity, 50.0F, fireball->GetLifetime(), 0, ColorRGB(1.0F, 0.5F, 0.1F), 5.0F},
+		{"grenade", grenade, 0.075F, kProjectileGravity, 5.0F, grenade->GetLifetime(), 3, ColorRGB(), 0.0F},
+		{"rocket", rocket, 0.12F, 0, 100.0F, rocket->GetLifetime(), 4, ColorRGB(1.0F, 0.5F, 0.1F), 5.0F}
 	};
 
 	for (const Row& row : rows)
@@ -84,6 +90,13 @@ TEST_F(MissileControllerTest, EachProjectileIsMadeOfItsNumbers)
 			if (node->GetNodeType() == kNodeLight) light = static_cast<const Light *>(node);
 		}
 
+		// The grenade carries no light.
+		if (row.lightRange == 0.0F)
+		{
+			EXPECT_EQ(light, nullptr) << row.name;
+			continue;
+		}
+
 		ASSERT_NE(light, nullptr) << row.name;
 		EXPECT_EQ(light->GetLightColor(), row.lightColor) << row.name;
 		EXPECT_EQ(light->GetLightRange(), row.lightRange) << row.name;
@@ -92,9 +105,14 @@ TEST_F(MissileControllerTest, EachProjectileIsMadeOfItsNumbers)
 	}
 
 	// The lifetimes, counted down on the server from the frame that built each.
-	EXPECT_EQ(blast->GetLifetime(), 4000 - 16 * 3);
-	EXPECT_EQ(plasma->GetLifetime(), 6000 - 16 * 2);
-	EXPECT_EQ(fireball->GetLifetime(), 10000 - 16);
+	EXPECT_EQ(blast->GetLifetime(), 4000 - 16 * 5);
+	EXPECT_EQ(plasma->GetLifetime(), 6000 - 16 * 4);
+	EXPECT_EQ(fireball->GetLifetime(), 10000 - 16 * 3);
+	EXPECT_EQ(grenade->GetLifetime(), 10000 - 16 * 2);
+	EXPECT_EQ(rocket->GetLifetime(), 10000 - 16);
+	EXPECT_EQ(grenade->GetBounceCount(), 0);
+	EXPECT_NE(grenade->GetTrail(), nullptr);
+	EXPECT_NE(rocket->GetTrail(), nullptr);
 	EXPECT_NE(blast->GetTrail(), nullptr);
 	EXPECT_NE(fireball->GetTrail(), nullptr);
 }

@@ -14,7 +14,9 @@
 #include "weapons/BlastController.h"
 #include "weapons/CreateMissileMessage.h"
 #include "weapons/FireballController.h"
+#include "weapons/GrenadeController.h"
 #include "weapons/PlasmaController.h"
+#include "weapons/RocketController.h"
 #include "world/ArenaMessages.h"
 
 using namespace C4;
@@ -57,6 +59,8 @@ namespace
 		{
 			case kControllerBlast: return (std::unique_ptr<Controller>(BlastController::Construct()));
 			case kControllerPlasma: return (std::unique_ptr<Controller>(PlasmaController::Construct()));
+			case kControllerGrenade: return (std::unique_ptr<Controller>(GrenadeController::Construct()));
+			case kControllerRocket: return (std::unique_ptr<Controller>(RocketController::Construct()));
 		}
 
 		return (std::unique_ptr<Controller>(FireballController::Construct()));
@@ -106,6 +110,8 @@ TEST(MissileMessageTest, CreateMessagesGoldenBytesAndRoundTrips)
 	{
 		{"plain blast", [&] { return (new CreateBlastMessage(kCreateBlast, kIndex, point, velocity, -1)); }, Join({{kMessageCreateObject, 0, 3, 4}, kPoint, kVelocity, {0xFF, 0xFF}}), -1},
 		{"reflecting blast", [&] { return (new CreateBlastMessage(kCreateReflectingBlast, kIndex, point, velocity, 7)); }, Join({{kMessageCreateObject, 1, 3, 4}, kPoint, kVelocity, {0, 7}}), 7},
+		{"grenade", [&] { return (new CreateGrenadeMessage(kIndex, point, velocity, -2)); }, Join({{kMessageCreateObject, 2, 3, 4}, kPoint, kVelocity, {0xFF, 0xFE}}), -2},
+		{"rocket", [&] { return (new CreateRocketMessage(kIndex, point, velocity, 300)); }, Join({{kMessageCreateObject, 3, 3, 4}, kPoint, kVelocity, {0x01, 0x2C}}), 300},
 		{"plasma", [&] { return (new CreatePlasmaMessage(kIndex, point, velocity, 0x1234)); }, Join({{kMessageCreateObject, 4, 3, 4}, kPoint, kVelocity, {0x12, 0x34}}), 0x1234},
 		{"fireball, no shooter", [&] { return (new CreateFireballMessage(kIndex, point, velocity)); }, Join({{kMessageCreateObject, 5, 3, 4}, kPoint, kVelocity}), 0}
 	};
@@ -132,7 +138,9 @@ TEST(MissileMessageTest, CreateMessagesGoldenBytesAndRoundTrips)
 		Join({{kMessageCreateObject, 0, 3, 4}, kPoint, Floats({nan, 0.0F, 0.0F}), {0, 1}}),
 		Join({{kMessageCreateObject, 5, 3, 4}, Floats({std::numeric_limits<float>::infinity(), 0.0F, 0.0F}), kVelocity}),
 		Join({{kMessageCreateObject, 4, 3, 4}, kPoint, kVelocity, {0}}),
-		Join({{kMessageCreateObject, 7, 3, 4}, kPoint, kVelocity, {0, 1}})      // no such subtype
+		Join({{kMessageCreateObject, 2, 3, 4}, kPoint, Floats({0.0F, 0.0F, nan}), {0, 1}}),
+		Join({{kMessageCreateObject, 3, 3, 4}, kPoint, kVelocity, {0}}),
+		Join({{kMessageCreateObject, kCreateSubtypeCount, 3, 4}, kPoint, kVelocity, {0, 1}})      // no such subtype
 	};
 
 	for (const Bytes& bytes : refused) EXPECT_EQ(ReceiveCreate(bytes), nullptr);
@@ -168,7 +176,16 @@ TEST(MissileMessageTest, ControllerMessagesGoldenBytesAndRoundTrips)
 		{"plasma burst", kControllerPlasma, 2, [&] { return (new MissileBurstMessage(2, kIndex, p, 60)); }, burst},
 		{"fireball teleport", kControllerFireball, 0, [&] { return (new MissileTeleportMessage(0, kIndex, p, v, e)); }, teleport},
 		{"fireball explode", kControllerFireball, 1, [&] { return (new MissileExplodeMessage(1, kIndex, p, v)); }, explode},
-		{"fireball burst", kControllerFireball, 2, [&] { return (new MissileBurstMessage(2, kIndex, p, 60)); }, burst}
+		{"fireball burst", kControllerFireball, 2, [&] { return (new MissileBurstMessage(2, kIndex, p, 60)); }, burst},
+		{"grenade bounce", kControllerGrenade, 0, [&] { return (new GrenadeBounceMessage(kIndex, p, v)); }, Join({kPoint, kVelocity})},
+		{"grenade splash", kControllerGrenade, 1, [&] { return (new GrenadeSplashMessage(kIndex, p, v, 0xABCD)); }, Join({kPoint, kVelocity, {0xAB, 0xCD}})},
+		{"grenade teleport", kControllerGrenade, 2, [&] { return (new MissileTeleportMessage(2, kIndex, p, v, e)); }, teleport},
+		{"grenade rest", kControllerGrenade, 3, [&] { return (new GrenadeRestMessage(kIndex, p, 200)); }, Join({kPoint, {200}})},
+		{"grenade explode, no direction", kControllerGrenade, 4, [&] { return (new GrenadeExplodeMessage(kIndex, p)); }, kPoint},
+		{"grenade burst", kControllerGrenade, 5, [&] { return (new MissileBurstMessage(5, kIndex, p, 60)); }, burst},
+		{"rocket teleport", kControllerRocket, 0, [&] { return (new MissileTeleportMessage(0, kIndex, p, v, e)); }, teleport},
+		{"rocket explode", kControllerRocket, 1, [&] { return (new MissileExplodeMessage(1, kIndex, p, v)); }, explode},
+		{"rocket burst", kControllerRocket, 2, [&] { return (new MissileBurstMessage(2, kIndex, p, 60)); }, burst}
 	};
 
 	for (const Row& row : rows)
@@ -188,9 +205,24 @@ TEST(MissileMessageTest, ControllerMessagesGoldenBytesAndRoundTrips)
 	EXPECT_EQ(static_cast<const MissileBurstMessage *>(many.get())->GetBloodCount(), 65535);
 	EXPECT_EQ(NewController(kControllerBlast)->ConstructMessage(4), nullptr);
 	EXPECT_EQ(NewController(kControllerFireball)->ConstructMessage(3), nullptr);
+	EXPECT_EQ(NewController(kControllerGrenade)->ConstructMessage(6), nullptr);
+	EXPECT_EQ(NewController(kControllerRocket)->ConstructMessage(3), nullptr);
+
+	// The splash index reads back zero-extended; the rest heading is one byte.
+	std::unique_ptr<ControllerMessage> splash = Receive(kControllerGrenade, 1, Join({kPoint, kVelocity, {0xFF, 0xFF}}));
+	ASSERT_NE(splash, nullptr);
+	EXPECT_EQ(static_cast<const GrenadeSplashMessage *>(splash.get())->GetFluidIndex(), 65535);
 
 	const float nan = std::numeric_limits<float>::quiet_NaN();
 	EXPECT_EQ(Receive(kControllerBlast, 0, Join({kPoint, Floats({0.0F, nan, 0.0F})})), nullptr);
 	EXPECT_EQ(Receive(kControllerFireball, 0, Join({kPoint, kVelocity, Floats({nan, 0.0F, 0.0F})})), nullptr);
 	EXPECT_EQ(Receive(kControllerPlasma, 1, kPoint), nullptr);
+
+	// Every float of the grenade's own messages is checked too.
+	const Bytes nanPoint = Floats({nan, 0.0F, 0.0F});
+	EXPECT_EQ(Receive(kControllerGrenade, 0, Join({kPoint, Floats({0.0F, 0.0F, nan})})), nullptr);
+	EXPECT_EQ(Receive(kControllerGrenade, 1, Join({nanPoint, kVelocity, {0, 1}})), nullptr);
+	EXPECT_EQ(Receive(kControllerGrenade, 3, Join({nanPoint, {1}})), nullptr);
+	EXPECT_EQ(Receive(kControllerGrenade, 4, nanPoint), nullptr);
+	EXPECT_EQ(Receive(kControllerGrenade, 3, kPoint), nullptr);
 }

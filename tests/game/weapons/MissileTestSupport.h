@@ -13,7 +13,9 @@
 #include "weapons/BlastController.h"
 #include "weapons/CreateMissileMessage.h"
 #include "weapons/FireballController.h"
+#include "weapons/GrenadeController.h"
 #include "weapons/PlasmaController.h"
+#include "weapons/RocketController.h"
 #include "world/ArenaApplication.h"
 #include "world/ArenaWorld.h"
 
@@ -57,7 +59,7 @@ namespace MissileTest
 		protected:
 
 			std::unique_ptr<ArenaApplication> application;
-			std::unique_ptr<C4::EntityRegistration> blastEntity, plasmaEntity, fireballEntity;
+			std::unique_ptr<C4::EntityRegistration> blastEntity, plasmaEntity, fireballEntity, grenadeEntity, rocketEntity;
 			ArenaWorld *world = nullptr;
 
 			void SetUp() override
@@ -67,6 +69,8 @@ namespace MissileTest
 				blastEntity = std::make_unique<C4::EntityRegistration>(kControllerBlast, "model/Ball");
 				plasmaEntity = std::make_unique<C4::EntityRegistration>(kControllerPlasma, "model/Ball");
 				fireballEntity = std::make_unique<C4::EntityRegistration>(kControllerFireball, "model/Ball");
+				grenadeEntity = std::make_unique<C4::EntityRegistration>(kControllerGrenade, "model/Ball");
+				rocketEntity = std::make_unique<C4::EntityRegistration>(kControllerRocket, "model/Ball");
 				ASSERT_EQ(C4::TheWorldMgr->LoadWorld("world/Scenery"), C4::kEngineOkay);
 				world = dynamic_cast<ArenaWorld *>(C4::TheWorldMgr->GetWorld());
 				ASSERT_NE(world, nullptr);
@@ -79,6 +83,8 @@ namespace MissileTest
 				blastEntity.reset();
 				plasmaEntity.reset();
 				fireballEntity.reset();
+				grenadeEntity.reset();
+				rocketEntity.reset();
 				EngineTest::TearDown();
 			}
 
@@ -103,6 +109,16 @@ namespace MissileTest
 			FireballController *LaunchFireball(const C4::Point3D& position, const C4::Vector3D& velocity)
 			{
 				return (Launch<FireballController>(CreateFireballMessage(world->NewControllerIndex(), position, velocity)));
+			}
+
+			GrenadeController *LaunchGrenade(const C4::Point3D& position, const C4::Vector3D& velocity, C4::int32 shooter = 0)
+			{
+				return (Launch<GrenadeController>(CreateGrenadeMessage(world->NewControllerIndex(), position, velocity, shooter)));
+			}
+
+			RocketController *LaunchRocket(const C4::Point3D& position, const C4::Vector3D& velocity, C4::int32 shooter = 0)
+			{
+				return (Launch<RocketController>(CreateRocketMessage(world->NewControllerIndex(), position, velocity, shooter)));
 			}
 
 			TargetActor *AddTarget(const C4::Point3D& feet, C4::Type characterType = kCharacterMonster)

@@ -269,13 +269,14 @@ TEST(VarnuHostTest, SceneryRunWalksThroughDoorAndTeleporterAndRestoresEveryContr
 		}
 	}
 
-	// Door, fan, pendulum, teleporter, 13 pickups, wind, its cloth and the lightning every frame; the gate for 50.
-	EXPECT_EQ(compared, 130 * 20 + 50);
+	// Door, fan, pendulum, teleporter, 13 pickups, wind, its cloth, the lightning and the pool every frame; the gate
+	// for 50.
+	EXPECT_EQ(compared, 130 * 21 + 50);
 	EXPECT_NE(positions[339]["rotr 2"], positions[340]["rotr 2"]) << "the gate had swung back before the restore";
 	EXPECT_NE(positions[210]["door 0"], positions[339]["door 0"]) << "the door closes within the compared frames";
 
 	const std::vector<std::string> counts = run.LinesStartingWith("summary controllers ");
-	const std::vector<std::string> expected = {"summary controllers door 1", "summary controllers rotr 2", "summary controllers pend 1", "summary controllers clct 13", "summary controllers flck 1", "summary controllers trch 2", "summary controllers wind 1", "summary controllers CLTH 1", "summary controllers ltng 1", "summary controllers port 1", "summary controllers pmkn 1", "summary controllers sold 1", "summary controllers frbl 1"};
+	const std::vector<std::string> expected = {"summary controllers door 1", "summary controllers rotr 2", "summary controllers pend 1", "summary controllers clct 13", "summary controllers flck 1", "summary controllers trch 2", "summary controllers wind 1", "summary controllers CLTH 1", "summary controllers ltng 1", "summary controllers port 1", "summary controllers pmkn 1", "summary controllers FLUD 1", "summary controllers sold 1", "summary controllers frbl 1"};
 	EXPECT_EQ(counts, expected) << run.output;
 
 	// The soldier's walk wakes the pumpkin head in the far room, which runs at it and throws.
