@@ -267,8 +267,9 @@ TEST(VarnuHostTest, SceneryRunWalksThroughDoorAndTeleporterAndRestoresEveryContr
 		}
 	}
 
-	// Door, fan, pendulum, teleporter, 13 pickups, wind, its cloth and the lightning every frame; the gate for 50.
-	EXPECT_EQ(compared, 130 * 20 + 50);
+	// Door, fan, pendulum, teleporter, 13 pickups, wind, its cloth, the lightning and the pool every frame; the gate
+	// for 50.
+	EXPECT_EQ(compared, 130 * 21 + 50);
 	EXPECT_NE(positions[339]["rotr 2"], positions[340]["rotr 2"]) << "the gate had swung back before the restore";
 	EXPECT_NE(positions[210]["door 0"], positions[339]["door 0"]) << "the door closes within the compared frames";
 
