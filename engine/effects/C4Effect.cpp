@@ -76,17 +76,6 @@ namespace C4
 		if ((index >= 0) && (index < kParameterCount)) fireParameter[index] = value;
 	}
 
-	void FireAttribute::CalculateNoiseVelocities(int32 speed, Vector2D *velocity, int32 count)
-	{
-		float base = static_cast<float>(speed) * 0.0001F;
-		for (int32 k = 0; k < count; k++)
-		{
-			float angle = Math::RandomFloat(K::two_pi);
-			float magnitude = base * (1.0F + static_cast<float>(k) * 0.5F);
-			velocity[k].Set(std::cos(angle) * magnitude, std::sin(angle) * magnitude);
-		}
-	}
-
 	FlareEffect::FlareEffect(float size, float innerScale, float outerScale, const char *texture) : Effect(kEffectFlare), flareParameter{size, innerScale, outerScale}, textureName((texture) ? texture : "")
 	{
 	}

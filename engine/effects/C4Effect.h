@@ -94,16 +94,6 @@ namespace C4
 	};
 
 	// What the flame renderers share.
-	class FireAttribute
-	{
-		public:
-
-			// Fills count noise velocities (texture units per ms) for one flame's noise layers: each layer drifts in a
-			// random direction, a layer faster than the one before it, the first at speed × 0.0001. Draws from the
-			// engine's generator; count below 1 fills nothing.
-			static void CalculateNoiseVelocities(int32 speed, Vector2D *velocity, int32 count);
-	};
-
 	// Animated flames: three float parameters (radius, height, intensity), a count of flame layers and a texture.
 	class FireEffect : public Effect
 	{

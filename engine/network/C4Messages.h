@@ -336,7 +336,10 @@ namespace C4
 			uint32 CompressMessage(const Message& message);
 			void QueueLocal(uint32 size);
 			void QueuePeer(NetworkPeer *peer, uint32 size, bool reliable);
+
+			// Queues for a joining peer the first count reliable messages to all that this machine has not taken in yet.
 			void ForwardBroadcasts(NetworkPeer *peer, size_t count);
+
 			void FlushPeer(NetworkPeer *peer);
 			void FlushPeers();
 

@@ -202,6 +202,7 @@ namespace C4
 					}
 
 					enet_host_flush(host);
+					counted = GetStatistics();
 					enet_host_destroy(host);
 					host = nullptr;
 				}

@@ -129,7 +129,7 @@ namespace C4
 			// Round trip in milliseconds, 0 for an unknown peer.
 			virtual int32 GetPing(const NetworkAddress& address) const = 0;
 
-			// Counts since Open; all zero for a transport that keeps none.
+			// Counts since Open, kept after Close until the next Open; all zero for a transport that keeps none.
 			virtual TransportStatistics GetStatistics() const { return (TransportStatistics()); }
 	};
 

@@ -31,10 +31,13 @@ void MonsterController::Preprocess()
 	Node *node = GetTargetNode();
 	if (!node) return;
 
-	const Vector3D& x = node->GetWorldTransform().GetMatrix3D()[0];
-	azimuth = std::atan2(x.y, x.x);
-	SetCharacterFlags(GetCharacterFlags() | kMonsterCharacterFlags);
-	CharacterController::SetCharacterState(node->GetWorldPosition(), Vector3D(0.0F, 0.0F, 0.0F));
+	if (!stateRestored)
+	{
+		const Vector3D& x = node->GetWorldTransform().GetMatrix3D()[0];
+		azimuth = std::atan2(x.y, x.x);
+		SetCharacterFlags(GetCharacterFlags() | kMonsterCharacterFlags);
+		CharacterController::SetCharacterState(node->GetWorldPosition(), Vector3D(0.0F, 0.0F, 0.0F));
+	}
 
 	// Preprocess may run again for a node already in the world; the animators are made once.
 	if ((blendAnimator) || (node->GetNodeType() != kNodeEntity)) return;

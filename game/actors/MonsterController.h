@@ -39,6 +39,9 @@ class MonsterController : public ActorController
 
 		float azimuth = 0.0F;
 		C4::int32 characterState = 0;
+
+		// Set by a subclass's Unpack: Preprocess then keeps the restored heading and motion.
+		bool stateRestored = false;
 		C4::int32 health = kInitialHealth;
 
 		C4::Link<C4::Animator> blendAnimator;

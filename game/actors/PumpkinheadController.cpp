@@ -25,6 +25,7 @@ namespace
 	constexpr float kEyeHeight = 1.0F;
 	constexpr float kHeldFireballIntensity = 0.5F;
 	constexpr uint32 kEntityStaysUnderParent = 1;
+	constexpr uint32 kMonsterSleepFlag = 1;               // the character flag a sleeping monster carries
 
 	// How far the fireball flies before it falls back to the height of the hand: a unit short of the target, and
 	// never so near that it would leave downward or backward.
@@ -108,6 +109,7 @@ bool PumpkinheadController::Unpack(Unpacker& data, uint32 unpackFlags)
 		deathTimer = d;
 		targetDistance = distance;
 		restored = true;
+		stateRestored = true;
 		return (true);
 	}));
 }
@@ -205,6 +207,7 @@ void PumpkinheadController::Preprocess()
 		releaseTimer = release;
 		deathTimer = death;
 		restored = false;
+		stateRestored = false;
 	}
 	else
 	{
@@ -238,7 +241,7 @@ void PumpkinheadController::ApplyWake()
 
 	Controller::Wake();
 	if (characterState == 0) SetCharacterState(kPumpkinheadStand);
-	SetCharacterFlags(GetCharacterFlags() & ~1U);
+	SetCharacterFlags(GetCharacterFlags() & ~kMonsterSleepFlag);
 	aiState = kPumpkinheadActive;
 }
 

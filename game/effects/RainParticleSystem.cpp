@@ -5,6 +5,7 @@
 #include "core/C4Text.h"
 #include "core/C4Time.h"
 #include "effects/C4Emitter.h"
+#include "effects/C4FireAttribute.h"
 #include "effects/ParticleSupport.h"
 #include "scenery/ScenerySupport.h"
 #include "weapons/CreateMissileMessage.h"
@@ -251,7 +252,7 @@ void FlameParticleSystem::AddFlame(const Point3D& position)
 	particle->position = position;
 	particle->flameIntensity = 0.25F;
 	particle->noiseOffset.Set(Math::RandomFloat(1.0F), Math::RandomFloat(1.0F));
-	FireAttribute::CalculateNoiseVelocities(16, particle->noiseVelocity, FlameParticle::kNoiseVelocityCount);
+	FireAttribute::CalculateNoiseVelocities(16, particle->noiseVelocity);
 	AddParticle(particle);
 }
 

@@ -1,6 +1,7 @@
 // Pickups: what each kind gives, who may collect one, collecting once when two fighters reach it in one frame, the
 // speed boost's timer, respawning, and what a joining player is told.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "support/ArenaGameTest.h"
 
 #include "actors/SoldierController.h"
+#include "network/C4Compression.h"
 #include "scenery/PickupController.h"
+#include "scenery/WindController.h"
 
 using namespace C4;
 
@@ -346,4 +349,45 @@ TEST_F(PickupTest, SettingsAndSavedDataComeBack)
 	std::unique_ptr<Setting> shown(copy.GetSetting(1));
 	ASSERT_NE(shown, nullptr);
 	EXPECT_STREQ(static_cast<TextSetting *>(shown.get())->GetText(), "7.25");
+}
+
+TEST(SceneryControllerMessages, GoldenBytes)
+{
+	struct Row
+	{
+		const char *name;
+		std::function<void (Compressor&)> write;
+		std::vector<uint8> bytes;
+	};
+
+	const Row rows[] =
+	{
+		{"pickup there", [](Compressor& data) { PickupStateMessage(4, true).Compress(data); }, {0x01}},
+		{"pickup taken", [](Compressor& data) { PickupStateMessage(4, false).Compress(data); }, {0x00}},
+		{"wind", [](Compressor& data) { WindMessage(3, Vector3D(1.0F, -2.0F, 0.5F)).Compress(data); }, {0x3F, 0x80, 0, 0, 0xC0, 0, 0, 0, 0x3F, 0, 0, 0}}
+	};
+
+	for (const Row& row : rows)
+	{
+		uint8 buffer[32];
+		Compressor data(buffer, sizeof(buffer));
+		row.write(data);
+		EXPECT_EQ(std::vector<uint8>(buffer, buffer + data.GetSize()), row.bytes) << row.name;
+	}
+
+	// Read back: any byte but 0 is there; a wind needs all three floats.
+	const uint8 seven = 7;
+	PickupStateMessage state(4, false);
+	Decompressor stateData(&seven, 1);
+	EXPECT_TRUE(state.Decompress(stateData));
+	EXPECT_TRUE(state.GetEnabled());
+
+	const uint8 wind[12] = {0x3F, 0x80, 0, 0, 0xC0, 0, 0, 0, 0x3F, 0, 0, 0};
+	WindMessage gust(3);
+	Decompressor windData(wind, sizeof(wind));
+	EXPECT_TRUE(gust.Decompress(windData));
+	EXPECT_EQ(gust.GetWind(), Vector3D(1.0F, -2.0F, 0.5F));
+	WindMessage cut(3);
+	Decompressor cutData(wind, 8);
+	EXPECT_FALSE(cut.Decompress(cutData));
 }

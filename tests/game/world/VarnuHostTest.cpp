@@ -260,8 +260,10 @@ TEST(VarnuHostTest, SceneryRunWalksThroughDoorAndTeleporterAndRestoresEveryContr
 	{
 		for (const auto& entry : positions[210 + k])
 		{
-			// The flames' tremble is drawn afresh on every machine and after every restore, so it is not replayed.
+			// The flames' tremble is drawn afresh on every machine and after every restore, so it is not replayed; nor
+			// are the pumpkin head's throws, whose timing and spread come from the generator too.
 			if ((entry.first.rfind("sold", 0) == 0) || (entry.first.rfind("flck", 0) == 0) || (entry.first.rfind("trch", 0) == 0) || ((entry.first == "rotr 2") && (210 + k >= 260))) continue;
+			if ((entry.first.rfind("pmkn", 0) == 0) || (entry.first.rfind("frbl", 0) == 0)) continue;
 			EXPECT_EQ(positions[340 + k][entry.first], entry.second) << entry.first << " at frame " << 340 + k;
 			compared++;
 		}
@@ -274,6 +276,9 @@ TEST(VarnuHostTest, SceneryRunWalksThroughDoorAndTeleporterAndRestoresEveryContr
 	EXPECT_NE(positions[210]["door 0"], positions[339]["door 0"]) << "the door closes within the compared frames";
 
 	const std::vector<std::string> counts = run.LinesStartingWith("summary controllers ");
-	const std::vector<std::string> expected = {"summary controllers door 1", "summary controllers rotr 2", "summary controllers pend 1", "summary controllers clct 13", "summary controllers flck 1", "summary controllers trch 2", "summary controllers wind 1", "summary controllers CLTH 1", "summary controllers ltng 1", "summary controllers port 1", "summary controllers FLUD 1", "summary controllers sold 1"};
+	const std::vector<std::string> expected = {"summary controllers door 1", "summary controllers rotr 2", "summary controllers pend 1", "summary controllers clct 13", "summary controllers flck 1", "summary controllers trch 2", "summary controllers wind 1", "summary controllers CLTH 1", "summary controllers ltng 1", "summary controllers port 1", "summary controllers pmkn 1", "summary controllers FLUD 1", "summary controllers sold 1", "summary controllers frbl 1"};
 	EXPECT_EQ(counts, expected) << run.output;
+
+	// The soldier's walk wakes the pumpkin head in the far room, which runs at it and throws.
+	EXPECT_FALSE(run.LinesStartingWith("node created ENTY/frbl").empty()) << run.output;
 }
