@@ -4,7 +4,7 @@
 #include <new>
 
 #include "core/C4Time.h"
-#include "effects/C4Effect.h"
+#include "effects/C4FireAttribute.h"
 #include "effects/C4Light.h"
 #include "effects/C4Sound.h"
 #include "physics/C4Collider.h"
@@ -85,7 +85,7 @@ void ProtonFlameParticleSystem::AddFlame(const Point3D& position)
 	float s = Math::RandomFloat(1.0F);
 	float t = Math::RandomFloat(1.0F);
 	particle->noiseOffset.Set(s, t);
-	FireAttribute::CalculateNoiseVelocities(kFlameNoiseScale, particle->noiseVelocity, FlameParticle::kNoiseVelocityCount);
+	FireAttribute::CalculateNoiseVelocities(kFlameNoiseScale, particle->noiseVelocity);
 	AddParticle(particle);
 }
 
