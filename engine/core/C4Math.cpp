@@ -295,4 +295,32 @@ namespace C4
 		Set(static_cast<float>((rgba >> 24) & 0xFF) / 255.0F, static_cast<float>((rgba >> 16) & 0xFF) / 255.0F, static_cast<float>((rgba >> 8) & 0xFF) / 255.0F);
 		return (true);
 	}
+
+	bool ColorRGBA::SetHexString(const char *text)
+	{
+		ColorRGB color;
+		if (!color.SetHexString(text)) return (false);
+
+		Set(color.red, color.green, color.blue, 1.0F);
+		return (true);
+	}
+
+	void ColorRGBA::GetHexString(char (&text)[7]) const
+	{
+		static const char digit[] = "0123456789ABCDEF";
+
+		const float channel[3] = {red, green, blue};
+		for (int32 i = 0; i < 3; i++)
+		{
+			float c = channel[i];
+			if (!(c > 0.0F)) c = 0.0F;
+			else if (c > 1.0F) c = 1.0F;
+
+			int32 byte = static_cast<int32>(c * 255.0F + 0.5F);
+			text[i * 2] = digit[byte >> 4];
+			text[i * 2 + 1] = digit[byte & 15];
+		}
+
+		text[6] = 0;
+	}
 }

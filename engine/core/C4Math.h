@@ -267,6 +267,13 @@ namespace C4
 			constexpr ColorRGBA() = default;
 			constexpr ColorRGBA(float r, float g, float b, float a = 1.0F) : red(r), green(g), blue(b), alpha(a) {}
 			ColorRGBA& Set(float r, float g, float b, float a = 1.0F) { red = r; green = g; blue = b; alpha = a; return (*this); }
+
+			// Six hexadecimal digits "RRGGBB" as for ColorRGB, alpha 1; false, and the colour unchanged, for other text.
+			bool SetHexString(const char *text);
+
+			// The colour as six upper-case hexadecimal digits "RRGGBB" (alpha left out), each channel clamped to 0..1.
+			void GetHexString(char (&text)[7]) const;
+
 			constexpr bool operator ==(const ColorRGBA&) const = default;
 	};
 

@@ -10,6 +10,12 @@ namespace C4
 {
 	class World;
 
+	// Sound manager flags.
+	enum : uint32
+	{
+		kSoundReverb = 1 << 0         // rooms echo
+	};
+
 	// The headless sound system: it plays nothing aloud but keeps count of what was played.
 	class SoundMgr
 	{
@@ -23,6 +29,10 @@ namespace C4
 
 			// Sounds started since the manager was created.
 			int32 GetPlayedSoundCount() const { return (playedSoundCount); }
+
+			// Sound flags (kSoundReverb); the engine's "soundReverb" variable sets the reverb flag.
+			uint32 GetSoundFlags() const { return (soundFlags); }
+			void SetSoundFlags(uint32 flags) { soundFlags = flags; }
 
 			// A source started playing a sound resource at a world position.
 			void SoundPlayed(const char *name, const Point3D& position);
@@ -48,6 +58,7 @@ namespace C4
 		private:
 
 			int32 playedSoundCount = 0;
+			uint32 soundFlags = kSoundReverb;
 			Vector3D listenerVelocity;
 			List<SoundGroup> soundGroupList;
 			Link<SoundGroup> soundGroupLink;

@@ -28,7 +28,11 @@ namespace C4
 		kElementEditableText = 7,
 		kElementPushButton = 8,
 		kElementCheckBox = 9,
-		kElementListBox = 10
+		kElementListBox = 10,
+		kElementSlider = 11,
+		kElementProgressBar = 12,
+		kElementColorBox = 13,
+		kElementTypeCount = 14
 	};
 
 	// Element states.

@@ -18,7 +18,7 @@ namespace C4
 	{
 		constexpr int32 kTaskSnapshotCapacity = 64;
 
-		const char *const elementKindName[] = {"element", "text", "quad", "image", "border", "interface", "window", "edit", "button", "checkbox", "listbox"};
+		const char *const elementKindName[] = {"element", "text", "quad", "image", "border", "interface", "window", "edit", "button", "checkbox", "listbox", "slider", "progress", "colorbox"};
 
 		void AppendNumber(float value, std::string *text)
 		{
@@ -317,7 +317,7 @@ namespace C4
 		text->append(static_cast<std::size_t>(depth) * 2, ' ');
 
 		ElementType type = element->GetElementType();
-		*text += ((type >= 0) && (type <= kElementListBox)) ? elementKindName[type] : "element";
+		*text += ((type >= 0) && (type < kElementTypeCount)) ? elementKindName[type] : "element";
 		*text += ' ';
 		*text += GetClassName(element);
 

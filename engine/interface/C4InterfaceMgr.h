@@ -75,6 +75,14 @@ namespace C4
 			const ColorRGBA& GetInterfaceColor(int32 index) const { return (interfaceColor[((index >= 0) && (index < kInterfaceColorCount)) ? index : 0]); }
 			void SetInterfaceColor(int32 index, const ColorRGBA& color) { if ((index >= 0) && (index < kInterfaceColorCount)) interfaceColor[index] = color; }
 
+			// The two colours of a heading bar, strong (top) and weak (bottom): the highlight colour at half intensity
+			// with alpha 0.35 and 0.1.
+			ColorRGBA GetHeadingColor(bool strong) const
+			{
+				const ColorRGBA& c = interfaceColor[kInterfaceColorHighlight];
+				return (ColorRGBA(c.red * 0.5F, c.green * 0.5F, c.blue * 0.5F, (strong) ? 0.35F : 0.1F));
+			}
+
 			bool MenuBarVisible() const { return (menuBarFlag); }
 			void SetMenuBarVisible(bool visible) { menuBarFlag = visible; }
 			float GetMenuBarHeight() const { return ((menuBarFlag) ? kMenuBarHeight : 0.0F); }

@@ -245,6 +245,9 @@ namespace C4
 		if ((point.y < 0.0F) || (index >= itemList.GetElementCount())) return;
 
 		SetSelection(index);
+
+		// The flag is read inside the trigger, which may delete the list, so it is not touched afterwards.
+		doubleClickFlag = (eventType == kMouseEventDoubleClick);
 		Trigger();
 	}
 

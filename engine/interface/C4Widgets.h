@@ -167,6 +167,9 @@ namespace C4
 			// The first item shown; the list scrolls to keep the selection in view.
 			int32 GetFirstVisibleItem() const { return (firstVisible); }
 
+			// True inside the trigger of a click that was a double click; false for every other trigger.
+			bool DoubleClicked() const { return (doubleClickFlag); }
+
 			PartCode TestPickPoint(const Point3D& point) const override;
 			void HandleMouseEvent(MouseEventType eventType, PartCode part, const Point3D& point) override;
 			bool HandleKeyboardEvent(EventType eventType, uint32 key, uint32 modifiers) override;
@@ -179,6 +182,7 @@ namespace C4
 			List<ListBoxItem> itemList;
 			int32 selectionIndex = -1;
 			int32 firstVisible = 0;
+			bool doubleClickFlag = false;
 			int32 displayItemCount = 1;
 			float itemSpacing = 13.0F;
 			Point3D vertexPosition[4];

@@ -16,7 +16,7 @@
 
 namespace C4
 {
-	EngineSession::EngineSession(const EngineSettings& settings) : moduleFolder((settings.moduleFolder) ? settings.moduleFolder : "."), seedObserver(&HandleSeedChange, this)
+	EngineSession::EngineSession(const EngineSettings& settings) : moduleFolder((settings.moduleFolder) ? settings.moduleFolder : "."), seedObserver(&HandleSeedChange, this), reverbObserver(&HandleReverbChange, this)
 	{
 		if (!TheEngine) ownEngine = new Engine;
 		TheEngine->SetQuietConsole(settings.quiet);
@@ -36,6 +36,7 @@ namespace C4
 		// Read by modules and written by their settings, so they exist before any module and go into the configuration.
 		TheEngine->InitVariable("playerName", "Player", kVariablePermanent);
 		TheEngine->InitVariable("gameName", "Varnu", kVariablePermanent);
+		TheEngine->InitVariable("soundReverb", "1", kVariablePermanent, &reverbObserver);
 
 		// The seed is an engine variable too, so a console or --set can restart the generator.
 		char seedText[16];
@@ -71,6 +72,7 @@ namespace C4
 		TheResourceMgr = nullptr;
 
 		seedObserver.Detach();
+		reverbObserver.Detach();
 		delete ownEngine;
 
 		module.Unload();
@@ -79,6 +81,14 @@ namespace C4
 	void EngineSession::HandleSeedChange(Variable *variable, void *)
 	{
 		Math::SetRandomSeed(static_cast<uint32>(std::strtoul(variable->GetValue(), nullptr, 10)));
+	}
+
+	void EngineSession::HandleReverbChange(Variable *variable, void *)
+	{
+		if (!TheSoundMgr) return;
+
+		uint32 flags = TheSoundMgr->GetSoundFlags() & ~kSoundReverb;
+		TheSoundMgr->SetSoundFlags((variable->GetIntegerValue() != 0) ? (flags | kSoundReverb) : flags);
 	}
 
 	EngineResult EngineSession::LoadModule()

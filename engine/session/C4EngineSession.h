@@ -67,6 +67,8 @@ namespace C4
 			Module module;
 
 			static void HandleSeedChange(Variable *variable, void *cookie);
+			static void HandleReverbChange(Variable *variable, void *cookie);
 			VariableObserver seedObserver;
+			VariableObserver reverbObserver;
 	};
 }

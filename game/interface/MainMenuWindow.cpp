@@ -6,6 +6,8 @@
 #include "interface/C4Widgets.h"
 
 #include "interface/MenuTextElement.h"
+#include "interface/PlayerSettingsWindow.h"
+#include "interface/SoundSettingsWindow.h"
 #include "interface/WorldPickerWindow.h"
 #include "world/ArenaApplication.h"
 
@@ -81,12 +83,12 @@ MainMenuWindow::MainMenuWindow() : Singleton<MainMenuWindow>(theMainMenuWindow),
 	AddQuad(this, 302.0F, 25.0F, 136.0F, 196.0F, kBarColorA, kBarColorA, kBarColorB, kBarColorB);
 	AddHeading(this, 140.0F, 196.0F, StringID('MAIN', 'SETT'));
 
-	// The settings windows are not built yet, so their items are there but take no clicks.
+	// Items whose window is not built take no clicks.
 	static const Type settingsCode[4] = {'PLAY', 'CTRL', 'GRAF', 'SOND'};
 	for (int32 i = 0; i < 4; i++)
 	{
 		settingsItem[i] = AddItem(this, 152.0F, 228.0F + 28.0F * static_cast<float>(i), StringID('MAIN', 'SETT', settingsCode[i]));
-		settingsItem[i]->Disable();
+		if ((settingsCode[i] == 'CTRL') || (settingsCode[i] == 'GRAF')) settingsItem[i]->Disable();
 	}
 
 	AddQuad(this, 302.0F, 25.0F, 136.0F, 400.0F, kBarColorA, kBarColorA, kBarColorB, kBarColorB);
@@ -127,6 +129,18 @@ void MainMenuWindow::HandleElementTrigger(Element *element)
 	{
 		NewGameWindow::Open();
 		if (theNewGameWindow) theNewGameWindow->SetCompletionProc(&ReopenMainMenu);
+		delete this;
+	}
+	else if (element == settingsItem[0])
+	{
+		PlayerSettingsWindow::Open();
+		if (thePlayerSettingsWindow) thePlayerSettingsWindow->SetCompletionProc(&ReopenMainMenu);
+		delete this;
+	}
+	else if (element == settingsItem[3])
+	{
+		SoundSettingsWindow::Open();
+		if (theSoundSettingsWindow) theSoundSettingsWindow->SetCompletionProc(&ReopenMainMenu);
 		delete this;
 	}
 	else if (element == quitItem)

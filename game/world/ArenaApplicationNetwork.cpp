@@ -25,6 +25,7 @@
 #include "interface/FadingMessageInterface.h"
 #include "actors/FighterController.h"
 #include "interface/HeadsUpDisplay.h"
+#include "interface/JoinGameWindow.h"
 #include "interface/MessageLogInterface.h"
 #include "interface/ScoreboardInterface.h"
 #include "actors/SoldierController.h"
@@ -135,9 +136,24 @@ void ArenaApplication::HandleConnectionEvent(ConnectionEvent event, const Networ
 			AddLogMessage(GetText('MULT', 'LOST'));
 			break;
 
+		case kConnectionAttemptFailed:
+
+			if (theConnectingWindow)
+			{
+				int32 reason = (param) ? *static_cast<const int32 *>(param) : 0;
+				Type code = (reason == kConnectionFailedProtocol) ? 'PROT' : ((reason == kConnectionFailedNotServer) ? 'NSRV' : ((reason == kConnectionFailedFull) ? 'FULL' : 'TIME'));
+				theConnectingWindow->SetFailed(GetString(StringID('MULT', 'FAIL', code)));
+			}
+
+			break;
+
+		case kConnectionServerAccepted:
+
+			if (theConnectingWindow) theConnectingWindow->SetSucceeded(GetString(StringID('MULT', 'ACPT')));
+			break;
+
 		default:
 
-			// The outcome of a connection attempt belongs to the connecting window.
 			break;
 	}
 
@@ -211,13 +227,23 @@ void ArenaApplication::HandlePlayerEvent(PlayerEvent event, Player *player, cons
 
 void ArenaApplication::HandleGameEvent(GameEvent event, const void *)
 {
-	// A joining client sees who is there once it is synchronized.
-	if (event == kGameSynchronized) ScoreboardInterface::Open();
+	// A joining client is in the game once it is synchronized, and sees who is there.
+	if (event == kGameSynchronized)
+	{
+		delete theConnectingWindow;
+		ScoreboardInterface::Open();
+	}
 }
 
-void ArenaApplication::ReceiveMessage(Player *sender, const NetworkAddress&, const Message *message)
+void ArenaApplication::ReceiveMessage(Player *sender, const NetworkAddress& address, const Message *message)
 {
 	MessageType type = message->GetMessageType();
+	if (type == kMessageServerInfo)
+	{
+		if (theJoinGameWindow) theJoinGameWindow->AddServer(address, *static_cast<const ServerInfoMessage *>(message));
+		return;
+	}
+
 	if (ServerMessage(type))
 	{
 		// Only the server's own player speaks for the server; a client cannot forge what the server says.
@@ -232,8 +258,6 @@ void ArenaApplication::ReceiveMessage(Player *sender, const NetworkAddress&, con
 		// Requests are carried out by the server alone.
 		if (TheMessageMgr->Server()) ReceiveRequest(ArenaPlayer::Get(sender), *message);
 	}
-
-	// The rest, the server answers to a query, belong to the join window.
 }
 
 void ArenaApplication::ReceiveServerState(const Message& message)

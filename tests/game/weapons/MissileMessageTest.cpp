@@ -138,13 +138,9 @@ TEST(MissileMessageTest, CreateMessagesGoldenBytesAndRoundTrips)
 		Join({{kMessageCreateObject, 0, 3, 4}, kPoint, Floats({nan, 0.0F, 0.0F}), {0, 1}}),
 		Join({{kMessageCreateObject, 5, 3, 4}, Floats({std::numeric_limits<float>::infinity(), 0.0F, 0.0F}), kVelocity}),
 		Join({{kMessageCreateObject, 4, 3, 4}, kPoint, kVelocity, {0}}),
-<<<<<<< HEAD
 		Join({{kMessageCreateObject, 2, 3, 4}, kPoint, Floats({0.0F, 0.0F, nan}), {0, 1}}),
 		Join({{kMessageCreateObject, 3, 3, 4}, kPoint, kVelocity, {0}}),
 		Join({{kMessageCreateObject, kCreateSubtypeCount, 3, 4}, kPoint, kVelocity, {0, 1}})      // no such subtype
-=======
-		Join({{kMessageCreateObject, 7, 3, 4}, kPoint, kVelocity, {0, 1}})      // no such subtype
->>>>>>> main
 	};
 
 	for (const Bytes& bytes : refused) EXPECT_EQ(ReceiveCreate(bytes), nullptr);
