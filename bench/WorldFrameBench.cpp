@@ -132,7 +132,8 @@ namespace
 
 	// 64 shots in flight across the arena, each restarted from its muzzle once it has flown 16 units: the collision
 	// pass against the level and against one another is their cost. They are the engine's projectiles (the game's
-	// live in the module's library), which sweep exactly as the game's do.
+	// live in the module's library), which sweep exactly as the game's do; one in four sinks under gravity and drag,
+	// as a grenade in water does.
 	constexpr int32 kShotCount = 64;
 
 	void KeepShotsFlying(int32 frame)
@@ -148,7 +149,8 @@ namespace
 			{
 				float a = static_cast<float>(k) * (K::two_pi / kShotCount);
 				Point3D start(std::cos(a) * 2.0F, std::sin(a) * 2.0F, 1.0F + static_cast<float>(k % 4) * 0.25F);
-				shots[k] = new ProjectileController('bsht', 0.05F, 0, start, Vector3D(std::cos(a) * 0.02F, std::sin(a) * 0.02F, 0.0F));
+				uint32 flags = (k % 4 == 3) ? (kProjectileGravity | kProjectileDrag) : 0;
+				shots[k] = new ProjectileController('bsht', 0.05F, flags, start, Vector3D(std::cos(a) * 0.02F, std::sin(a) * 0.02F, 0.0F));
 				Node *node = new Node;
 				node->SetNodeFlags(kNodeNonpersistent);
 				node->SetNodePosition(start);

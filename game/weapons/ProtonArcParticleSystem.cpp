@@ -18,6 +18,8 @@ namespace
 
 ProtonArcParticleSystem::ProtonArcParticleSystem() : ParticleSystem(kParticleSystemType, &particlePool, 4), particlePool(kMaxParticleCount, particleArray)
 {
+	// The strands are rebuilt by Preprocess, so a save keeps none of them (their records pack no strand fields).
+	SetParticleSystemFlags(kParticleSystemNonpersistent);
 	SetNodeSpaceParticles(true);
 }
 
@@ -32,7 +34,7 @@ void ProtonArcParticleSystem::Preprocess()
 {
 	ParticleSystem::Preprocess();
 
-	// The strands are made once; a restored arc brings its records back and only needs its control points.
+	// The control points are drawn afresh; the strands are made once.
 	arcLength = kArcLength;
 	float third = arcLength * K::third;
 	for (int32 i = 0; i < kStrandCount; i++)

@@ -12,26 +12,15 @@
 #include "world/C4Fluid.h"
 #include "world/C4Packing.h"
 #include "support/CodeWorldTest.h"
+#include "support/PackTestSupport.h"
 
 using namespace C4;
 
 namespace
 {
-	using Bytes = std::vector<uint8>;
-
-	Bytes Pack(const Controller& controller)
-	{
-		Bytes bytes;
-		Packer data(&bytes);
-		controller.Pack(data, 0);
-		return (bytes);
-	}
-
-	bool Unpack(Controller *controller, const Bytes& bytes)
-	{
-		Unpacker data(bytes.data(), static_cast<uint32>(bytes.size()));
-		return ((controller->Unpack(data, 0)) && (data.GetRemaining() == 0));
-	}
+	using PackTest::Bytes;
+	using PackTest::Pack;
+	using PackTest::Unpack;
 
 	class FluidTest : public TestSupport::CodeWorldTest
 	{

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/PackTestSupport.h"
+
 #include "world/C4Packing.h"
 #include "world/C4Setting.h"
 #include "support/TestSupport.h"
@@ -25,21 +27,9 @@ using SceneryTest::Configure;
 
 namespace
 {
-	using Bytes = std::vector<uint8>;
-
-	Bytes Pack(const Controller& controller)
-	{
-		Bytes bytes;
-		Packer data(&bytes);
-		controller.Pack(data, 0);
-		return (bytes);
-	}
-
-	bool Unpack(Controller *controller, const Bytes& bytes)
-	{
-		Unpacker data(bytes.data(), static_cast<uint32>(bytes.size()));
-		return ((controller->Unpack(data, 0)) && (data.GetRemaining() == 0));
-	}
+	using PackTest::Bytes;
+	using PackTest::Pack;
+	using PackTest::Unpack;
 
 	// The engine's part comes first; a later version's chunk goes right after it, ahead of the controller's own.
 	Bytes WithUnknownChunk(const Bytes& bytes)

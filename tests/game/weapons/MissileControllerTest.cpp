@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/PackTestSupport.h"
+
 #include "effects/C4Light.h"
 #include "physics/C4Projectile.h"
 #include "world/C4Packing.h"
@@ -17,21 +19,9 @@ using namespace MissileTest;
 
 namespace
 {
-	using Bytes = std::vector<uint8>;
-
-	Bytes Pack(const Controller& controller)
-	{
-		Bytes bytes;
-		Packer data(&bytes);
-		controller.Pack(data, 0);
-		return (bytes);
-	}
-
-	bool Unpack(Controller *controller, const Bytes& bytes)
-	{
-		Unpacker data(bytes.data(), static_cast<uint32>(bytes.size()));
-		return ((controller->Unpack(data, 0)) && (data.GetRemaining() == 0));
-	}
+	using PackTest::Bytes;
+	using PackTest::Pack;
+	using PackTest::Unpack;
 
 	class MissileControllerTest : public MissileWorldTest
 	{

@@ -45,6 +45,7 @@ TEST_F(ProtonEffectsTest, ArcHasFourStrandsAlongItsAxisThatMoveOnlyWhenDrawn)
 
 	ASSERT_EQ(arc->GetLiveParticleCount(), 64);
 	EXPECT_TRUE(arc->NodeSpaceParticles());
+	EXPECT_EQ(arc->GetParticleSystemFlags(), kParticleSystemNonpersistent);
 	EXPECT_EQ(arc->GetParticleTransform().GetTranslation(), Point3D(4.0F, 0.0F, 2.0F));
 	for (int32 i = 0; i < 4; i++)
 	{
