@@ -42,17 +42,10 @@ bool BlastTrailParticleSystem::AnimateParticles()
 	int32 dt = TheTimeMgr->GetDeltaTime();
 	float dtf = TheTimeMgr->GetFloatDeltaTime();
 
-	bool alive = false;
-	Particle *next = nullptr;
-	for (Particle *particle = GetFirstParticle(); particle; particle = next)
+	return (ParticleSupport::AgeParticles<Particle>(this, dt, [&](Particle *particle)
 	{
-		next = particle->Next();
-		if (!ParticleSupport::AgeParticle(this, particle, dt)) continue;
-
 		particle->position += particle->velocity * dtf;
 		if (particle->lifeTime < 250) particle->color.alpha = static_cast<float>(particle->lifeTime) * 0.004F;
-		alive = true;
-	}
-
-	return (alive);
+		return (true);
+	}));
 }

@@ -61,18 +61,11 @@ bool SparksParticleSystem::AnimateParticles()
 	int32 dt = TheTimeMgr->GetDeltaTime();
 	float dtf = TheTimeMgr->GetFloatDeltaTime();
 
-	bool alive = false;
-	Particle *next = nullptr;
-	for (Particle *particle = GetFirstParticle(); particle; particle = next)
+	return (ParticleSupport::AgeParticles<Particle>(this, dt, [&](Particle *particle)
 	{
-		next = particle->Next();
-		if (!ParticleSupport::AgeParticle(this, particle, dt)) continue;
-
 		particle->velocity.z += K::gravity * dtf;
 		particle->position += particle->velocity * dtf;
 		if (particle->lifeTime < sparksStyle.fadeTime) particle->color.alpha = static_cast<float>(particle->lifeTime) * sparksStyle.fadeFactor;
-		alive = true;
-	}
-
-	return (alive);
+		return (true);
+	}));
 }

@@ -8,7 +8,6 @@
 #include "world/C4World.h"
 #include "world/C4Zone.h"
 
-#include "effects/BloodParticleSystem.h"
 #include "effects/BlastTrailParticleSystem.h"
 #include "effects/SparksParticleSystem.h"
 #include "weapons/CreateMissileMessage.h"
@@ -24,7 +23,6 @@ namespace
 	constexpr float kLightRange = 4.0F;
 	constexpr float kLaunchSoundRange = 64.0F;
 	constexpr float kHitSoundRange = 80.0F;
-	constexpr float kSplatReflection = 0.25F;
 	constexpr float kScorchRadius = 0.5F;
 }
 
@@ -60,8 +58,7 @@ BlastController::BlastController(bool plain, const Point3D& position, const Vect
 BlastController::~BlastController()
 {
 	// The trail outlives the shot and goes once its last spark has faded.
-	BlastTrailParticleSystem *system = GetTrail();
-	if (system) system->SetParticleSystemFlags(system->GetParticleSystemFlags() | kParticleSystemSelfDestruct);
+	ReleaseTrail(GetTrail());
 }
 
 Controller *BlastController::Construct()
@@ -124,14 +121,7 @@ void BlastController::ReceiveMessage(const ControllerMessage *message)
 			const BlastReflectMessage *reflect = static_cast<const BlastReflectMessage *>(message);
 			const Point3D& position = reflect->GetPosition();
 			RestartPath(position, reflect->GetVelocity());
-
-			Node *node = GetTargetNode();
-			if (node)
-			{
-				const Node *parent = node->GetSuperNode();
-				node->SetNodePosition((parent) ? parent->GetInverseWorldTransform() * position : position);
-				node->Invalidate();
-			}
+			PlaceNode(position);
 
 			PlaySound("model/Blaster/Reflect", kHitSoundRange, position);
 			trailDistance = 0;
@@ -156,10 +146,7 @@ void BlastController::ReceiveMessage(const ControllerMessage *message)
 		case kBlastMessageBurst:
 		{
 			const MissileBurstMessage *burst = static_cast<const MissileBurstMessage *>(message);
-			PlaySound("sound/Splat", kHitSoundRange, burst->GetPoint(), kSplatReflection);
-
-			BloodParticleSystem *blood = new (std::nothrow) BloodParticleSystem(burst->GetBloodCount());
-			if (blood) AddToZone(blood, burst->GetPoint());
+			ShowSplatBurst(burst->GetPoint(), burst->GetBloodCount());
 			Remove();
 			break;
 		}
@@ -174,12 +161,7 @@ void BlastController::ReceiveMessage(const ControllerMessage *message)
 void BlastController::Explosion(const Point3D& point, const Vector3D& direction)
 {
 	Vector3D d = GetDirection(direction);
-	PlaySound("sound/Splat", kHitSoundRange, point, kSplatReflection);
-
-	BlastSparksParticleSystem *sparks = new (std::nothrow) BlastSparksParticleSystem(point, d);
-	if (sparks) AddToZone(sparks, point);
-
-	MarkScorch(point - d * kRadius, d, kScorchRadius);
+	ShowSplat(point, new (std::nothrow) BlastSparksParticleSystem(point, d), point - d * kRadius, d, kScorchRadius);
 	Remove();
 }
 

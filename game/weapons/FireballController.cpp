@@ -10,7 +10,6 @@
 #include "world/C4Zone.h"
 
 #include "actors/ActorController.h"
-#include "effects/BloodParticleSystem.h"
 #include "effects/ExplosionParticleSystem.h"
 #include "effects/SmokeTrailParticleSystem.h"
 #include "weapons/CreateMissileMessage.h"
@@ -24,14 +23,6 @@ namespace
 
 	constexpr ColorRGB kLightColor(1.0F, 0.5F, 0.1F);
 	constexpr float kLightRange = 5.0F;
-	constexpr float kExplodeSoundRange = 160.0F;
-	constexpr float kExplodeReflection = 0.5F;
-	constexpr ColorRGB kFlashColor(2.0F, 1.0F, 0.2F);
-	constexpr float kFlashRange = 8.0F;
-	constexpr float kFlashIntensity = 0.5F;
-	constexpr int32 kFlashTime = 300;
-	constexpr float kFlashHeight = 0.4F;
-	constexpr float kScorchRadius = 1.5F;
 	constexpr ColorRGBA kTrailColor(1.0F, 1.0F, 1.0F, 0.5F);
 }
 
@@ -45,8 +36,7 @@ FireballController::FireballController(const Point3D& position, const Vector3D& 
 
 FireballController::~FireballController()
 {
-	SmokeTrailParticleSystem *system = GetTrail();
-	if (system) system->SetParticleSystemFlags(system->GetParticleSystemFlags() | kParticleSystemSelfDestruct);
+	ReleaseTrail(GetTrail());
 }
 
 Controller *FireballController::Construct()
@@ -114,14 +104,7 @@ void FireballController::ReceiveMessage(const ControllerMessage *message)
 			const MissileTeleportMessage *teleport = static_cast<const MissileTeleportMessage *>(message);
 			const Point3D& position = teleport->GetPosition();
 			RestartPath(position, teleport->GetVelocity());
-
-			Node *node = GetTargetNode();
-			if (node)
-			{
-				const Node *parent = node->GetSuperNode();
-				node->SetNodePosition((parent) ? parent->GetInverseWorldTransform() * position : position);
-				node->Invalidate();
-			}
+			PlaceNode(position);
 
 			PlaySound("sound/Teleport", 80.0F, teleport->GetEffectPoint());
 			AddFlash(teleport->GetEffectPoint(), ColorRGB(2.0F, 2.0F, 2.0F), 4.0F, 0.75F, 300);
@@ -133,13 +116,7 @@ void FireballController::ReceiveMessage(const ControllerMessage *message)
 			const MissileExplodeMessage *explode = static_cast<const MissileExplodeMessage *>(message);
 			const Point3D& point = explode->GetPoint();
 			Vector3D d = GetDirection(explode->GetDirection());
-			PlaySound("sound/Explode", kExplodeSoundRange, point, kExplodeReflection, kExplodeReflection);
-			AddFlash(Point3D(point.x, point.y, point.z + kFlashHeight), kFlashColor, kFlashRange, kFlashIntensity, kFlashTime);
-
-			FireballExplosionParticleSystem *explosion = new (std::nothrow) FireballExplosionParticleSystem;
-			if (explosion) AddToZone(explosion, point);
-
-			MarkScorch(point - d * kRadius, d, kScorchRadius);
+			ShowExplosion(point, new (std::nothrow) FireballExplosionParticleSystem, point - d * kRadius, d);
 			Remove();
 			break;
 		}
@@ -147,10 +124,7 @@ void FireballController::ReceiveMessage(const ControllerMessage *message)
 		case kFireballMessageBurst:
 		{
 			const MissileBurstMessage *burst = static_cast<const MissileBurstMessage *>(message);
-			PlaySound("sound/Explode", kExplodeSoundRange, burst->GetPoint(), kExplodeReflection, kExplodeReflection);
-
-			BloodParticleSystem *blood = new (std::nothrow) BloodParticleSystem(burst->GetBloodCount());
-			if (blood) AddToZone(blood, burst->GetPoint());
+			ShowBurst(burst->GetPoint(), burst->GetBloodCount());
 			Remove();
 			break;
 		}
@@ -174,19 +148,8 @@ void FireballController::Preprocess()
 {
 	MissileController::Preprocess();
 
-	Node *node = GetTargetNode();
-	Zone *zone = (node) ? node->GetOwningZone() : nullptr;
-	if ((zone) && (!trail))
-	{
-		SmokeTrailParticleSystem *system = new (std::nothrow) SmokeTrailParticleSystem(kTrailColor, "texture/Smoke");
-		if (system)
-		{
-			zone->AppendNewSubnode(system);
-			trail = system;
-		}
-	}
-
-	if (!light) light = AddLight(kLightColor, kLightRange, node);
+	if (!trail) trail = AddTrail(kTrailColor, "texture/Smoke");
+	if (!light) light = AddLight(kLightColor, kLightRange, GetTargetNode());
 }
 
 void FireballController::EnterZone(Zone *zone)

@@ -54,6 +54,9 @@ namespace
 	constexpr float kExplodeFlashHeight = 0.4F;
 	constexpr float kExplodeScorchRadius = 1.5F;
 
+	constexpr float kSplatSoundRange = 80.0F;
+	constexpr float kSplatReflection = 0.25F;
+
 	// What the enumeration of a splash carries to each node.
 	struct SplashData
 	{
@@ -265,10 +268,7 @@ void MissileController::Travel()
 
 	if (result == kMissileHitIgnored)
 	{
-		Point3D position = GetColliderPosition() + GetColliderMotion();
-		const Node *parent = node->GetSuperNode();
-		node->SetNodePosition((parent) ? parent->GetInverseWorldTransform() * position : position);
-		node->Invalidate();
+		PlaceNode(GetColliderPosition() + GetColliderMotion());
 	}
 
 	UpdateTrail();
@@ -337,14 +337,7 @@ bool MissileController::PassPortal(ControllerMessageType teleportType)
 void MissileController::Teleport(const Point3D& position, const Vector3D& velocity, const Point3D& effectPoint)
 {
 	RestartPath(position, velocity);
-
-	Node *node = GetTargetNode();
-	if (node)
-	{
-		const Node *parent = node->GetSuperNode();
-		node->SetNodePosition((parent) ? parent->GetInverseWorldTransform() * position : position);
-		node->Invalidate();
-	}
+	PlaceNode(position);
 
 	AddFlash(effectPoint, kTeleportFlashColor, kTeleportFlashRange, kTeleportFlashIntensity, kTeleportFlashTime);
 	PlaySound("sound/Teleport", kTeleportSoundRange, effectPoint);
@@ -513,6 +506,24 @@ void MissileController::ShowExplosion(const Point3D& point, Node *explosion, con
 void MissileController::ShowBurst(const Point3D& point, int32 bloodCount) const
 {
 	PlaySound("sound/Explode", kExplodeSoundRange, point, kExplodeReflection, kExplodeReflection);
+	AddBlood(point, bloodCount);
+}
+
+void MissileController::ShowSplat(const Point3D& point, Node *sparks, const Point3D& scorchCenter, const Vector3D& scorchNormal, float scorchRadius) const
+{
+	PlaySound("sound/Splat", kSplatSoundRange, point, kSplatReflection);
+	if (sparks) AddToZone(sparks, point);
+	MarkScorch(scorchCenter, scorchNormal, scorchRadius);
+}
+
+void MissileController::ShowSplatBurst(const Point3D& point, int32 bloodCount) const
+{
+	PlaySound("sound/Splat", kSplatSoundRange, point, kSplatReflection);
+	AddBlood(point, bloodCount);
+}
+
+void MissileController::AddBlood(const Point3D& point, int32 bloodCount) const
+{
 	BloodParticleSystem *blood = new (std::nothrow) BloodParticleSystem(bloodCount);
 	if (blood) AddToZone(blood, point);
 }
@@ -530,7 +541,7 @@ Node *MissileController::AddTrail(const ColorRGBA& color, const char *textureNam
 
 void MissileController::ReleaseTrail(Node *trail)
 {
-	ParticleSystem *system = static_cast<SmokeTrailParticleSystem *>(trail);
+	ParticleSystem *system = static_cast<ParticleSystem *>(trail);
 	if (system) system->SetParticleSystemFlags(system->GetParticleSystemFlags() | kParticleSystemSelfDestruct);
 }
 

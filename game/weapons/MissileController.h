@@ -196,16 +196,23 @@ class MissileController : public C4::ProjectileController
 		// The effects of a burst in a character at a point: the blast sound and the blood drops.
 		void ShowBurst(const C4::Point3D& point, C4::int32 bloodCount) const;
 
+		// The same for a light shot, with the splat sound: sparks (taken over; null for none) and a scorch mark at
+		// a hit, blood drops at a burst.
+		void ShowSplat(const C4::Point3D& point, C4::Node *sparks, const C4::Point3D& scorchCenter, const C4::Vector3D& scorchNormal, float scorchRadius) const;
+		void ShowSplatBurst(const C4::Point3D& point, C4::int32 bloodCount) const;
+
 		// A smoke trail for the projectile in the zone that owns its node; null when there is none.
 		C4::Node *AddTrail(const C4::ColorRGBA& color, const char *textureName) const;
 
-		// Lets a trail die out on its own once its last puff has faded.
+		// Lets a trail die out on its own once its last particle has faded.
 		static void ReleaseTrail(C4::Node *trail);
 
 		// Deletes the projectile's node (with this controller).
 		void Remove();
 
 	private:
+
+		void AddBlood(const C4::Point3D& point, C4::int32 bloodCount) const;
 
 		float impulse = 0.0F;
 		C4::int32 shooterKey = 0;

@@ -6,7 +6,6 @@
 #include "world/C4Packing.h"
 #include "world/C4Zone.h"
 
-#include "effects/BloodParticleSystem.h"
 #include "effects/SparksParticleSystem.h"
 #include "weapons/CreateMissileMessage.h"
 
@@ -20,8 +19,6 @@ namespace
 	constexpr ColorRGB kLightColor(0.5F, 1.0F, 0.25F);
 	constexpr float kLightRange = 4.0F;
 	constexpr float kLaunchSoundRange = 64.0F;
-	constexpr float kHitSoundRange = 80.0F;
-	constexpr float kSplatReflection = 0.25F;
 	constexpr float kScorchRadius = 1.0F;
 }
 
@@ -88,12 +85,7 @@ void PlasmaController::ReceiveMessage(const ControllerMessage *message)
 			const MissileExplodeMessage *explode = static_cast<const MissileExplodeMessage *>(message);
 			const Point3D& point = explode->GetPoint();
 			Vector3D d = GetDirection(explode->GetDirection());
-			PlaySound("sound/Splat", kHitSoundRange, point, kSplatReflection);
-
-			PlasmaSparksParticleSystem *sparks = new (std::nothrow) PlasmaSparksParticleSystem(point, d);
-			if (sparks) AddToZone(sparks, point);
-
-			MarkScorch(point - d * kRadius, d, kScorchRadius);
+			ShowSplat(point, new (std::nothrow) PlasmaSparksParticleSystem(point, d), point - d * kRadius, d, kScorchRadius);
 			Remove();
 			break;
 		}
@@ -101,10 +93,7 @@ void PlasmaController::ReceiveMessage(const ControllerMessage *message)
 		case kPlasmaMessageBurst:
 		{
 			const MissileBurstMessage *burst = static_cast<const MissileBurstMessage *>(message);
-			PlaySound("sound/Splat", kHitSoundRange, burst->GetPoint(), kSplatReflection);
-
-			BloodParticleSystem *blood = new (std::nothrow) BloodParticleSystem(burst->GetBloodCount());
-			if (blood) AddToZone(blood, burst->GetPoint());
+			ShowSplatBurst(burst->GetPoint(), burst->GetBloodCount());
 			Remove();
 			break;
 		}
