@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,39 @@ namespace MessageTest
 		C4::Compressor data(buffer, sizeof(buffer));
 		(C4::MessageMgr::WriteMessage(data, messages), ...);
 		return (Bytes(buffer, buffer + data.GetSize()));
+	}
+
+	inline Bytes Join(std::initializer_list<Bytes> parts)
+	{
+		Bytes result;
+		for (const Bytes& part : parts) result.insert(result.end(), part.begin(), part.end());
+		return (result);
+	}
+
+	// A float as it crosses the network: its bits, high byte first.
+	inline Bytes Float(float value)
+	{
+		C4::uint32 bits;
+		std::memcpy(&bits, &value, 4);
+		return (Bytes{static_cast<C4::uint8>(bits >> 24), static_cast<C4::uint8>(bits >> 16), static_cast<C4::uint8>(bits >> 8), static_cast<C4::uint8>(bits)});
+	}
+
+	inline Bytes Floats(std::initializer_list<float> values)
+	{
+		Bytes result;
+		for (float value : values)
+		{
+			Bytes bytes = Float(value);
+			result.insert(result.end(), bytes.begin(), bytes.end());
+		}
+
+		return (result);
+	}
+
+	// The engine's controller-message header: message type, controller index, controller-message type, length.
+	inline Bytes ControllerHeader(C4::int32 index, C4::int32 type, size_t length)
+	{
+		return (Bytes{C4::kMessageController, static_cast<C4::uint8>(index >> 8), static_cast<C4::uint8>(index & 0xFF), static_cast<C4::uint8>(type), static_cast<C4::uint8>(length >> 8), static_cast<C4::uint8>(length)});
 	}
 
 	// Reads back a packet of engine messages as short texts ("accepted 1", "joined -1 host", "synchronize", "chat 2 hi",
