@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ByteTestSupport.h"
+
 #include "core/C4Application.h"
 #include "core/C4Engine.h"
 #include "network/C4EngineMessages.h"
@@ -19,7 +21,7 @@
 
 namespace MessageTest
 {
-	using Bytes = std::vector<C4::uint8>;
+	using TestSupport::Bytes;
 
 	// The wire form of a run of messages, as one packet.
 	template <class... M> Bytes Packet(const M&... messages)
@@ -30,12 +32,7 @@ namespace MessageTest
 		return (Bytes(buffer, buffer + data.GetSize()));
 	}
 
-	inline Bytes Join(std::initializer_list<Bytes> parts)
-	{
-		Bytes result;
-		for (const Bytes& part : parts) result.insert(result.end(), part.begin(), part.end());
-		return (result);
-	}
+	using TestSupport::Join;
 
 	// A float as it crosses the network: its bits, high byte first.
 	inline Bytes Float(float value)
