@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "support/ByteTestSupport.h"
 
 #include "core/C4Application.h"
 #include "core/C4Engine.h"
@@ -17,7 +21,7 @@
 
 namespace MessageTest
 {
-	using Bytes = std::vector<C4::uint8>;
+	using TestSupport::Bytes;
 
 	// The wire form of a run of messages, as one packet.
 	template <class... M> Bytes Packet(const M&... messages)
@@ -26,6 +30,34 @@ namespace MessageTest
 		C4::Compressor data(buffer, sizeof(buffer));
 		(C4::MessageMgr::WriteMessage(data, messages), ...);
 		return (Bytes(buffer, buffer + data.GetSize()));
+	}
+
+	using TestSupport::Join;
+
+	// A float as it crosses the network: its bits, high byte first.
+	inline Bytes Float(float value)
+	{
+		C4::uint32 bits;
+		std::memcpy(&bits, &value, 4);
+		return (Bytes{static_cast<C4::uint8>(bits >> 24), static_cast<C4::uint8>(bits >> 16), static_cast<C4::uint8>(bits >> 8), static_cast<C4::uint8>(bits)});
+	}
+
+	inline Bytes Floats(std::initializer_list<float> values)
+	{
+		Bytes result;
+		for (float value : values)
+		{
+			Bytes bytes = Float(value);
+			result.insert(result.end(), bytes.begin(), bytes.end());
+		}
+
+		return (result);
+	}
+
+	// The engine's controller-message header: message type, controller index, controller-message type, length.
+	inline Bytes ControllerHeader(C4::int32 index, C4::int32 type, size_t length)
+	{
+		return (Bytes{C4::kMessageController, static_cast<C4::uint8>(index >> 8), static_cast<C4::uint8>(index & 0xFF), static_cast<C4::uint8>(type), static_cast<C4::uint8>(length >> 8), static_cast<C4::uint8>(length)});
 	}
 
 	// Reads back a packet of engine messages as short texts ("accepted 1", "joined -1 host", "synchronize", "chat 2 hi",

@@ -25,6 +25,7 @@
 #include "effects/C4Particles.h"
 #include "effects/C4Sound.h"
 #include "physics/C4Projectile.h"
+#include "support/ByteTestSupport.h"
 #include "support/TestSupport.h"
 
 using namespace C4;
@@ -482,12 +483,7 @@ namespace
 		return (Bytes{static_cast<uint8>(word), static_cast<uint8>(word >> 8), static_cast<uint8>(word >> 16), static_cast<uint8>(word >> 24)});
 	}
 
-	Bytes Join(std::initializer_list<Bytes> parts)
-	{
-		Bytes result;
-		for (const Bytes& part : parts) result.insert(result.end(), part.begin(), part.end());
-		return (result);
-	}
+	using TestSupport::Join;
 
 	Bytes Floats(std::initializer_list<float> values)
 	{

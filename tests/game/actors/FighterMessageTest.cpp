@@ -20,25 +20,13 @@
 
 using namespace C4;
 using MessageTest::Bytes;
+using MessageTest::Float;
+using MessageTest::Join;
 using MessageTest::Packet;
 
 namespace
 {
 	constexpr int32 kIndex = 0x0102;
-
-	Bytes Float(float value)
-	{
-		uint32 bits;
-		std::memcpy(&bits, &value, 4);
-		return (Bytes{static_cast<uint8>(bits >> 24), static_cast<uint8>(bits >> 16), static_cast<uint8>(bits >> 8), static_cast<uint8>(bits)});
-	}
-
-	Bytes Join(std::initializer_list<Bytes> parts)
-	{
-		Bytes result;
-		for (const Bytes& part : parts) result.insert(result.end(), part.begin(), part.end());
-		return (result);
-	}
 
 	Bytes Vector(float x, float y, float z)
 	{
@@ -48,7 +36,7 @@ namespace
 	// The engine's controller-message header: message type, controller index, controller-message type, length.
 	Bytes Header(ControllerMessageType type, size_t length)
 	{
-		return (Bytes{kMessageController, kIndex >> 8, kIndex & 0xFF, static_cast<uint8>(type), static_cast<uint8>(length >> 8), static_cast<uint8>(length)});
+		return (MessageTest::ControllerHeader(kIndex, type, length));
 	}
 
 	const Point3D position(1.0F, 2.0F, 3.0F);

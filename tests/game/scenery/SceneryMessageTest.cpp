@@ -18,29 +18,17 @@
 
 using namespace C4;
 using MessageTest::Bytes;
+using MessageTest::Float;
+using MessageTest::Join;
 using MessageTest::Packet;
 
 namespace
 {
 	constexpr int32 kIndex = 0x0304;
 
-	Bytes Float(float value)
-	{
-		uint32 bits;
-		std::memcpy(&bits, &value, 4);
-		return (Bytes{static_cast<uint8>(bits >> 24), static_cast<uint8>(bits >> 16), static_cast<uint8>(bits >> 8), static_cast<uint8>(bits)});
-	}
-
-	Bytes Join(std::initializer_list<Bytes> parts)
-	{
-		Bytes result;
-		for (const Bytes& part : parts) result.insert(result.end(), part.begin(), part.end());
-		return (result);
-	}
-
 	Bytes Header(ControllerMessageType type, size_t length)
 	{
-		return (Bytes{kMessageController, kIndex >> 8, kIndex & 0xFF, static_cast<uint8>(type), static_cast<uint8>(length >> 8), static_cast<uint8>(length)});
+		return (MessageTest::ControllerHeader(kIndex, type, length));
 	}
 
 	// A controller of each kind, to build what arrives for it.

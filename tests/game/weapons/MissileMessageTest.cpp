@@ -21,37 +21,14 @@
 
 using namespace C4;
 using MessageTest::Bytes;
+using MessageTest::Float;
+using MessageTest::Floats;
+using MessageTest::Join;
 using MessageTest::Packet;
 
 namespace
 {
 	constexpr int32 kIndex = 0x0304;
-
-	Bytes Float(float value)
-	{
-		uint32 bits;
-		std::memcpy(&bits, &value, 4);
-		return (Bytes{static_cast<uint8>(bits >> 24), static_cast<uint8>(bits >> 16), static_cast<uint8>(bits >> 8), static_cast<uint8>(bits)});
-	}
-
-	Bytes Join(std::initializer_list<Bytes> parts)
-	{
-		Bytes result;
-		for (const Bytes& part : parts) result.insert(result.end(), part.begin(), part.end());
-		return (result);
-	}
-
-	Bytes Floats(std::initializer_list<float> values)
-	{
-		Bytes result;
-		for (float v : values)
-		{
-			Bytes f = Float(v);
-			result.insert(result.end(), f.begin(), f.end());
-		}
-
-		return (result);
-	}
 
 	std::unique_ptr<Controller> NewController(Type type)
 	{

@@ -35,13 +35,6 @@ namespace
 				return (types);
 			}
 	};
-
-	Bytes Join(std::initializer_list<Bytes> parts)
-	{
-		Bytes result;
-		for (const Bytes& part : parts) result.insert(result.end(), part.begin(), part.end());
-		return (result);
-	}
 }
 
 TEST_F(ArenaMessageDeliveryTest, SinglePlayerRequestsReachTheServerThroughTheirWireForm)

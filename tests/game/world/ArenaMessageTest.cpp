@@ -6,17 +6,19 @@
 #include <vector>
 
 #include "network/C4Messages.h"
+#include "support/MessageTestSession.h"
 
 #include "world/ArenaMessages.h"
 #include "world/ArenaRequestMessages.h"
 #include "world/CreateObjectMessage.h"
 
 using namespace C4;
+using MessageTest::Bytes;
+using MessageTest::Float;
+using MessageTest::Join;
 
 namespace
 {
-	using Bytes = std::vector<uint8>;
-
 	// The message as it travels: type byte, then its fields.
 	Bytes Wire(const Message& message)
 	{
@@ -56,21 +58,6 @@ namespace
 		const T *m = dynamic_cast<const T *>(&message);
 		EXPECT_NE(m, nullptr);
 		return (*m);
-	}
-
-	Bytes Float(float f)
-	{
-		uint8 buffer[4];
-		Compressor data(buffer, 4);
-		data << f;
-		return (Bytes(buffer, buffer + 4));
-	}
-
-	Bytes Join(std::initializer_list<Bytes> parts)
-	{
-		Bytes result;
-		for (const Bytes& part : parts) result.insert(result.end(), part.begin(), part.end());
-		return (result);
 	}
 
 	Bytes Text(const std::string& text)

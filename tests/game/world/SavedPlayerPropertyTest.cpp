@@ -9,6 +9,7 @@
 #include "world/C4Packing.h"
 #include "world/C4Registration.h"
 #include "world/C4Zone.h"
+#include "support/ByteTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "world/ArenaApplication.h"
@@ -206,12 +207,7 @@ namespace
 		return (word);
 	}
 
-	Bytes Join(std::initializer_list<Bytes> parts)
-	{
-		Bytes result;
-		for (const Bytes& part : parts) result.insert(result.end(), part.begin(), part.end());
-		return (result);
-	}
+	using TestSupport::Join;
 }
 
 TEST_F(SavedPlayerPropertyTest, GoldenBytesOfThePlayerAndTheFighter)
