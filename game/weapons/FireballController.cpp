@@ -112,14 +112,9 @@ void FireballController::ReceiveMessage(const ControllerMessage *message)
 		}
 
 		case kFireballMessageExplode:
-		{
-			const MissileExplodeMessage *explode = static_cast<const MissileExplodeMessage *>(message);
-			const Point3D& point = explode->GetPoint();
-			Vector3D d = GetDirection(explode->GetDirection());
-			ShowExplosion(point, new (std::nothrow) FireballExplosionParticleSystem, point - d * kRadius, d);
-			Remove();
+
+			ReceiveExplosion(message, new (std::nothrow) FireballExplosionParticleSystem, kRadius);
 			break;
-		}
 
 		case kFireballMessageBurst:
 		{

@@ -503,6 +503,15 @@ void MissileController::ShowExplosion(const Point3D& point, Node *explosion, con
 	MarkScorch(scorchCenter, scorchNormal, kExplodeScorchRadius);
 }
 
+void MissileController::ReceiveExplosion(const ControllerMessage *message, Node *explosion, float radius)
+{
+	const MissileExplodeMessage *explode = static_cast<const MissileExplodeMessage *>(message);
+	const Point3D& point = explode->GetPoint();
+	Vector3D d = GetDirection(explode->GetDirection());
+	ShowExplosion(point, explosion, point - d * radius, d);
+	Remove();
+}
+
 void MissileController::ShowBurst(const Point3D& point, int32 bloodCount) const
 {
 	PlaySound("sound/Explode", kExplodeSoundRange, point, kExplodeReflection, kExplodeReflection);

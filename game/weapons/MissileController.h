@@ -193,6 +193,10 @@ class MissileController : public C4::ProjectileController
 		// 0.4 above it, the explosion system (taken over; null for none) and a scorch mark turned to a normal.
 		void ShowExplosion(const C4::Point3D& point, C4::Node *explosion, const C4::Point3D& scorchCenter, const C4::Vector3D& scorchNormal) const;
 
+		// An explosion message on every machine: the effects at its point, the scorch a radius back along its
+		// direction, then the projectile goes.
+		void ReceiveExplosion(const C4::ControllerMessage *message, C4::Node *explosion, float radius);
+
 		// The effects of a burst in a character at a point: the blast sound and the blood drops.
 		void ShowBurst(const C4::Point3D& point, C4::int32 bloodCount) const;
 

@@ -114,14 +114,9 @@ void RocketController::ReceiveMessage(const ControllerMessage *message)
 		}
 
 		case kRocketMessageExplode:
-		{
-			const MissileExplodeMessage *explode = static_cast<const MissileExplodeMessage *>(message);
-			const Point3D& point = explode->GetPoint();
-			Vector3D d = GetDirection(explode->GetDirection());
-			ShowExplosion(point, new (std::nothrow) RocketExplosionParticleSystem, point - d * kRadius, d);
-			Remove();
+
+			ReceiveExplosion(message, new (std::nothrow) RocketExplosionParticleSystem, kRadius);
 			break;
-		}
 
 		case kRocketMessageBurst:
 		{
