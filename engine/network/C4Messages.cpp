@@ -531,7 +531,7 @@ namespace C4
 	{
 		if ((!transport) || (!TheNetworkMgr)) return;
 
-		NetworkAddress address(TheNetworkMgr->GetBroadcastAddress(), TheNetworkMgr->GetBroadcastPortNumber());
+		NetworkAddress address(TheNetworkMgr->GetBroadcastAddress(), TheNetworkMgr->GetQueryPortNumber());
 		SendConnectionlessMessage(address, ServerQueryMessage(TheNetworkMgr->GetProtocol()));
 	}
 
