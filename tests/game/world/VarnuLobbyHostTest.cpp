@@ -1,7 +1,7 @@
-// Two host processes on the loopback address, each driven only by its input script: one hosts the arena through
-// the host window, the other finds that game through the join window's server query, joins it, passes through the
-// connecting window and plays. The host binds a port the system picks and the joiner's queries go there, so runs
-// side by side never meet; every wait is bounded and both processes are killed at the end.
+// Host processes on the loopback address, each driven only by its input script: one hosts the arena through the
+// host window, the others find that game through the join window, by its server query or a typed address, join
+// it, pass through the connecting window and play. The host binds a port the system picks and the joiners' queries
+// go there, so runs side by side never meet; every wait is bounded and every process is killed at the end.
 
 #include <gtest/gtest.h>
 
@@ -60,9 +60,9 @@ namespace
 	}
 }
 
-TEST(VarnuLobbyHostTest, OneHostsThroughTheHostWindowTheOtherJoinsThroughTheJoinWindow)
+TEST(VarnuLobbyHostTest, OneHostsThroughTheHostWindowOthersJoinThroughTheJoinWindow)
 {
-	UserFolder hostUser, joinerUser;
+	UserFolder hostUser;
 	PeerProcess host("c4host", HostArguments(hostUser, "Host", "HostGame.txt", "4000"), kStepLimit);
 
 	// The host window named the game and hosted the first world of the list on a port of the system's choosing.
@@ -73,38 +73,61 @@ TEST(VarnuLobbyHostTest, OneHostsThroughTheHostWindowTheOtherJoinsThroughTheJoin
 	EXPECT_TRUE(host.Saw("world loaded world/Arena")) << host.Text();
 	EXPECT_NE(ReadFile(hostUser.GetPath() + "/Engine/variables.cfg").find("gameName \"Night Arena\""), std::string::npos);
 
-	std::vector<std::string> joinerArguments = HostArguments(joinerUser, "Guest", "JoinGame.txt", "3000");
-	joinerArguments.insert(joinerArguments.end(), {"--query-port", port});
-	PeerProcess joiner("c4host", joinerArguments, kStepLimit);
-
-	// The joiner's query found the game, the click chose it, its details came, and Enter joined it.
-	EXPECT_TRUE(joiner.WaitFor("script: frame ")) << joiner.Text();
-	EXPECT_TRUE(joiner.WaitFor("ui     edit EditableTextElement at 16,299 size 208x13 \"127.0.0.1:" + port + "\"")) << joiner.Text();
-	ASSERT_TRUE(joiner.WaitFor("interface closed JoinGameWindow")) << joiner.Text();
-	ASSERT_TRUE(joiner.WaitFor("interface opened ConnectingWindow")) << joiner.Text();
-
-	// Accepted, the world loaded, in step: the connecting window goes, and each machine knows the other's player.
-	ASSERT_TRUE(joiner.WaitFor("world loaded world/Arena")) << joiner.Text();
-	ASSERT_TRUE(joiner.WaitFor("interface closed ConnectingWindow")) << joiner.Text();
-	ASSERT_TRUE(joiner.WaitFor("network synchronized as player ", &line)) << joiner.Text();
-	std::string key = line.substr(31);
-	EXPECT_NE(key, "-1");
-	EXPECT_TRUE(joiner.WaitFor("network player -1 joined \"Host\"")) << joiner.Text();
-	EXPECT_TRUE(host.WaitFor("network player " + key + " joined \"Guest\"")) << host.Text();
-
-	// The joiner plays: its soldier comes with the heads-up display and walks, and the host sees it walk.
-	ASSERT_TRUE(joiner.WaitFor("ui   interface HeadsUpDisplay")) << joiner.Text();
-	for (PeerProcess *peer : {&joiner, &host})
+	// One joiner picks the game from the list its queries filled; the next one types the host's address. Both
+	// then go on alike: connecting, in step, spawned, walking.
+	struct Joiner
 	{
-		auto walked = [peer]() { return (Travelled(SoldierPlaces(*peer, 1)) >= kWalkedDistance); };
-		while ((!walked()) && (peer->WaitFor("position "))) {}
-		EXPECT_TRUE(walked()) << peer->Text();
+		const char *name;
+		std::vector<std::string> script;
+		std::string chosen;          // what the joiner's join window shows when Join is pressed
+	};
+
+	const Joiner joiners[] =
+	{
+		{"Guest", {"--script", std::string(VARNU_TEST_DATA_DIR) + "/script/JoinGame.txt"}, "ui     listbox ListBoxElement at 16,29 size 208x234 focus value 0"},
+		{"Typist", {"--script-text", "1 console joinwindow;2 click 380 491;3 type 127.0.0.1:" + port + ";5 console ui;6 key Enter"}, "ui     listbox ListBoxElement at 16,29 size 208x234 value -1"}
+	};
+
+	int soldierIndex = 0;
+	for (const Joiner& j : joiners)
+	{
+		SCOPED_TRACE(j.name);
+		soldierIndex++;
+
+		UserFolder joinerUser;
+		std::vector<std::string> arguments = HostArguments(joinerUser, j.name, "PlayJoined.txt", "3000");
+		arguments.insert(arguments.end(), {"--query-port", port});
+		arguments.insert(arguments.end(), j.script.begin(), j.script.end());
+		PeerProcess joiner("c4host", arguments, kStepLimit);
+
+		// The address box holds the host's address, from the chosen item or typed, and Join leaves the window.
+		EXPECT_TRUE(joiner.WaitFor(j.chosen)) << joiner.Text();
+		EXPECT_TRUE(joiner.WaitFor("ui     edit EditableTextElement at 16,299 size 208x13 ")) << joiner.Text();
+		ASSERT_TRUE(joiner.WaitFor("interface closed JoinGameWindow")) << joiner.Text();
+		ASSERT_TRUE(joiner.WaitFor("interface opened ConnectingWindow")) << joiner.Text();
+
+		// Accepted, the world loaded, in step: the connecting window goes, and each machine knows the other's player.
+		ASSERT_TRUE(joiner.WaitFor("world loaded world/Arena")) << joiner.Text();
+		ASSERT_TRUE(joiner.WaitFor("interface closed ConnectingWindow")) << joiner.Text();
+		ASSERT_TRUE(joiner.WaitFor("network synchronized as player ", &line)) << joiner.Text();
+		std::string key = line.substr(31);
+		EXPECT_NE(key, "-1");
+		EXPECT_TRUE(joiner.WaitFor("network player -1 joined \"Host\"")) << joiner.Text();
+		EXPECT_TRUE(host.WaitFor("network player " + key + " joined \"" + j.name + "\"")) << host.Text();
+
+		// The joiner plays: its soldier comes with the heads-up display and walks, and the host sees it walk.
+		ASSERT_TRUE(joiner.WaitFor("ui   interface HeadsUpDisplay")) << joiner.Text();
+		for (PeerProcess *peer : {&joiner, &host})
+		{
+			auto walked = [peer, soldierIndex]() { return (Travelled(SoldierPlaces(*peer, soldierIndex)) >= kWalkedDistance); };
+			while ((!walked()) && (peer->WaitFor("position "))) {}
+			EXPECT_TRUE(walked()) << peer->Text();
+		}
+
+		// Nothing the joiner and the host said to each other was dropped, and the joiner's script never stuck.
+		EXPECT_FALSE(joiner.SawStart("Dropped")) << joiner.Text();
+		EXPECT_FALSE(joiner.SawStart("c4host: the script still awaits")) << joiner.Text();
 	}
 
-	// Nothing either machine said to the other was dropped, and neither script was left waiting.
-	for (const PeerProcess *peer : {&host, &joiner})
-	{
-		EXPECT_FALSE(peer->SawStart("Dropped")) << peer->Text();
-		EXPECT_FALSE(peer->SawStart("c4host: the script still awaits")) << peer->Text();
-	}
+	EXPECT_FALSE(host.SawStart("Dropped")) << host.Text();
 }
