@@ -239,6 +239,9 @@ namespace C4
 			int32 GetPortOverride() const { return (portOverride); }
 			void SetPortOverride(int32 port) { portOverride = ((port >= 0) && (port <= 65535)) ? port : -1; }
 
+			// The port that Initialize binds: the override, else the port setting.
+			uint16 GetOpenPortNumber() const { return ((portOverride >= 0) ? static_cast<uint16>(portOverride) : portNumber); }
+
 			// Where server queries go. The address defaults to this machine; a LAN game sets 255.255.255.255.
 			uint16 GetBroadcastPortNumber() const { return (broadcastPortNumber); }
 			void SetBroadcastPortNumber(uint16 port) { broadcastPortNumber = port; }

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +18,7 @@
 #include <vector>
 
 #include "support/PeerProcess.h"
+#include "support/TestSupport.h"
 #include "support/UserFolder.h"
 
 using TestSupport::PeerProcess;
@@ -130,4 +136,33 @@ TEST(VarnuLobbyHostTest, OneHostsThroughTheHostWindowOthersJoinThroughTheJoinWin
 	}
 
 	EXPECT_FALSE(host.SawStart("Dropped")) << host.Text();
+}
+
+TEST(VarnuLobbyHostTest, AGameThatCannotBeHostedSaysWhichPortAndBringsTheMenuBack)
+{
+	// A socket of this test holds a port, and the host run is made to bind that one.
+	int holder = socket(AF_INET, SOCK_DGRAM, 0);
+	ASSERT_GE(holder, 0);
+	sockaddr_in address {};
+	address.sin_family = AF_INET;
+	address.sin_addr.s_addr = htonl(INADDR_ANY);
+	ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+	socklen_t length = sizeof(address);
+	ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr *>(&address), &length), 0);
+	std::string port = std::to_string(ntohs(address.sin_port));
+
+	UserFolder user;
+	TestSupport::HostRun run = TestSupport::RunHost({"--module", "VarnuLobby", "--user", user.GetPath(), "--port", port, "--frames", "30", "--trace", "network,interface",
+			"--script", std::string(VARNU_TEST_DATA_DIR) + "/script/HostGame.txt"});
+	close(holder);
+
+	EXPECT_EQ(run.exitCode, 0) << run.output;
+	EXPECT_TRUE(run.Contains(("The network could not open port " + port + "\n").c_str())) << run.output;
+	EXPECT_TRUE(run.Contains("The game could not be hosted in world/Arena")) << run.output;
+	EXPECT_FALSE(run.Contains("network server on port")) << run.output;
+
+	// The host window is gone and the menu is back in its place.
+	std::size_t closed = run.output.find("interface closed HostGameWindow");
+	ASSERT_NE(closed, std::string::npos) << run.output;
+	EXPECT_NE(run.output.find("interface opened MainMenuWindow", closed), std::string::npos) << run.output;
 }
