@@ -40,7 +40,11 @@ TEST(HostTest, BadInputsGiveClearMessagesAndCleanExits)
 		{{"--bogus"}, 1, "unknown option"},
 		{{"--trace", "listener:"}, 1, "--trace takes"},
 		{{"--trace", "events,listeners"}, 1, "--trace takes"},
-		{{"--trace", "positions:0"}, 1, "--trace takes"}
+		{{"--trace", "positions:0"}, 1, "--trace takes"},
+		{{"--port", "65536"}, 1, "--port needs a port number"},
+		{{"--query-port", "0"}, 1, "--query-port needs a port number"},
+		{{"--script-text", "2 await"}, 1, "expected the text of the interface tree"},
+		{{"--module", "NullApplication", "--frames", "3", "--script-text", "1 await nothing like it;2 console quit"}, 4, "still awaits \"nothing like it\" after 3 frames"}
 	};
 
 	for (const Case& c : cases)
