@@ -70,7 +70,9 @@ namespace C4
 	EngineResult DisplayMgr::ApplyDisplayVariables()
 	{
 		DisplayMode mode = {GetVariableValue("displayWidth", displayWidth), GetVariableValue("displayHeight", displayHeight)};
-		uint32 flags = ((GetVariableValue("displayFull", 0) != 0) ? kDisplayFullScreen : 0) | ((GetVariableValue("displaySync", 0) != 0) ? kDisplaySync : 0);
+		uint32 flags = 0;
+		if (GetVariableValue("displayFull", 0) != 0) flags |= kDisplayFullScreen;
+		if (GetVariableValue("displaySync", 0) != 0) flags |= kDisplaySync;
 		return (SetDisplayMode(mode, GetVariableValue("displaySamples", displaySamples), flags));
 	}
 

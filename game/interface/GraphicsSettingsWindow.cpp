@@ -190,7 +190,9 @@ bool GraphicsSettingsWindow::Apply()
 	// Without a selection (the display's size is none of the modes) the current size is kept.
 	const DisplayMode *selected = DisplayMgr::GetDisplayMode(modeList->GetSelection());
 	DisplayMode mode = (selected) ? *selected : DisplayMode{TheDisplayMgr->GetDisplayWidth(), TheDisplayMgr->GetDisplayHeight()};
-	uint32 flags = ((fullScreenBox->GetValue() != 0) ? kDisplayFullScreen : 0) | ((syncBox->GetValue() != 0) ? kDisplaySync : 0);
+	uint32 flags = 0;
+	if (fullScreenBox->GetValue() != 0) flags |= kDisplayFullScreen;
+	if (syncBox->GetValue() != 0) flags |= kDisplaySync;
 	int32 samplesIndex = samplesMenu->GetSelection();
 	int32 samples = ((samplesIndex >= 1) && (samplesIndex <= 3)) ? sampleItemTable[samplesIndex - 1].samples : 1;
 
