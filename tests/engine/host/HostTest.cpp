@@ -40,7 +40,11 @@ TEST(HostTest, BadInputsGiveClearMessagesAndCleanExits)
 		{{"--bogus"}, 1, "unknown option"},
 		{{"--trace", "listener:"}, 1, "--trace takes"},
 		{{"--trace", "events,listeners"}, 1, "--trace takes"},
-		{{"--trace", "positions:0"}, 1, "--trace takes"}
+		{{"--trace", "positions:0"}, 1, "--trace takes"},
+		{{"--largest-mode", "800"}, 1, "--largest-mode needs WIDTHxHEIGHT"},
+		{{"--largest-mode", "0x600"}, 1, "--largest-mode needs WIDTHxHEIGHT"},
+		{{"--largest-mode", "800x600x2"}, 1, "--largest-mode needs WIDTHxHEIGHT"},
+		{{"--module", "NullApplication", "--frames", "1", "--set", "displayWidth=1920", "--largest-mode", "1600x900"}, 0, "configured display mode is refused"}
 	};
 
 	for (const Case& c : cases)
