@@ -71,14 +71,7 @@ GraphicsSettingsWindow::GraphicsSettingsWindow() : Singleton<GraphicsSettingsWin
 	AddHeading(this, 8.0F, 12.0F, 268.0F, StringID('GSET', 'DISP'));
 	AddLabel(this, 16.0F, 44.0F, StringID('GSET', 'RESO'));
 
-	BorderElement *listBorder = new BorderElement(138.0F, 156.0F, 1);
-	listBorder->SetElementPosition(Point3D(16.0F, 63.0F, 0.0F));
-	AppendSubElement(listBorder);
-
-	modeList = new ListBoxElement(138.0F, 156.0F, GuiFont());
-	modeList->SetElementPosition(Point3D(16.0F, 63.0F, 0.0F));
-	modeList->SetDisplayItemCount(12);
-	modeList->SetItemSpacing(13.0F);
+	modeList = AddListBox(this, 16.0F, 63.0F, 138.0F, 156.0F, 12, 1);
 	for (int32 i = 0; i < DisplayMgr::GetDisplayModeCount(); i++)
 	{
 		const DisplayMode *mode = DisplayMgr::GetDisplayMode(i);
@@ -87,7 +80,6 @@ GraphicsSettingsWindow::GraphicsSettingsWindow() : Singleton<GraphicsSettingsWin
 		modeList->AddListItem(new ListBoxItem(text));
 	}
 
-	AppendSubElement(modeList);
 	SetFocusElement(modeList);
 	SelectDisplayMode();
 

@@ -11,12 +11,14 @@
 #include "interface/C4Graphics.h"
 #include "interface/C4InterfaceMgr.h"
 #include "support/ArenaGameTest.h"
+#include "support/InterfaceTestSupport.h"
 
 #include "interface/GraphicsSettingsWindow.h"
 #include "interface/MainMenuWindow.h"
 #include "interface/MenuTextElement.h"
 
 using namespace C4;
+using namespace InterfaceTest;
 
 namespace
 {
@@ -42,23 +44,6 @@ namespace
 				if (eventType == kEventDisplayChange) static_cast<GraphicsSettingsWindowTest *>(cookie)->displayEvents++;
 			}
 
-			static void PressKey(uint32 key)
-			{
-				TheInterfaceMgr->HandleKeyboardEvent(kEventKeyDown, key, 0);
-				TheInterfaceMgr->HandleKeyboardEvent(kEventKeyUp, key, 0);
-			}
-
-			// Clicks an element at a point in its own coordinates.
-			static void ClickAt(const Element *element, float x, float y, bool doubleClick = false)
-			{
-				Point3D p = element->GetGlobalPosition();
-				p.x += x;
-				p.y += y;
-				TheInterfaceMgr->MoveMouse(p);
-				TheInterfaceMgr->PressMouse(p, doubleClick);
-				TheInterfaceMgr->ReleaseMouse(p);
-			}
-
 			static void ClickMode(int32 index, bool doubleClick = false)
 			{
 				ClickAt(theGraphicsSettingsWindow->GetModeList(), 10.0F, 13.0F * static_cast<float>(index) + 5.0F, doubleClick);
@@ -69,16 +54,6 @@ namespace
 			{
 				ClickAt(menu, 5.0F, 5.0F);
 				ClickAt(menu, 5.0F, menu->GetElementHeight() + menu->GetItemHeight() * static_cast<float>(index) + 5.0F);
-			}
-
-			static std::string Value(const char *name) { return (TheEngine->GetVariable(name)->GetValue()); }
-
-			std::string SavedVariables() const
-			{
-				std::ifstream file(TheEngine->GetUserFilePath("Engine/variables", ".cfg"));
-				std::stringstream text;
-				text << file.rdbuf();
-				return (text.str());
 			}
 
 			static void RestartGraphics()
@@ -137,11 +112,11 @@ TEST_F(GraphicsSettingsWindowTest, ApplyWritesTheOptionsAndRestartsGraphicsOnlyF
 	ClickAt(window->GetRenderOptionBox(kRenderOptionParallaxMapping), 2.0F, 2.0F);
 	window->GetAnisotropySlider()->SetValue(7);
 	EXPECT_FALSE(window->Apply());
-	EXPECT_EQ(Value("textureDetailLevel"), "2");
-	EXPECT_EQ(Value("textureTrilinear"), "0");
-	EXPECT_EQ(Value("textureAnisotropy"), "8");
-	EXPECT_EQ(Value("renderParallaxMapping"), "0");
-	EXPECT_EQ(Value("renderNormalizeBumps"), "1");
+	EXPECT_EQ(VariableValue("textureDetailLevel"), "2");
+	EXPECT_EQ(VariableValue("textureTrilinear"), "0");
+	EXPECT_EQ(VariableValue("textureAnisotropy"), "8");
+	EXPECT_EQ(VariableValue("renderParallaxMapping"), "0");
+	EXPECT_EQ(VariableValue("renderNormalizeBumps"), "1");
 	EXPECT_EQ(TheGraphicsMgr->GetTextureDetailLevel(), 2);
 	EXPECT_EQ(TheGraphicsMgr->GetRenderOptionFlags() & (kRenderOptionTextureTrilinear | kRenderOptionParallaxMapping), 0U);
 	EXPECT_EQ(TheGraphicsMgr->GetRenderListCount(), 1) << "no restart";
@@ -190,7 +165,7 @@ TEST_F(GraphicsSettingsWindowTest, AnAcceptedModeIsSetRecordedAndSavedByTheApply
 	std::string saved = SavedVariables();
 	for (const Expected& e : expected)
 	{
-		EXPECT_EQ(Value(e.name), e.value) << e.name;
+		EXPECT_EQ(VariableValue(e.name), e.value) << e.name;
 		EXPECT_NE(saved.find(std::string(e.name) + " \"" + e.value + "\"\n"), std::string::npos) << e.name << "\n" << saved;
 	}
 
@@ -200,7 +175,7 @@ TEST_F(GraphicsSettingsWindowTest, AnAcceptedModeIsSetRecordedAndSavedByTheApply
 	ClickMode(kMode1280, true);
 	EXPECT_EQ(displayEvents, 2);
 	EXPECT_EQ(TheDisplayMgr->GetDisplayWidth(), 1280);
-	EXPECT_EQ(Value("displayWidth"), "1280");
+	EXPECT_EQ(VariableValue("displayWidth"), "1280");
 }
 
 TEST_F(GraphicsSettingsWindowTest, ARefusedModeIsNeitherReportedNorRecordedAsSet)
@@ -218,15 +193,15 @@ TEST_F(GraphicsSettingsWindowTest, ARefusedModeIsNeitherReportedNorRecordedAsSet
 
 	// The list shows the mode the display really uses, and the variables keep it for the next start.
 	EXPECT_EQ(window->GetModeList()->GetSelection(), kMode1280);
-	EXPECT_EQ(Value("displayWidth"), "1280");
-	EXPECT_EQ(Value("displayHeight"), "720");
-	EXPECT_EQ(Value("displaySync"), "0");
+	EXPECT_EQ(VariableValue("displayWidth"), "1280");
+	EXPECT_EQ(VariableValue("displayHeight"), "720");
+	EXPECT_EQ(VariableValue("displaySync"), "0");
 
 	// A mode within the limit is then taken as usual.
 	ClickMode(kMode1024);
 	EXPECT_TRUE(window->Apply());
 	EXPECT_EQ(TheDisplayMgr->GetDisplayFlags(), kDisplaySync);
-	EXPECT_EQ(Value("displaySync"), "1");
+	EXPECT_EQ(VariableValue("displaySync"), "1");
 }
 
 TEST_F(GraphicsSettingsWindowTest, OkAppliesAndSavesCancelChangesNothingAndBothBringTheMenuBack)
@@ -253,7 +228,7 @@ TEST_F(GraphicsSettingsWindowTest, OkAppliesAndSavesCancelChangesNothingAndBothB
 		EXPECT_EQ(theGraphicsSettingsWindow, nullptr);
 		EXPECT_NE(theMainMenuWindow, nullptr);
 		EXPECT_EQ(TheDisplayMgr->GetDisplayWidth(), (confirm) ? 1024 : 1280);
-		EXPECT_EQ(Value("textureAnisotropy"), (confirm) ? "4" : "1");
+		EXPECT_EQ(VariableValue("textureAnisotropy"), (confirm) ? "4" : "1");
 		EXPECT_EQ(SavedVariables().find("displayWidth \"1024\"\n") != std::string::npos, confirm);
 		delete theMainMenuWindow;
 	}
