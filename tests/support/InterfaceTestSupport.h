@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/C4Engine.h"
+#include "interface/C4Display.h"
 #include "interface/C4InterfaceMgr.h"
 
 // What a player does to the interface in tests of windows: keys, clicks on elements, and the variables and
@@ -43,4 +44,23 @@ namespace InterfaceTest
 		text << file.rdbuf();
 		return (text.str());
 	}
+
+	// Counts the display-change events the display sends once Install put it on the running display.
+	class DisplayChangeCounter
+	{
+		public:
+
+			C4::int32 count = 0;
+
+			void Install() { C4::TheDisplayMgr->InstallDisplayEventHandler(&handler); }
+
+		private:
+
+			C4::DisplayEventHandler handler{&Count, this};
+
+			static void Count(C4::DisplayEventType eventType, C4::int32, void *cookie)
+			{
+				if (eventType == C4::kEventDisplayChange) static_cast<DisplayChangeCounter *>(cookie)->count++;
+			}
+	};
 }

@@ -3,6 +3,7 @@
 
 #include "interface/C4Display.h"
 #include "interface/C4Graphics.h"
+#include "support/InterfaceTestSupport.h"
 #include "support/TestSupport.h"
 
 using namespace C4;
@@ -13,18 +14,12 @@ namespace
 	{
 		protected:
 
-			int32 events = 0;
-			DisplayEventHandler handler{&CountEvent, this};
+			InterfaceTest::DisplayChangeCounter events;
 
 			void SetUp() override
 			{
 				EngineTest::SetUp();
-				TheDisplayMgr->InstallDisplayEventHandler(&handler);
-			}
-
-			static void CountEvent(DisplayEventType eventType, int32, void *cookie)
-			{
-				if (eventType == kEventDisplayChange) static_cast<DisplayTest *>(cookie)->events++;
+				events.Install();
 			}
 
 			static void SetVariable(const char *name, const char *value) { TheEngine->GetVariable(name)->SetValue(value); }
@@ -56,11 +51,11 @@ TEST_F(DisplayTest, TheDisplayTakesOnlyModesWithinItsLimitsAndLeavesEverythingAs
 		int32 height = TheDisplayMgr->GetDisplayHeight();
 		int32 samples = TheDisplayMgr->GetDisplaySamples();
 		uint32 flags = TheDisplayMgr->GetDisplayFlags();
-		int32 before = events;
+		int32 before = events.count;
 
 		EngineResult result = TheDisplayMgr->SetDisplayMode(DisplayMode{c.width, c.height}, c.samples, c.flags);
 		EXPECT_EQ(result, (c.taken) ? kEngineOkay : kDisplayModeRefused) << c.width << "x" << c.height << " " << c.samples;
-		EXPECT_EQ(events - before, (c.taken) ? 1 : 0);
+		EXPECT_EQ(events.count - before, (c.taken) ? 1 : 0);
 		if (c.taken)
 		{
 			EXPECT_EQ(TheDisplayMgr->GetDisplayWidth(), c.width);
@@ -92,7 +87,7 @@ TEST_F(DisplayTest, TheDisplayVariablesSetTheModeOnlyWhenTheDisplayTakesIt)
 	SetVariable("displayHeight", "900");
 	SetVariable("displaySamples", "2");
 	SetVariable("displaySync", "1");
-	EXPECT_EQ(events, 0) << "the display reads its variables only when told";
+	EXPECT_EQ(events.count, 0) << "the display reads its variables only when told";
 	EXPECT_EQ(TheDisplayMgr->ApplyDisplayVariables(), kEngineOkay);
 	EXPECT_EQ(TheDisplayMgr->GetDisplayWidth(), 1600);
 	EXPECT_EQ(TheDisplayMgr->GetDisplayFlags(), kDisplaySync);

@@ -30,18 +30,12 @@ namespace
 	{
 		protected:
 
-			int32 displayEvents = 0;
-			DisplayEventHandler displayHandler{&CountDisplayEvent, this};
+			DisplayChangeCounter displayEvents;
 
 			void SetUp() override
 			{
 				ArenaGameTest::SetUp();
-				TheDisplayMgr->InstallDisplayEventHandler(&displayHandler);
-			}
-
-			static void CountDisplayEvent(DisplayEventType eventType, int32, void *cookie)
-			{
-				if (eventType == kEventDisplayChange) static_cast<GraphicsSettingsWindowTest *>(cookie)->displayEvents++;
+				displayEvents.Install();
 			}
 
 			static void ClickMode(int32 index, bool doubleClick = false)
@@ -120,7 +114,7 @@ TEST_F(GraphicsSettingsWindowTest, ApplyWritesTheOptionsAndRestartsGraphicsOnlyF
 	EXPECT_EQ(TheGraphicsMgr->GetTextureDetailLevel(), 2);
 	EXPECT_EQ(TheGraphicsMgr->GetRenderOptionFlags() & (kRenderOptionTextureTrilinear | kRenderOptionParallaxMapping), 0U);
 	EXPECT_EQ(TheGraphicsMgr->GetRenderListCount(), 1) << "no restart";
-	EXPECT_EQ(displayEvents, 0);
+	EXPECT_EQ(displayEvents.count, 0);
 
 	// Glow, then motion blur: each restarts the graphics manager once and keeps the display mode.
 	for (uint32 flag : {kRenderOptionGlowEffects, kRenderOptionMotionBlur})
@@ -137,7 +131,7 @@ TEST_F(GraphicsSettingsWindowTest, ApplyWritesTheOptionsAndRestartsGraphicsOnlyF
 		EXPECT_EQ(TheGraphicsMgr->GetRenderListCount(), 1) << "a second Apply restarts nothing";
 	}
 
-	EXPECT_EQ(displayEvents, 0);
+	EXPECT_EQ(displayEvents.count, 0);
 	EXPECT_EQ(TheDisplayMgr->GetDisplayWidth(), 1280);
 }
 
@@ -150,11 +144,11 @@ TEST_F(GraphicsSettingsWindowTest, AnAcceptedModeIsSetRecordedAndSavedByTheApply
 	ClickMode(kMode1024);
 	ClickAt(window->GetFullScreenBox(), 2.0F, 2.0F);
 	ChooseMenuItem(window->GetSamplesMenu(), 2);
-	EXPECT_EQ(displayEvents, 0) << "nothing changes before Apply";
+	EXPECT_EQ(displayEvents.count, 0) << "nothing changes before Apply";
 
 	ClickAt(window->GetApplyButton(), 0.0F, 5.0F);
 	EXPECT_EQ(theGraphicsSettingsWindow, window) << "Apply leaves the window open";
-	EXPECT_EQ(displayEvents, 1);
+	EXPECT_EQ(displayEvents.count, 1);
 	EXPECT_EQ(TheDisplayMgr->GetDisplayWidth(), 1024);
 	EXPECT_EQ(TheDisplayMgr->GetDisplayHeight(), 768);
 	EXPECT_EQ(TheDisplayMgr->GetDisplaySamples(), 4);
@@ -171,9 +165,9 @@ TEST_F(GraphicsSettingsWindowTest, AnAcceptedModeIsSetRecordedAndSavedByTheApply
 
 	// The same mode again changes nothing; a double click on another applies it at once.
 	EXPECT_FALSE(window->Apply());
-	EXPECT_EQ(displayEvents, 1);
+	EXPECT_EQ(displayEvents.count, 1);
 	ClickMode(kMode1280, true);
-	EXPECT_EQ(displayEvents, 2);
+	EXPECT_EQ(displayEvents.count, 2);
 	EXPECT_EQ(TheDisplayMgr->GetDisplayWidth(), 1280);
 	EXPECT_EQ(VariableValue("displayWidth"), "1280");
 }
@@ -187,7 +181,7 @@ TEST_F(GraphicsSettingsWindowTest, ARefusedModeIsNeitherReportedNorRecordedAsSet
 	ClickMode(kMode1920);
 	ClickAt(window->GetSyncBox(), 2.0F, 2.0F);
 	EXPECT_FALSE(window->Apply());
-	EXPECT_EQ(displayEvents, 0);
+	EXPECT_EQ(displayEvents.count, 0);
 	EXPECT_EQ(TheDisplayMgr->GetDisplayWidth(), 1280);
 	EXPECT_EQ(TheDisplayMgr->GetDisplayFlags(), 0U);
 
