@@ -11,8 +11,7 @@
 #include "world/C4Registration.h"
 #include "support/ArenaGameTest.h"
 
-#include "weapons/CreateMissileMessage.h"
-#include "weapons/MissileController.h"
+#include "MissileTestSupport.h"
 
 using namespace C4;
 
@@ -86,26 +85,7 @@ TEST_F(MissileJoinTest, AJoiningPlayerGetsEveryProjectileInFlight)
 	for (const Row& row : rows)
 	{
 		int32 index = world->NewControllerIndex();
-		switch (row.subtype)
-		{
-			case kCreateBlast:
-			case kCreateReflectingBlast:
-				TheMessageMgr->SendMessageAll(CreateBlastMessage(row.subtype, index, row.start, row.velocity, row.shooterKey));
-				break;
-			case kCreateGrenade:
-				TheMessageMgr->SendMessageAll(CreateGrenadeMessage(index, row.start, row.velocity, row.shooterKey));
-				break;
-			case kCreateRocket:
-				TheMessageMgr->SendMessageAll(CreateRocketMessage(index, row.start, row.velocity, row.shooterKey));
-				break;
-			case kCreatePlasma:
-				TheMessageMgr->SendMessageAll(CreatePlasmaMessage(index, row.start, row.velocity, row.shooterKey));
-				break;
-			default:
-				TheMessageMgr->SendMessageAll(CreateFireballMessage(index, row.start, row.velocity));
-				break;
-		}
-
+		TheMessageMgr->SendMessageAll(*MissileTest::NewCreateMessage(row.subtype, index, row.start, row.velocity, row.shooterKey));
 		launched[index] = &row;
 	}
 
