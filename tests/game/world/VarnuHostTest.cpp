@@ -10,40 +10,11 @@
 #include <unistd.h>
 
 #include "support/TestSupport.h"
+#include "support/UserFolder.h"
 
 using TestSupport::HostRun;
 using TestSupport::RunHost;
-
-namespace
-{
-	// A configuration folder of its own for each test, removed afterwards.
-	class UserFolder
-	{
-		public:
-
-			explicit UserFolder(const char *variables)
-			{
-				path = std::filesystem::temp_directory_path() / ("varnu-host-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-				std::filesystem::create_directories(path / "Engine");
-				if (variables) std::ofstream(path / "Engine" / "variables.cfg") << variables;
-			}
-
-			~UserFolder()
-			{
-				std::error_code error;
-				std::filesystem::remove_all(path, error);
-			}
-
-			std::string GetPath() const { return (path.string()); }
-
-		private:
-
-			std::filesystem::path path;
-			static int counter;
-	};
-
-	int UserFolder::counter = 0;
-}
+using TestSupport::UserFolder;
 
 TEST(VarnuHostTest, ArenaRunsTheBenchmarkFromTheScriptAndExitsCleanly)
 {
@@ -67,6 +38,21 @@ TEST(VarnuHostTest, ArenaRunsTheBenchmarkFromTheScriptAndExitsCleanly)
 	EXPECT_GE(mean, 0.0F);
 	EXPECT_LE(median, slowest);
 	EXPECT_LE(mean, slowest);
+}
+
+TEST(VarnuHostTest, AScriptHoldsItsLaterFramesUntilTheInterfaceShowsTheAwaitedText)
+{
+	// New Game starts the arena, and the soldier's spawn protection ends four seconds later: the quit waits for it.
+	UserFolder user;
+	HostRun run = RunHost({"--module", "Varnu", "--frames", "400", "--user", user.GetPath(), "--script-text", "1 click 565 190;1 await shield off;2 console quit", "--summary"});
+	ASSERT_EQ(run.exitCode, 0) << run.output;
+
+	std::vector<std::string> lines = run.LinesStartingWith("script: frame ");
+	ASSERT_EQ(lines.size(), 1U) << run.output;
+	int frame = 0;
+	ASSERT_EQ(std::sscanf(lines[0].c_str(), "script: frame %d shows \"shield off\"", &frame), 1) << lines[0];
+	EXPECT_GT(frame, 4000 / 16);
+	EXPECT_TRUE(run.Contains(("summary frames " + std::to_string(frame) + " ").c_str())) << run.output;
 }
 
 TEST(VarnuHostTest, ConfigurationComesBeforeTheModuleAndTheCommandLineWins)
