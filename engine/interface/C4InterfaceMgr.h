@@ -69,6 +69,11 @@ namespace C4
 			// The element a press is tracked on until the release; null when none.
 			Element *GetTrackElement() const { return (trackElement); }
 
+			// An open pop-up (a menu's list) takes the next press wherever it falls: inside its pick box it gets the
+			// press, elsewhere it is told with part kElementPartNone (it then closes) and the press goes on as usual.
+			Element *GetPopupElement() const { return (popupElement); }
+			void SetPopupElement(Element *element) { popupElement = element; }
+
 			CaptureProc *GetCaptureProc() const { return (captureProc); }
 			void SetKeyboardCaptureProc(CaptureProc *proc, void *cookie = nullptr) { captureProc = proc; captureCookie = cookie; }
 
@@ -117,6 +122,7 @@ namespace C4
 
 			Link<Element> trackElement;
 			Link<Element> hoverElement;
+			Link<Element> popupElement;
 			PartCode trackPart = kElementPartNone;
 			Point3D mousePosition;
 
