@@ -156,8 +156,8 @@ namespace C4
 		kRenderOptionParallaxMapping = 1 << 3,
 		kRenderOptionHorizonMapping = 1 << 4,
 		kRenderOptionMicrofacetShading = 1 << 5,
-		kRenderOptionGlowEffects = 1 << 8,         // post-processing: takes effect when the manager restarts
-		kRenderOptionMotionBlur = 1 << 9           // post-processing: takes effect when the manager restarts
+		kRenderOptionGlowEffects = 1 << 8,         // post-processing, whose buffers are made when the manager
+		kRenderOptionMotionBlur = 1 << 9           // starts: a change is drawn only after a restart
 	};
 
 	// The headless renderer: it draws nothing, but records what it was asked to draw. Its settings come from the
