@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/C4Text.h"
+#include "interface/C4Input.h"
 
 namespace C4
 {
@@ -354,9 +355,37 @@ namespace C4
 		return (WriteUserFile(GetUserFilePath(name, ".cfg"), out.str()));
 	}
 
+	EngineResult Engine::ReadConfig(const char *name)
+	{
+		std::string path = GetUserFilePath(name, ".cfg");
+		if (path.empty()) return (kEngineBadName);
+
+		std::error_code error;
+		uintmax_t size = std::filesystem::file_size(path, error);
+		if (error) return (kEngineFileError);
+		if (size > kMaxConfigSize)
+		{
+			Reportf(kReportError, "%s.cfg refused: larger than %u bytes", name, kMaxConfigSize);
+			return (kEngineFileTooLarge);
+		}
+
+		std::ifstream file(path, std::ios::binary);
+		if (!file) return (kEngineFileError);
+
+		std::string text(static_cast<std::size_t>(size), '\0');
+		file.read(text.data(), static_cast<std::streamsize>(size));
+		text.resize(static_cast<std::size_t>(file.gcount()));
+
+		// A zero byte would end the text early; what follows it is no configuration either.
+		text.resize(std::strlen(text.c_str()));
+		if (TheInputMgr) TheInputMgr->ReadBindings(text.c_str(), name);
+		return (kEngineOkay);
+	}
+
 	EngineResult Engine::WriteConfig(const char *name) const
 	{
-		// The headless engine has no key bindings of its own; the file records the format so it can grow.
-		return (WriteUserFile(GetUserFilePath(name, ".cfg"), "# engine configuration\n"));
+		std::string text("# engine configuration\n");
+		if (TheInputMgr) TheInputMgr->WriteBindings(&text);
+		return (WriteUserFile(GetUserFilePath(name, ".cfg"), text));
 	}
 }
