@@ -112,7 +112,98 @@ TEST_F(ControlSettingsWindowTest, TheWindowTreeIsTheSameEveryTime)
 
 	std::string tree;
 	InterfaceMgr::DumpElement(theControlSettingsWindow, 0, &tree);
-	EXPECT_EQ(tree, "");
+	EXPECT_EQ(tree,
+			"window ControlSettingsWindow at 350,172 size 580x375 active \"Control Settings\"\n"
+			"  button PushButtonElement at 542,347 default \"OK\"\n"
+			"  button PushButtonElement at 472,347 \"Cancel\"\n"
+			"  border BorderElement at 12,12 size 380x351\n"
+			"  element Element at 12,12\n"
+			"    text TextElement at 128,8 \"Forward\"\n"
+			"    text ControlBindingElement at 188,8 focus \"Up\"\n"
+			"    text ControlBindingElement at 300,8 \"W\"\n"
+			"    text TextElement at 128,31 \"Backward\"\n"
+			"    text ControlBindingElement at 188,31 \"S\"\n"
+			"    text ControlBindingElement at 300,31\n"
+			"    text TextElement at 128,54 \"Strafe left\"\n"
+			"    text ControlBindingElement at 188,54\n"
+			"    text ControlBindingElement at 300,54\n"
+			"    text TextElement at 128,77 \"Strafe right\"\n"
+			"    text ControlBindingElement at 188,77\n"
+			"    text ControlBindingElement at 300,77\n"
+			"    text TextElement at 128,100 \"Jump\"\n"
+			"    text ControlBindingElement at 188,100\n"
+			"    text ControlBindingElement at 300,100\n"
+			"    text TextElement at 128,123 \"Crouch\"\n"
+			"    text ControlBindingElement at 188,123\n"
+			"    text ControlBindingElement at 300,123\n"
+			"    text TextElement at 128,146 \"Fire\"\n"
+			"    text ControlBindingElement at 188,146 \"Mouse 1\"\n"
+			"    text ControlBindingElement at 300,146\n"
+			"    text TextElement at 128,169 \"Alternate fire\"\n"
+			"    text ControlBindingElement at 188,169\n"
+			"    text ControlBindingElement at 300,169\n"
+			"    text TextElement at 128,192 \"Blaster\"\n"
+			"    text ControlBindingElement at 188,192\n"
+			"    text ControlBindingElement at 300,192\n"
+			"    text TextElement at 128,215 \"Grenade launcher\"\n"
+			"    text ControlBindingElement at 188,215\n"
+			"    text ControlBindingElement at 300,215\n"
+			"    text TextElement at 128,238 \"Rocket launcher\"\n"
+			"    text ControlBindingElement at 188,238\n"
+			"    text ControlBindingElement at 300,238\n"
+			"    text TextElement at 128,261 \"Plasma gun\"\n"
+			"    text ControlBindingElement at 188,261\n"
+			"    text ControlBindingElement at 300,261\n"
+			"    text TextElement at 128,284 \"Proton cannon\"\n"
+			"    text ControlBindingElement at 188,284\n"
+			"    text ControlBindingElement at 300,284\n"
+			"    text TextElement at 128,307 \"Next weapon\"\n"
+			"    text ControlBindingElement at 188,307 \"Wheel Up\"\n"
+			"    text ControlBindingElement at 300,307\n"
+			"    text TextElement at 128,330 \"Previous weapon\"\n"
+			"    text ControlBindingElement at 188,330\n"
+			"    text ControlBindingElement at 300,330\n"
+			"    text TextElement at 128,353 hidden \"Flashlight\"\n"
+			"    text ControlBindingElement at 188,353 hidden\n"
+			"    text ControlBindingElement at 300,353 hidden\n"
+			"    text TextElement at 128,376 hidden \"Change camera\"\n"
+			"    text ControlBindingElement at 188,376 hidden\n"
+			"    text ControlBindingElement at 300,376 hidden\n"
+			"    text TextElement at 128,399 hidden \"Scoreboard\"\n"
+			"    text ControlBindingElement at 188,399 hidden\n"
+			"    text ControlBindingElement at 300,399 hidden\n"
+			"    text TextElement at 128,422 hidden \"Quick load\"\n"
+			"    text ControlBindingElement at 188,422 hidden\n"
+			"    text ControlBindingElement at 300,422 hidden\n"
+			"    text TextElement at 128,445 hidden \"Quick save\"\n"
+			"    text ControlBindingElement at 188,445 hidden\n"
+			"    text ControlBindingElement at 300,445 hidden\n"
+			"    text TextElement at 128,468 hidden \"Chat\"\n"
+			"    text ControlBindingElement at 188,468 hidden\n"
+			"    text ControlBindingElement at 300,468 hidden\n"
+			"  scrollbar ScrollBarElement at 377,12 size 16x351 value 0\n"
+			"  text TextElement at 414,27 \"Mouse sensitivity\"\n"
+			"  slider SliderElement at 414,49 size 118x13 value 19\n"
+			"  text TextElement at 540,45 \"20\"\n"
+			"  checkbox CheckBoxElement at 432,73 \"Invert mouse\" value 0\n"
+			"  checkbox CheckBoxElement at 432,91 \"Smooth mouse\" value 0\n");
+
+	// The focused box draws its outer frame too; the others only the face and the thin frame. The box goes to
+	// the render list before the text.
+	const ControlBindingElement *focused = Box(0, 1);
+	EXPECT_EQ(focused->GetBox()->GetRenderType(), kRenderIndexedTriangles);
+	EXPECT_EQ(focused->GetBox()->GetVertexCount(), 20);
+	EXPECT_EQ(focused->GetBox()->GetPrimitiveCount(), 18);
+	EXPECT_EQ(Box(0, 2)->GetBox()->GetPrimitiveCount(), 10);
+	EXPECT_EQ(focused->GetTextAlignment(), kTextAlignCenter);
+	TheInterfaceMgr->RenderInterface();
+	EXPECT_EQ(focused->GetBox()->Next(), focused->GetRenderable());
+	const Point3D *corner = static_cast<const Point3D *>(focused->GetBox()->GetVertexArray(Renderable::kArrayPosition));
+	EXPECT_EQ(corner[8], Point3D(-51.0F, -3.0F, 0.0F));
+	EXPECT_EQ(corner[18], Point3D(54.0F, 18.0F, 0.0F));
+	EXPECT_EQ(focused->GetBoxColor(0), ColorRGBA(1.0F, 1.0F, 1.0F, 1.0F));
+	EXPECT_EQ(focused->GetBoxColor(4), ColorRGBA(0.25F, 0.25F, 0.25F, 1.0F));
+	EXPECT_EQ(focused->GetBoxColor(12), TheInterfaceMgr->GetInterfaceColor(kInterfaceColorText));
 }
 
 TEST_F(ControlSettingsWindowTest, OkRebindsOnlyTheListedActionsSoEscapeAndHiddenActionsKeepTheirControls)
@@ -183,6 +274,13 @@ TEST_F(ControlSettingsWindowTest, ACapturedControlGoesToTheBoxThatBeganTheCaptur
 	EXPECT_EQ(TheInputMgr->GetInputMode(), kInputModeCapture);
 	EXPECT_FALSE(TheInterfaceMgr->CursorVisible());
 
+	// The waiting box's outer frame blinks black and back.
+	const ColorRGBA frame = TheInterfaceMgr->GetInterfaceColor(kInterfaceColorText);
+	RunFrames(1);
+	EXPECT_EQ(Box(0, 1)->GetBoxColor(19), ColorRGBA(0.0F, 0.0F, 0.0F, 1.0F));
+	RunFrames(TheInterfaceMgr->GetBlinkInterval() / 16 + 1);
+	EXPECT_EQ(Box(0, 1)->GetBoxColor(19), frame);
+
 	// The focus moves elsewhere while the box waits; the key still lands in the box that asked for it.
 	window->SetFocusElement(Box(3, 2));
 	PressKey('k');
@@ -229,20 +327,24 @@ TEST_F(ControlSettingsWindowTest, ABoxTakesClicksOnlyWhereItIsDrawn)
 	ControlSettingsWindow::Open();
 	ControlSettingsWindow *window = theControlSettingsWindow;
 
-	// Left of the second column's box and right of the first, in the gap between them, nothing is hit.
-	struct Case { float x, y; bool hit; };
-	const Case cases[] = {{0.0F, 5.0F, true}, {-51.0F, -3.0F, true}, {51.0F, 15.0F, true}, {52.0F, 5.0F, false}, {60.0F, 5.0F, false}, {99.0F, 5.0F, false}, {0.0F, 15.5F, false}, {-52.0F, 5.0F, false}};
+	// Points from the first box's position: between the two boxes nothing is hit, and where the second box is
+	// drawn the second box takes the click. Each row: x, y, the box hit (0 for none).
+	struct Case { float x, y; int32 hit; };
+	const Case cases[] = {{0.0F, 5.0F, 1}, {-51.0F, -3.0F, 1}, {51.0F, 15.0F, 1}, {52.0F, 5.0F, 0}, {60.0F, 5.0F, 0}, {0.0F, 15.5F, 0}, {-52.0F, 5.0F, 0}, {62.0F, 5.0F, 2}, {99.0F, 5.0F, 2}};
 	for (const Case& c : cases)
 	{
 		window->SetFocusElement(window->GetSensitivitySlider());
 		ClickAt(Box(4, 1), c.x, c.y);
-		EXPECT_EQ(Box(4, 1)->Capturing(), c.hit) << c.x << ", " << c.y;
-		EXPECT_EQ(window->GetFocusElement() == Box(4, 1), c.hit) << c.x << ", " << c.y;
-		EXPECT_FALSE(Box(4, 2)->Capturing()) << c.x << ", " << c.y;
+		for (int32 column : {1, 2})
+		{
+			EXPECT_EQ(Box(4, column)->Capturing(), c.hit == column) << c.x << ", " << c.y;
+			EXPECT_EQ(window->GetFocusElement() == Box(4, column), c.hit == column) << c.x << ", " << c.y;
+		}
 
 		// Escape belongs to a locked action: the capture ends and the box keeps what it had.
-		if (c.hit) PressKey(kKeyCodeEscape);
+		if (c.hit != 0) PressKey(kKeyCodeEscape);
 		EXPECT_EQ(Shown(4, 1), "");
+		EXPECT_EQ(Shown(4, 2), "");
 		ExpectNormalInput();
 	}
 
