@@ -283,7 +283,7 @@ namespace C4
 		return (userFolder + "/" + name + extension);
 	}
 
-	EngineResult Engine::ReadVariables(const char *name)
+	EngineResult Engine::ReadConfigFile(const char *name, std::string *text)
 	{
 		std::string path = GetUserFilePath(name, ".cfg");
 		if (path.empty()) return (kEngineBadName);
@@ -300,6 +300,19 @@ namespace C4
 		std::ifstream file(path, std::ios::binary);
 		if (!file) return (kEngineFileError);
 
+		text->assign(static_cast<std::size_t>(size), '\0');
+		file.read(text->data(), static_cast<std::streamsize>(size));
+		text->resize(static_cast<std::size_t>(file.gcount()));
+		return (kEngineOkay);
+	}
+
+	EngineResult Engine::ReadVariables(const char *name)
+	{
+		std::string contents;
+		EngineResult result = ReadConfigFile(name, &contents);
+		if (result != kEngineOkay) return (result);
+
+		std::istringstream file(contents);
 		std::string line;
 		int32 lineNumber = 0;
 		bool full = false;
@@ -357,24 +370,9 @@ namespace C4
 
 	EngineResult Engine::ReadConfig(const char *name)
 	{
-		std::string path = GetUserFilePath(name, ".cfg");
-		if (path.empty()) return (kEngineBadName);
-
-		std::error_code error;
-		uintmax_t size = std::filesystem::file_size(path, error);
-		if (error) return (kEngineFileError);
-		if (size > kMaxConfigSize)
-		{
-			Reportf(kReportError, "%s.cfg refused: larger than %u bytes", name, kMaxConfigSize);
-			return (kEngineFileTooLarge);
-		}
-
-		std::ifstream file(path, std::ios::binary);
-		if (!file) return (kEngineFileError);
-
-		std::string text(static_cast<std::size_t>(size), '\0');
-		file.read(text.data(), static_cast<std::streamsize>(size));
-		text.resize(static_cast<std::size_t>(file.gcount()));
+		std::string text;
+		EngineResult result = ReadConfigFile(name, &text);
+		if (result != kEngineOkay) return (result);
 
 		// A zero byte would end the text early; what follows it is no configuration either.
 		text.resize(std::strlen(text.c_str()));

@@ -183,6 +183,9 @@ namespace C4
 			std::unordered_map<std::string, Variable *> variableIndex;     // the same variables by name
 
 			Variable *AddVariable(Variable *variable);
+
+			// The whole of a user configuration file, within kMaxConfigSize (a larger one is reported).
+			EngineResult ReadConfigFile(const char *name, std::string *text);
 			List<Command> commandList;
 			List<ReportObserver> reportObserverList;
 			std::string userFolder;

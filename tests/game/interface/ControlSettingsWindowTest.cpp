@@ -10,6 +10,7 @@
 #include "interface/C4Input.h"
 #include "interface/C4InterfaceMgr.h"
 #include "support/ArenaGameTest.h"
+#include "support/InterfaceTestSupport.h"
 
 #include "interface/ControlSettingsWindow.h"
 #include "interface/MainMenuWindow.h"
@@ -33,22 +34,8 @@ namespace
 	{
 		protected:
 
-			static void PressKey(uint32 key)
-			{
-				TheInterfaceMgr->HandleKeyboardEvent(kEventKeyDown, key, 0);
-				TheInterfaceMgr->HandleKeyboardEvent(kEventKeyUp, key, 0);
-			}
-
-			// Clicks an element at a point in its own coordinates.
-			static void ClickAt(const Element *element, float x, float y)
-			{
-				Point3D p = element->GetGlobalPosition();
-				p.x += x;
-				p.y += y;
-				TheInterfaceMgr->MoveMouse(p);
-				TheInterfaceMgr->PressMouse(p);
-				TheInterfaceMgr->ReleaseMouse(p);
-			}
+			static void PressKey(uint32 key) { InterfaceTest::PressKey(key); }
+			static void ClickAt(const Element *element, float x, float y) { InterfaceTest::ClickAt(element, x, y); }
 
 			static ControlBindingElement *Box(int32 row, int32 column)
 			{

@@ -10,6 +10,7 @@
 #include "effects/C4SoundGroup.h"
 #include "interface/C4InterfaceMgr.h"
 #include "support/ArenaGameTest.h"
+#include "support/InterfaceTestSupport.h"
 
 #include "interface/MainMenuWindow.h"
 #include "interface/MenuTextElement.h"
@@ -24,22 +25,8 @@ namespace
 	{
 		protected:
 
-			static void PressKey(uint32 key)
-			{
-				TheInterfaceMgr->HandleKeyboardEvent(kEventKeyDown, key, 0);
-				TheInterfaceMgr->HandleKeyboardEvent(kEventKeyUp, key, 0);
-			}
-
-			// Clicks an element at a point in its own coordinates.
-			static void ClickAt(const Element *element, float x, float y)
-			{
-				Point3D p = element->GetGlobalPosition();
-				p.x += x;
-				p.y += y;
-				TheInterfaceMgr->MoveMouse(p);
-				TheInterfaceMgr->PressMouse(p);
-				TheInterfaceMgr->ReleaseMouse(p);
-			}
+			static void PressKey(uint32 key) { InterfaceTest::PressKey(key); }
+			static void ClickAt(const Element *element, float x, float y) { InterfaceTest::ClickAt(element, x, y); }
 
 			static std::string Value(const char *name) { return (TheEngine->GetVariable(name)->GetValue()); }
 
