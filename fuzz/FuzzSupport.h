@@ -3,6 +3,7 @@
 // What the file fuzzers share: a private temp folder for everything they write, whole-file reads and writes, a
 // check that stops the run with a message, and a quiet engine with the game running in it.
 
+#include <cstdlib>
 #include <unistd.h>
 
 #include <cstdio>
@@ -124,7 +125,7 @@ namespace FuzzSupport
 				settings.randomSeed = 1;
 				std::string dataFolder = GetDataFolder(own);
 				settings.dataFolder = dataFolder.c_str();
-				settings.quiet = true;
+				settings.quiet = (getenv("VARNU_FUZZ_VERBOSE") == nullptr);
 
 				session = std::make_unique<C4::EngineSession>(settings);
 				C4::TheNetworkMgr->SetTransport(&transport);

@@ -211,6 +211,19 @@ namespace C4
 		return (Transform4D(inv, Point3D(-(inv * Vector3D(t)))));
 	}
 
+	bool ValidRigidTransform(const Transform4D& transform)
+	{
+		constexpr float kTolerance = 1.0e-3F;
+		for (int c = 0; c < 3; c++)
+		{
+			const Vector3D& column = transform.m[c];
+			if ((!InWorldRange(column)) || (std::fabs(SquaredMag(column) - 1.0F) > kTolerance)) return (false);
+			if (std::fabs(column * transform.m[(c + 1) % 3]) > kTolerance) return (false);
+		}
+
+		return (InWorldRange(Vector3D(transform.t)));
+	}
+
 	Quaternion& Quaternion::SetRotationAboutAxis(float angle, const Vector3D& axis)
 	{
 		if (!(SquaredMag(axis) > K::min_float))

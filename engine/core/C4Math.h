@@ -91,6 +91,14 @@ namespace C4
 	inline float Magnitude(const Vector3D& v) { return (std::sqrt(v * v)); }
 	inline float InverseMag(const Vector3D& v) { float m = Magnitude(v); return ((m > K::min_float) ? 1.0F / m : 0.0F); }
 	inline Vector3D Normalize(const Vector3D& v) { Vector3D r = v; return (r.Normalize()); }
+
+	// Normalizes, but keeps a vector that is already unit within rounding as it is, so a normal read back from a
+	// save is the very one that was written and a restored world saves the same bytes again.
+	inline Vector3D NormalizeStable(const Vector3D& v)
+	{
+		float m = Magnitude(v);
+		return ((std::fabs(m - 1.0F) < 1.0e-4F) ? v : v / m);
+	}
 	inline Vector3D ProjectOnto(const Vector3D& v, const Vector3D& n) { return (n * (v * n)); }
 
 	// A position; the difference of two points is a vector, a point plus a vector is a point.
@@ -129,6 +137,13 @@ namespace C4
 	template <typename... ValueTypes> requires (sizeof...(ValueTypes) > 1) constexpr bool InWorldRange(const ValueTypes&... values)
 	{
 		return ((InWorldRange(values) && ...));
+	}
+
+	// The nearest point within the world range, for a position made by adding two values that each lie in it.
+	constexpr Point3D ClampToWorldRange(const Point3D& p)
+	{
+		auto clamp = [](float v) { return ((v < -kMaxWorldValue) ? -kMaxWorldValue : ((v > kMaxWorldValue) ? kMaxWorldValue : v)); };
+		return (Point3D(clamp(p.x), clamp(p.y), clamp(p.z)));
 	}
 
 	// A 3×3 matrix stored by columns: column k is the image of axis k.
@@ -225,6 +240,11 @@ namespace C4
 	};
 
 	inline Transform4D Inverse(const Transform4D& t) { return (t.Inverse()); }
+
+	// Whether a transform from outside turns without scaling or skewing (within a small tolerance) and lies in the
+	// world range: a squashed matrix would bend collision normals and a singular one has no inverse.
+	bool ValidRigidTransform(const Transform4D& transform);
+
 	inline Matrix3D Inverse(const Matrix3D& m) { return (m.Inverse()); }
 
 	class Quaternion
@@ -257,6 +277,12 @@ namespace C4
 			bool SetHexString(const char *text);
 			constexpr bool operator ==(const ColorRGB&) const = default;
 	};
+
+	// A light or material colour from outside: each channel in the world range and not negative.
+	constexpr bool ValidColor(const ColorRGB& color)
+	{
+		return ((InWorldRange(color.red, color.green, color.blue)) && (color.red >= 0.0F) && (color.green >= 0.0F) && (color.blue >= 0.0F));
+	}
 
 	class ColorRGBA
 	{

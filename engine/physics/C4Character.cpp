@@ -44,7 +44,7 @@ namespace C4
 
 			float m = Magnitude(v);
 			if (!(m > K::min_float)) return (false);
-			*normal = v / m;
+			*normal = NormalizeStable(v);
 			return (true);
 		}
 	}

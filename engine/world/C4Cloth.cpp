@@ -7,14 +7,6 @@
 
 namespace C4
 {
-	namespace
-	{
-		bool FiniteVector(const Vector3D& v)
-		{
-			return ((std::isfinite(v.x)) && (std::isfinite(v.y)) && (std::isfinite(v.z)));
-		}
-	}
-
 	ClothController::ClothController() : Controller(kControllerCloth)
 	{
 	}
@@ -23,14 +15,15 @@ namespace C4
 
 	bool ClothController::SetWindVector(const Vector3D& wind)
 	{
-		if (!FiniteVector(wind)) return (false);
+		// The billow follows the wind scaled up, so the scaled wind must stay in the world's range too.
+		if ((!InWorldRange(wind)) || (!InWorldRange(wind * kBillowPerWind))) return (false);
 		windVector = wind;
 		return (true);
 	}
 
 	bool ClothController::SetBillow(const Vector3D& billow)
 	{
-		if (!FiniteVector(billow)) return (false);
+		if (!InWorldRange(billow)) return (false);
 		clothBillow = billow;
 		return (true);
 	}

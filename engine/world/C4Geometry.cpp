@@ -13,7 +13,7 @@ namespace C4
 	{
 	}
 
-	Geometry::Geometry(const Vector3D& normal) : Node(kNodeGeometry), geometryType(kGeometryPlane), planeNormal(Normalize(normal))
+	Geometry::Geometry(const Vector3D& normal) : Node(kNodeGeometry), geometryType(kGeometryPlane), planeNormal(NormalizeStable(normal))
 	{
 	}
 

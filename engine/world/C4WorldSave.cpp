@@ -8,6 +8,7 @@
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "world/C4Cloth.h"
@@ -110,26 +111,6 @@ namespace C4
 			return (InWorldRange(v));
 		}
 
-		// A node turns but never scales or skews, as world files build it; a squashed matrix would bend collision
-		// normals and a singular one has no inverse.
-		bool ValidTransform(const Transform4D& transform)
-		{
-			constexpr float kTolerance = 1.0e-3F;
-			for (int c = 0; c < 3; c++)
-			{
-				const Vector3D& column = transform.m[c];
-				if ((!ValidVector(column)) || (std::fabs(SquaredMag(column) - 1.0F) > kTolerance)) return (false);
-				if (std::fabs(column * transform.m[(c + 1) % 3]) > kTolerance) return (false);
-			}
-
-			return (ValidVector(transform.t));
-		}
-
-		bool ValidLightColor(const ColorRGB& color)
-		{
-			return ((ValidCoordinate(color.red)) && (ValidCoordinate(color.green)) && (ValidCoordinate(color.blue)) && (color.red >= 0.0F) && (color.green >= 0.0F) && (color.blue >= 0.0F));
-		}
-
 		bool ValidBox(const Vector3D& boxMin, const Vector3D& boxMax)
 		{
 			return ((ValidVector(boxMin)) && (ValidVector(boxMax)) && (boxMin.x < boxMax.x) && (boxMin.y < boxMax.y) && (boxMin.z < boxMax.z));
@@ -153,10 +134,15 @@ namespace C4
 				int32 nodeCount = 0;
 				int32 omittedCount = 0;
 
-				// Every node that something connects to, numbered from 1, so the connection survives as a number.
+				// The nodes the save keeps, decided before writing so that only they are numbered.
+				std::unordered_set<const Node *> keptNodes;
+				std::vector<const Node *> keptOrder;
+
+				// Every kept node that something connects to, numbered from 1, so the connection survives as a number.
 				std::unordered_map<const Node *, uint32> targetNumber;
 
-				void NumberTargets(const Node *root);
+				void KeepNodes(const Node *node, int32 depth);
+				void NumberTargets();
 
 				// The record kind and type of a node this engine can build again; false for one it cannot.
 				static bool GetRecordKind(const Node *node, Type *kind, Type *type);
@@ -248,22 +234,49 @@ namespace C4
 			return (true);
 		}
 
-		void SaveWriter::NumberTargets(const Node *root)
+		// Walks the nodes in the order they are written and keeps those this engine can build again.
+		void SaveWriter::KeepNodes(const Node *node, int32 depth)
 		{
-			for (const Node *node = root; node; node = node->GetNextNode(root))
+			keptNodes.insert(node);
+			keptOrder.push_back(node);
+
+			Type kind, type;
+			const Entity *entity = ((GetRecordKind(node, &kind, &type)) && (kind == kRecordEntity)) ? static_cast<const Entity *>(node) : nullptr;
+			for (const Node *subnode = node->GetFirstSubnode(); subnode; subnode = subnode->GetNextSubnode())
+			{
+				// An entity builds its model's nodes itself.
+				if ((entity) && (entity->GetModelNodeIndex(subnode) >= 0)) continue;
+				if (subnode->GetNodeFlags() & kNodeNonpersistent) continue;
+
+				Type subkind, subtype;
+				if ((!GetRecordKind(subnode, &subkind, &subtype)) || (depth + 1 > kMaxSaveDepth) || (keptOrder.size() >= static_cast<std::size_t>(kMaxSaveNodeCount)))
+				{
+					omittedCount++;
+					continue;
+				}
+
+				KeepNodes(subnode, depth + 1);
+			}
+		}
+
+		// A connection to a node the save leaves out gets no number, so it is not written.
+		void SaveWriter::NumberTargets()
+		{
+			for (const Node *node : keptOrder)
 			{
 				int32 count = node->GetConnectorCount();
 				for (int32 k = 0; k < count; k++)
 				{
 					const Node *target = node->GetConnectorNode(k);
-					if (target) targetNumber.emplace(target, static_cast<uint32>(targetNumber.size() + 1));
+					if ((target) && (keptNodes.count(target) != 0)) targetNumber.emplace(target, static_cast<uint32>(targetNumber.size() + 1));
 				}
 			}
 		}
 
 		void SaveWriter::WriteWorld(const World *world)
 		{
-			NumberTargets(world->GetRootNode());
+			KeepNodes(world->GetRootNode(), 0);
+			NumberTargets();
 
 			data << kSaveSignature << kSaveVersion;
 
@@ -296,7 +309,6 @@ namespace C4
 			auto number = targetNumber.find(node);
 			if (number != targetNumber.end()) data << kNodeIdChunk << number->second;
 
-			// A connection to a node the save leaves out is not kept: the reader finds no node of that number.
 			int32 connectorCount = node->GetConnectorCount();
 			for (int32 k = 0; k < connectorCount; k++)
 			{
@@ -395,19 +407,9 @@ namespace C4
 				data.EndChunk(chunk);
 			}
 
-			const Entity *entity = (kind == kRecordEntity) ? static_cast<const Entity *>(node) : nullptr;
 			for (const Node *subnode = node->GetFirstSubnode(); subnode; subnode = subnode->GetNextSubnode())
 			{
-				// An entity builds its model's nodes itself.
-				if ((entity) && (entity->GetModelNodeIndex(subnode) >= 0)) continue;
-				if (subnode->GetNodeFlags() & kNodeNonpersistent) continue;
-
-				Type subkind, subtype;
-				if ((!GetRecordKind(subnode, &subkind, &subtype)) || (depth + 1 > kMaxSaveDepth) || (nodeCount >= kMaxSaveNodeCount))
-				{
-					omittedCount++;
-					continue;
-				}
+				if (keptNodes.count(subnode) == 0) continue;
 
 				chunk = data.BeginChunk(kSubnodeChunk.type);
 				WriteNode(subnode, depth + 1);
@@ -556,7 +558,7 @@ namespace C4
 
 						chunk >> record->locatorType >> record->remoteTransform;
 						record->hasPortal = true;
-						return ((ValidTransform(record->remoteTransform)) || (Fail("a portal's remote transform is not a rotation and a position in range")));
+						return ((ValidRigidTransform(record->remoteTransform)) || (Fail("a portal's remote transform is not a rotation and a position in range")));
 
 					case kEmitterSizeChunk.type:
 
@@ -581,7 +583,7 @@ namespace C4
 
 						chunk >> record->lightColor.red >> record->lightColor.green >> record->lightColor.blue >> record->lightRange >> record->lightFlags >> record->softShadowRadius;
 						record->hasLight = true;
-						return (((ValidLightColor(record->lightColor)) && (ValidCoordinate(record->lightRange)) && (record->lightRange > 0.0F) && (ValidCoordinate(record->softShadowRadius)) && (record->softShadowRadius >= 0.0F)) || (Fail("a light's colour, range or shadow radius is out of range")));
+						return (((ValidColor(record->lightColor)) && (ValidCoordinate(record->lightRange)) && (record->lightRange > 0.0F) && (ValidCoordinate(record->softShadowRadius)) && (record->softShadowRadius >= 0.0F)) || (Fail("a light's colour, range or shadow radius is out of range")));
 
 					case kNameChunk.type:
 
@@ -595,7 +597,7 @@ namespace C4
 					case kTransformChunk.type:
 
 						chunk >> record->transform;
-						return ((ValidTransform(record->transform)) || (Fail("a node transform is not a rotation and a position in range")));
+						return ((ValidRigidTransform(record->transform)) || (Fail("a node transform is not a rotation and a position in range")));
 
 					case kNodeIdChunk.type:
 

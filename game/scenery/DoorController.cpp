@@ -69,7 +69,7 @@ bool DoorStateMessage::Decompress(Decompressor& data)
 	uint8 state;
 	data >> state >> legPosition;
 	doorState = (state == 0xFF) ? int32(kDoorClosedUnblocked) : int32(state);
-	return ((!data.Failed()) && (ValidState(doorState)) && (Scenery::Finite(legPosition)) && (legPosition >= 0.0F) && (legPosition <= 1.0F));
+	return ((!data.Failed()) && (ValidState(doorState)) && (InWorldRange(legPosition)) && (legPosition >= 0.0F) && (legPosition <= 1.0F));
 }
 
 DoorController::DoorController() : Controller(kControllerDoor)
@@ -403,7 +403,9 @@ void DoorController::PlaceDoorAt(const Point3D& worldPosition)
 	if (!target) return;
 
 	const Node *parent = target->GetSuperNode();
-	target->SetNodePosition((parent) ? parent->GetInverseWorldTransform() * worldPosition : worldPosition);
+	// A marker and the offset each lie in the world; their sum may not.
+	Point3D position = ClampToWorldRange(worldPosition);
+	target->SetNodePosition((parent) ? parent->GetInverseWorldTransform() * position : position);
 	target->Invalidate();
 }
 
@@ -444,7 +446,7 @@ bool DoorController::Unpack(Unpacker& data, uint32 unpackFlags)
 
 				// A restored door must be one this door can be in.
 				if ((!ValidState(state)) || ((initial != kDoorOpen) && (initial != kDoorClosed)) || (time < 0)) return (false);
-				if ((!Scenery::Finite(open, close, offset.x, offset.y, offset.z, position)) || (!(open > 0.0F)) || (!(close > 0.0F)) || (position < 0.0F) || (position > 1.0F)) return (false);
+				if ((!InWorldRange(open, close, position)) || (!InWorldRange(offset)) || (!(open > 0.0F)) || (!(close > 0.0F)) || (position < 0.0F) || (position > 1.0F)) return (false);
 
 				doorState = state;
 				initialState = initial;
@@ -539,7 +541,7 @@ void DoorController::SetSetting(const Setting *setting)
 			if (Scenery::ReadNumberSetting(setting, &number))
 			{
 				float speed = std::fmax(number, kMinSpeed) * 0.001F;
-				if (!Scenery::Finite(speed)) break;
+				if (!InWorldRange(speed)) break;
 				if (identifier == kSettingOpenSpeed) openSpeed = speed;
 				else closeSpeed = speed;
 			}

@@ -103,7 +103,7 @@ bool FlickerController::Unpack(Unpacker& data, uint32 unpackFlags)
 			{
 				float intensity, tremble;
 				chunk >> intensity >> tremble;
-				if (!Scenery::Finite(intensity, tremble)) return (false);
+				if (!InWorldRange(intensity, tremble)) return (false);
 				intensityRange = std::clamp(intensity, kMinIntensityRange, kMaxIntensityRange);
 				trembleRange = std::clamp(tremble, kMinTrembleRange, kMaxTrembleRange);
 				return (true);
@@ -113,7 +113,7 @@ bool FlickerController::Unpack(Unpacker& data, uint32 unpackFlags)
 		Point3D position;
 		ColorRGB color;
 		chunk >> position >> color.red >> color.green >> color.blue;
-		if ((!InWorldRange(position)) || (!InWorldRange(Vector3D(color.red, color.green, color.blue)))) return (false);
+		if ((!InWorldRange(position)) || (!ValidColor(color))) return (false);
 		homePosition = position;
 		baseColor = color;
 		hasData = true;
@@ -146,7 +146,7 @@ void FlickerController::SetSetting(const Setting *setting)
 	if ((!setting) || (setting->GetSettingType() != kSettingFloat)) return;
 
 	float value = static_cast<const FloatSetting *>(setting)->GetFloatValue();
-	if (!Scenery::Finite(value)) return;
+	if (!InWorldRange(value)) return;
 
 	if (setting->GetSettingIdentifier() == kSettingIntensity) intensityRange = std::clamp(value, kMinIntensityRange, kMaxIntensityRange);
 	else if (setting->GetSettingIdentifier() == kSettingAmplitude) trembleRange = std::clamp(value, kMinTrembleRange, kMaxTrembleRange);

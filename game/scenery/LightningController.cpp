@@ -115,7 +115,7 @@ bool LightningController::Unpack(Unpacker& data, uint32 unpackFlags)
 	{
 		ColorRGB color;
 		chunk >> color.red >> color.green >> color.blue;
-		if (!InWorldRange(Vector3D(color.red, color.green, color.blue))) return (false);
+		if (!ValidColor(color)) return (false);
 		baseColor = color;
 		lightningInitialized = true;
 		return (true);

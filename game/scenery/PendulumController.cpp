@@ -37,7 +37,7 @@ namespace
 		float q = angle / w;
 		float newPhase = std::atan(q);
 		float newAmplitude = std::sqrt(q * q + 1.0F) * w;
-		if (!Scenery::Finite(newPhase, newAmplitude)) return;
+		if (!InWorldRange(newPhase, newAmplitude)) return;
 
 		*phase = newPhase;
 		*amplitude = newAmplitude;
@@ -62,7 +62,7 @@ void PendulumStateMessage::Compress(Compressor& data) const
 bool PendulumStateMessage::Decompress(Decompressor& data)
 {
 	data >> swingPhase.x >> swingPhase.y >> swingAmplitude.x >> swingAmplitude.y;
-	return ((!data.Failed()) && (Scenery::Finite(swingPhase.x, swingPhase.y, swingAmplitude.x, swingAmplitude.y)));
+	return ((!data.Failed()) && (InWorldRange(swingPhase.x, swingPhase.y, swingAmplitude.x, swingAmplitude.y)));
 }
 
 PendulumController::PendulumController() : Controller(kControllerPendulum)
@@ -161,7 +161,7 @@ void PendulumController::Preprocess()
 	if ((center) && (mass))
 	{
 		float length = Magnitude(mass->GetWorldPosition() - center->GetWorldPosition());
-		if ((Scenery::Finite(length)) && (length >= kMinLength))
+		if ((InWorldRange(length)) && (length >= kMinLength))
 		{
 			pendulumLength = length;
 			swingFrequency = std::sqrt(-K::gravity / length);
@@ -220,7 +220,7 @@ void PendulumController::Impulse(const Point3D& point, const Vector3D& force)
 	const Node *center = centerLocator;
 	const Node *mass = massLocator;
 	if ((!Scenery::Deciding()) || (!target) || (!Swingable()) || (!center) || (!mass)) return;
-	if (!Scenery::Finite(point.x, point.y, point.z, force.x, force.y, force.z)) return;
+	if (!InWorldRange(point.x, point.y, point.z, force.x, force.y, force.z)) return;
 
 	float length = pendulumLength;
 	float angleX = std::sin(swingPhase.x) * swingAmplitude.x;
@@ -281,7 +281,7 @@ bool PendulumController::Unpack(Unpacker& data, uint32 unpackFlags)
 			{
 				float mass, angle;
 				chunk >> mass >> angle;
-				if ((!Scenery::Finite(mass, angle)) || (!(mass > 0.0F)) || (!(angle >= 0.0F))) return (false);
+				if ((!InWorldRange(mass, angle)) || (!(mass > 0.0F)) || (!(angle >= 0.0F))) return (false);
 				pendulumMass = mass;
 				maxSwingAngle = angle;
 				return (true);
@@ -294,7 +294,7 @@ bool PendulumController::Unpack(Unpacker& data, uint32 unpackFlags)
 
 		Vector2D phase, amplitude;
 		chunk >> phase.x >> phase.y >> amplitude.x >> amplitude.y;
-		if (!Scenery::Finite(phase.x, phase.y, amplitude.x, amplitude.y)) return (false);
+		if (!InWorldRange(phase.x, phase.y, amplitude.x, amplitude.y)) return (false);
 		swingPhase = phase;
 		swingAmplitude = amplitude;
 		return (true);

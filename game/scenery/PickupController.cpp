@@ -421,7 +421,7 @@ bool PickupController::Unpack(Unpacker& data, uint32 unpackFlags)
 				int32 countdown;
 				float phase;
 				chunk >> countdown >> phase;
-				if (!Scenery::Finite(phase)) return (false);
+				if (!InWorldRange(phase)) return (false);
 				respawnCountdown = std::clamp(countdown, 0, kMaxRespawnTime);
 				spinPhase = std::fmod(std::fabs(phase), K::four_pi);
 				return (true);

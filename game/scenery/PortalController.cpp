@@ -44,7 +44,7 @@ void PortalTimeMessage::Compress(Compressor& data) const
 bool PortalTimeMessage::Decompress(Decompressor& data)
 {
 	data >> wobbleTime;
-	return ((!data.Failed()) && (Scenery::Finite(wobbleTime)));
+	return ((!data.Failed()) && (InWorldRange(wobbleTime)));
 }
 
 PortalController::PortalController() : Controller(kControllerPortal)
@@ -181,7 +181,7 @@ bool PortalController::Unpack(Unpacker& data, uint32 unpackFlags)
 		{
 			float amplitude, period;
 			chunk >> amplitude >> period;
-			if (!Scenery::Finite(amplitude, period)) return (false);
+			if (!InWorldRange(amplitude, period)) return (false);
 			wobbleAmplitude = amplitude;
 			wobblePeriod = std::fmin(std::fmax(period, kMinPeriod), kMaxPeriod);
 			return (true);
@@ -189,7 +189,7 @@ bool PortalController::Unpack(Unpacker& data, uint32 unpackFlags)
 
 		float time;
 		chunk >> time;
-		if (!Scenery::Finite(time)) return (false);
+		if (!InWorldRange(time)) return (false);
 		SetWobbleTime(time);
 		return (true);
 	}));

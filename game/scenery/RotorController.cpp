@@ -68,7 +68,7 @@ void RotorSpeedMessage::Compress(Compressor& data) const
 bool RotorSpeedMessage::Decompress(Decompressor& data)
 {
 	data >> rotorAngle >> rotorSpeed >> changeTime;
-	return ((!data.Failed()) && (Scenery::Finite(rotorAngle, rotorSpeed, changeTime)));
+	return ((!data.Failed()) && (InWorldRange(rotorAngle, rotorSpeed, changeTime)));
 }
 
 RotorStateMessage::RotorStateMessage(int32 index) : ControllerMessage(kRotorMessageState, index)
@@ -89,7 +89,7 @@ void RotorStateMessage::Compress(Compressor& data) const
 bool RotorStateMessage::Decompress(Decompressor& data)
 {
 	data >> rotorAngle >> rotorSpeed >> rotorFlags;
-	return ((!data.Failed()) && (Scenery::Finite(rotorAngle, rotorSpeed)));
+	return ((!data.Failed()) && (InWorldRange(rotorAngle, rotorSpeed)));
 }
 
 RotorController::RotorController() : Controller(kControllerRotor)
@@ -134,7 +134,7 @@ void RotorController::ReceiveMessage(const ControllerMessage *message)
 
 			// A time so short that the rate overflows is a change at once.
 			float rate = (m->GetTime() > 0.0F) ? (m->GetSpeed() - rotorSpeed) * 0.001F / m->GetTime() : 0.0F;
-			if ((m->GetTime() > 0.0F) && (Scenery::Finite(rate)))
+			if ((m->GetTime() > 0.0F) && (InWorldRange(rate)))
 			{
 				targetSpeed = m->GetSpeed();
 				speedRate = rate;
@@ -205,7 +205,7 @@ void RotorController::Preprocess()
 		{
 			Vector3D direction = axis->GetWorldPosition() - center->GetWorldPosition();
 			float length = Magnitude(direction);
-			if ((Scenery::Finite(length)) && (length > 1.0e-6F)) rotationAxis = direction * (1.0F / length);
+			if ((InWorldRange(length)) && (length > 1.0e-6F)) rotationAxis = direction * (1.0F / length);
 		}
 
 		if ((rotorFlags & kRotorDisabled) && (rotorFlags & kRotorRestricted)) SetRotorAngle((rotorFlags & kRotorReversed) ? limitAngle2 : limitAngle1);
@@ -318,7 +318,7 @@ bool RotorController::Unpack(Unpacker& data, uint32 unpackFlags)
 			{
 				float angle, speed, target, rate;
 				chunk >> angle >> speed >> target >> rate;
-				if (!Scenery::Finite(angle, speed, target, rate)) return (false);
+				if (!InWorldRange(angle, speed, target, rate)) return (false);
 				rotorAngle = angle;
 				rotorSpeed = speed;
 				targetSpeed = target;
@@ -333,7 +333,7 @@ bool RotorController::Unpack(Unpacker& data, uint32 unpackFlags)
 
 		float angle1, angle2;
 		chunk >> angle1 >> angle2;
-		if (!Scenery::Finite(angle1, angle2)) return (false);
+		if (!InWorldRange(angle1, angle2)) return (false);
 		limitAngle1 = angle1;
 		limitAngle2 = angle2;
 		return (true);
@@ -370,7 +370,7 @@ void RotorController::SetSetting(const Setting *setting)
 	{
 		case kSettingSpeed:
 
-			if ((Scenery::ReadNumberSetting(setting, &number)) && (Scenery::Finite(number * 0.001F))) rotorSpeed = number * 0.001F;
+			if ((Scenery::ReadNumberSetting(setting, &number)) && (InWorldRange(number * 0.001F))) rotorSpeed = number * 0.001F;
 			break;
 
 		case kSettingAngle1:
@@ -441,7 +441,7 @@ bool RotorSpeedFunction::Unpack(Unpacker& data, uint32 unpackFlags)
 
 	float speed, time;
 	data >> speed >> time;
-	if ((data.Failed()) || (!Scenery::Finite(speed, time))) return (false);
+	if ((data.Failed()) || (!InWorldRange(speed, time))) return (false);
 	functionSpeed = speed;
 	functionTime = time;
 	return (true);

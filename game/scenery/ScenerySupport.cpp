@@ -92,7 +92,7 @@ namespace Scenery
 			else result.t = Point3D(column);
 		}
 
-		if (!Finite(result)) return (false);
+		if (!ValidRigidTransform(result)) return (false);
 		*transform = result;
 		return (true);
 	}

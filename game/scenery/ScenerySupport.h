@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cmath>
 
 #include "network/C4ControllerMessage.h"
 #include "network/C4Messages.h"
@@ -38,22 +37,7 @@ namespace Scenery
 	constexpr C4::uint32 kPackedTransformSize = 64;
 	void PackTransform(C4::Packer& data, const C4::Transform4D& transform);
 
-	// False, and *transform untouched, for a transform that is not finite or whose fourth row is not (0, 0, 0, 1).
+	// False, and *transform untouched, for a transform that is not a rotation and a position in the world range, or
+	// whose fourth row is not (0, 0, 0, 1).
 	bool UnpackTransform(C4::Unpacker& data, C4::Transform4D *transform);
-
-	inline bool Finite(float v)
-	{
-		return (std::isfinite(v));
-	}
-
-	template <typename... Values> inline bool Finite(float v, Values... values)
-	{
-		return ((std::isfinite(v)) && (Finite(values...)));
-	}
-
-	inline bool Finite(const C4::Transform4D& t)
-	{
-		for (int c = 0; c < 3; c++) for (int r = 0; r < 3; r++) if (!std::isfinite(t.m.n[c][r])) return (false);
-		return (Finite(t.t.x, t.t.y, t.t.z));
-	}
 }

@@ -139,7 +139,7 @@ bool TorchController::Unpack(Unpacker& data, uint32 unpackFlags)
 		Vector3D offset;
 		ColorRGB color;
 		chunk >> offset >> color.red >> color.green >> color.blue;
-		if ((!InWorldRange(offset)) || (!InWorldRange(Vector3D(color.red, color.green, color.blue)))) return (false);
+		if ((!InWorldRange(offset)) || (!ValidColor(color))) return (false);
 		torchOffset = offset;
 		baseColor = color;
 		torchInitialized = true;

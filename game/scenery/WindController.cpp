@@ -23,7 +23,7 @@ void WindMessage::Compress(Compressor& data) const
 bool WindMessage::Decompress(Decompressor& data)
 {
 	data >> windVector;
-	return ((!data.Failed()) && (Scenery::Finite(windVector.x, windVector.y, windVector.z)));
+	return ((!data.Failed()) && (InWorldRange(windVector.x, windVector.y, windVector.z)));
 }
 
 WindController::WindController() : Controller(kControllerWind)

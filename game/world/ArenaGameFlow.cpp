@@ -80,10 +80,11 @@ EngineResult ArenaApplication::SaveGame(const char *name)
 	World *world = TheWorldMgr->GetWorld();
 	Zone *root = (world) ? world->GetRootNode() : nullptr;
 
-	// The character goes into the save inside a property of the root zone, which lives only for the save.
+	// The character goes into the save inside a property of the root zone, which lives only for the save. A player
+	// who has died saves none, so the save restores with a spectator rather than with a record that cannot be read.
 	SavedPlayerProperty *property = nullptr;
 	ArenaPlayer *player = ArenaPlayer::GetLocal();
-	FighterController *fighter = (player) ? player->GetPlayerController() : nullptr;
+	FighterController *fighter = ((player) && (player->GetPlayerState().health > 0)) ? player->GetPlayerController() : nullptr;
 	const Node *model = (fighter) ? fighter->GetTargetNode() : nullptr;
 	if ((root) && (model))
 	{

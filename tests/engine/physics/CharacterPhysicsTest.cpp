@@ -9,6 +9,7 @@
 #include "core/C4Time.h"
 #include "world/C4World.h"
 #include "support/CodeWorldTest.h"
+#include "support/PackTestSupport.h"
 
 using namespace C4;
 
@@ -327,4 +328,33 @@ TEST_F(CharacterPhysicsTest, CapsulesMeetOtherCollidersByKindAndMask)
 	Frames(30);
 	EXPECT_FALSE(ghost->GetCharacterFlags() & kCharacterGround);
 	EXPECT_LT(NodePosition(ghost).z, -0.5F);
+}
+
+// Saved contact normals: one already unit within rounding comes back bit for bit (a restored game saves the same
+// bytes again); a longer one is made unit, and none that is zero or no number is taken.
+TEST(CharacterPackTest, ContactNormalsComeBackExactlyWhenUnit)
+{
+	auto withContact = [](const Vector3D& normal)
+	{
+		PackTest::Bytes bytes = PackTest::Pack(TestCharacter(Point3D(0.0F, 0.0F, 0.0F)));
+		bytes.resize(bytes.size() - 20);                      // the empty contact chunk and the terminator
+		Packer data(&bytes);
+		data << ChunkHeader('CTCT', 16) << int32(1) << normal;
+		data.WriteTerminator();
+		return (bytes);
+	};
+
+	PackTest::Bytes nearUnit = withContact(Vector3D(0.0F, 0.0F, -1.0000057F));
+	TestCharacter restored(Point3D(0.0F, 0.0F, 0.0F));
+	ASSERT_TRUE(PackTest::Unpack(&restored, nearUnit));
+	EXPECT_EQ(PackTest::Pack(restored), nearUnit);
+
+	ASSERT_TRUE(PackTest::Unpack(&restored, withContact(Vector3D(0.0F, 0.0F, -2.0F))));
+	EXPECT_EQ(PackTest::Pack(restored), withContact(Vector3D(0.0F, 0.0F, -1.0F)));
+
+	for (const Vector3D& bad : {Vector3D(0.0F, 0.0F, 0.0F), Vector3D(std::nanf(""), 0.0F, 1.0F)})
+	{
+		TestCharacter character(Point3D(0.0F, 0.0F, 0.0F));
+		EXPECT_FALSE(PackTest::Unpack(&character, withContact(bad)));
+	}
 }

@@ -340,6 +340,42 @@ TEST_F(WorldSaveTest, PersistentNodesControllersAndPropertiesComeBack)
 	EXPECT_EQ(Describe(TheWorldMgr->GetWorld()), saved);
 }
 
+// Connections to nodes the save leaves out (not persistent, or of a class the engine cannot build) are dropped when
+// saving, so the numbers of the kept ones stay dense and a restored game saves to the very same bytes.
+TEST_F(WorldSaveTest, ConnectionsToLeftOutNodesAreDroppedAndTheSaveIsStable)
+{
+	class ForeignNode : public Node {};
+
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/SaveRoundTrip"), kEngineOkay);
+	Zone *root = TheWorldMgr->GetWorld()->GetRootNode();
+	Node *leaf = FindNamed(root, "Leaf");
+	Node *group = FindNamed(root, "Group");
+	ASSERT_NE(leaf, nullptr);
+
+	Node *spark = new Node;
+	spark->SetNodeFlags(kNodeNonpersistent);
+	root->AppendNewSubnode(spark);
+	Node *foreign = new ForeignNode;
+	root->AppendNewSubnode(foreign);
+
+	leaf->SetConnectedNode('SPRK', spark);
+	leaf->SetConnectedNode('FRGN', foreign);
+	leaf->SetConnectedNode('GRUP', group);
+	FindNamed(root, "Counter")->SetConnectedNode('LEAF', leaf);
+
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("one"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("one"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("two"), kEngineOkay);
+	EXPECT_EQ(ReadSave("one"), ReadSave("two"));
+
+	Zone *restored = TheWorldMgr->GetWorld()->GetRootNode();
+	Node *restoredLeaf = FindNamed(restored, "Leaf");
+	EXPECT_EQ(restoredLeaf->GetConnectedNode('GRUP'), FindNamed(restored, "Group"));
+	EXPECT_EQ(restoredLeaf->GetConnectedNode('SPRK'), nullptr);
+	EXPECT_EQ(restoredLeaf->GetConnectedNode('FRGN'), nullptr);
+	EXPECT_EQ(FindNamed(restored, "Counter")->GetConnectedNode('LEAF'), restoredLeaf);
+}
+
 TEST_F(WorldSaveTest, EveryKindAWorldFileHoldsComesBackTheSame)
 {
 	ControllerRegistration counterRegistration(kCounterType, "Counter", &ConstructCounter);

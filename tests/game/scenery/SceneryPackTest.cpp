@@ -17,9 +17,12 @@
 #include "support/TestSupport.h"
 
 #include "scenery/DoorController.h"
+#include "scenery/FlickerController.h"
+#include "scenery/LightningController.h"
 #include "scenery/PendulumController.h"
 #include "scenery/PortalController.h"
 #include "scenery/RotorController.h"
+#include "scenery/TorchController.h"
 #include "SceneryTestSupport.h"
 
 using namespace C4;
@@ -45,7 +48,7 @@ namespace
 		return (result);
 	}
 
-	// The packed form with the fixed-size chunk of a type overwritten by other data of the same size.
+	// The packed form with the fixed-size chunk of a type overwritten by other data of the same size, or added.
 	Bytes WithChunk(const Bytes& bytes, Type type, const std::function<void (Packer&)>& write)
 	{
 		Bytes replacement;
@@ -70,7 +73,13 @@ namespace
 			offset += 8 + size;
 		}
 
-		ADD_FAILURE() << "no such chunk";
+		// A chunk a fresh controller does not write yet goes in before the terminator.
+		EXPECT_EQ(offset + 8, result.size()) << "no terminator";
+		result.resize(offset);
+		Packer added(&result);
+		added << ChunkHeader(type, static_cast<uint32>(replacement.size()));
+		result.insert(result.end(), replacement.begin(), replacement.end());
+		added.WriteTerminator();
 		return (result);
 	}
 
@@ -81,6 +90,9 @@ namespace
 			case kControllerRotor: return (std::unique_ptr<Controller>(RotorController::Construct()));
 			case kControllerPendulum: return (std::unique_ptr<Controller>(PendulumController::Construct()));
 			case kControllerDoor: return (std::unique_ptr<Controller>(DoorController::Construct()));
+			case kControllerFlicker: return (std::unique_ptr<Controller>(FlickerController::Construct()));
+			case kControllerTorch: return (std::unique_ptr<Controller>(TorchController::Construct()));
+			case kControllerLightning: return (std::unique_ptr<Controller>(LightningController::Construct()));
 		}
 
 		return (std::unique_ptr<Controller>(PortalController::Construct()));
@@ -102,6 +114,15 @@ namespace
 		}
 
 		return ("(none)");
+	}
+
+	// A transform packed by columns with its fourth row, the first column scaled and leaning toward the second.
+	void Transform(Packer& data, float scale, float skew)
+	{
+		data << scale << skew << 0.0F << 0.0F;
+		data << 0.0F << 1.0F << 0.0F << 0.0F;
+		data << 0.0F << 0.0F << 1.0F << 0.0F;
+		data << 1.0F << 2.0F << 3.0F << 1.0F;
 	}
 
 	using SceneryPackTest = TestSupport::EngineTest;
@@ -165,6 +186,12 @@ TEST_F(SceneryPackTest, ChunksThatCannotBeTrustedAreRefused)
 		{"door speed 0", kControllerDoor, 'data', [](Packer& d) { d << int32(2) << int32(2) << int32(5000) << 0.0F << 0.002F << Vector3D(0, 0, 0) << 0.0F << int32(0); }},
 		{"door past its leg", kControllerDoor, 'data', [](Packer& d) { d << int32(3) << int32(2) << int32(5000) << 0.002F << 0.002F << Vector3D(0, 0, 0) << 2.0F << int32(0); }},
 		{"door offset that is no number", kControllerDoor, 'data', [nan](Packer& d) { d << int32(2) << int32(2) << int32(5000) << 0.002F << 0.002F << Vector3D(nan, 0, 0) << 0.0F << int32(0); }},
+		{"door offset out of the world", kControllerDoor, 'data', [](Packer& d) { d << int32(2) << int32(2) << int32(5000) << 0.002F << 0.002F << Vector3D(2.0e6F, 0, 0) << 0.0F << int32(0); }},
+		{"rotor start that scales", kControllerRotor, 'xfrm', [](Packer& d) { Transform(d, 2.0F, 0.0F); }},
+		{"rotor start that skews", kControllerRotor, 'xfrm', [](Packer& d) { Transform(d, 1.0F, 0.5F); }},
+		{"flicker colour below black", kControllerFlicker, 'data', [](Packer& d) { d << Point3D(0, 0, 0) << 0.5F << 0.5F << -1.0e-20F; }},
+		{"torch colour below black", kControllerTorch, 'data', [](Packer& d) { d << Vector3D(0, 0, 1) << -0.5F << 0.5F << 0.5F; }},
+		{"lightning colour below black", kControllerLightning, 'base', [](Packer& d) { d << 0.5F << -0.5F << 0.5F; }},
 		{"door negative open time", kControllerDoor, 'data', [](Packer& d) { d << int32(1) << int32(2) << int32(-5000) << 0.002F << 0.002F << Vector3D(0, 0, 0) << 1.0F << int32(5); }},
 		{"pendulum mass 0", kControllerPendulum, 'parm', [](Packer& d) { d << 0.0F << 1.2F; }},
 		{"portal time that is no number", kControllerPortal, 'stat', [nan](Packer& d) { d << nan; }}

@@ -139,6 +139,17 @@ TEST_F(ArenaSaveGameTest, GameSavedWhileDeadRestoresWithASpectator)
 	EXPECT_NE(Fighter(), nullptr);
 }
 
+// Saved in the very frame of the death, while the body still stands, the game has no character to keep.
+TEST_F(ArenaSaveGameTest, GameSavedInTheFrameOfDeathRestoresWithASpectator)
+{
+	GetLocalPlayer()->Kill(kPlayerNone);
+	ASSERT_EQ(application->SaveGame("dying"), kEngineOkay);
+	EXPECT_EQ(TheWorldMgr->CheckDeltaWorld("dying"), kEngineOkay);
+	ASSERT_EQ(application->RestoreGame("dying"), kEngineOkay);
+	EXPECT_EQ(Fighter(), nullptr);
+	EXPECT_EQ(GetWorld()->GetCamera(), GetWorld()->GetSpectatorCamera());
+}
+
 TEST_F(ArenaSaveGameTest, MissingOrBadQuickSaveLeavesTheGameRunning)
 {
 	World *world = TheWorldMgr->GetWorld();
