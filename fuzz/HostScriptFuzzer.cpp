@@ -17,22 +17,22 @@ namespace
 {
 	constexpr int32 kFrameCount = 8;
 
-	// The host's order within a frame: console lines, keys, typed text and clicks with the interface, actions and
-	// mouse with the input.
+	// The host's order within a frame: console lines, keys, typed text, clicks and awaited texts with the interface,
+	// actions and mouse with the input.
 	class ScriptFrame : public EngineSession::FrameHooks
 	{
 		public:
 
-			ScriptFrame(const HostScript& hostScript) : script(hostScript) {}
+			ScriptFrame(const HostScript& hostScript) : runner(hostScript) {}
 
 			void SetFrame(int32 frame) { currentFrame = frame; }
 
-			void InterfaceTask() override { script.RunInterfaceEvents(currentFrame); }
-			void InputTask() override { script.RunInputEvents(currentFrame); }
+			void InterfaceTask() override { runner.RunInterfacePhase(currentFrame); }
+			void InputTask() override { runner.RunInputPhase(); }
 
 		private:
 
-			const HostScript& script;
+			HostScript::Runner runner;
 			int32 currentFrame = 0;
 	};
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -19,8 +21,12 @@
 #include "host/C4HostScript.h"
 #include "core/C4Time.h"
 #include "effects/C4Sound.h"
+#include "interface/C4Display.h"
 #include "interface/C4Input.h"
 #include "interface/C4InterfaceMgr.h"
+#include "interface/C4TextElement.h"
+#include "network/C4Messages.h"
+#include "network/C4Network.h"
 #include "world/C4World.h"
 
 using namespace C4;
@@ -31,6 +37,7 @@ namespace
 	constexpr int kExitUsage = 1;
 	constexpr int kExitWorldFailed = 2;
 	constexpr int kExitModuleFailed = 3;      // the named module is not there or is no module; the frames ran without a game
+	constexpr int kExitScriptWaiting = 4;     // the frames ran out while the script awaited a text
 
 	struct HostOptions
 	{
@@ -41,8 +48,14 @@ namespace
 		int32 frameCount = 600;
 		int32 frameTime = TimeMgr::kDefaultFrameTime;
 		uint32 seed = 0;
+		int32 largestWidth = 0;            // the largest display mode taken; 0 by 0 takes any
+		int32 largestHeight = 0;
 		bool traceEvents = false;
 		bool traceInterface = false;
+		bool traceNetwork = false;
+		bool realTime = false;
+		int32 portOverride = -1;           // -1 keeps the port a game sets
+		int32 queryPortOverride = -1;
 		int32 positionInterval = 0;        // frames between position lines; 0 for none
 		int32 listenerInterval = 0;        // frames between listener lines; 0 for none
 		bool summary = false;
@@ -58,18 +71,25 @@ namespace
 		"  --frames N             frames to run (default 600)\n"
 		"  --dt MS                frame time in ms (default 16)\n"
 		"  --seed N               random seed (default 0)\n"
+		"  --largest-mode WxH     the display refuses modes wider or taller than this\n"
 		"  --data DIR             data folder\n"
 		"  --user DIR             configuration folder: Engine/variables is read from it before the module loads,\n"
 		"                         the input bindings of Engine/engine after it\n"
 		"  --script FILE          scripted input file\n"
 		"  --script-text TEXT     scripted input, lines separated by ';'\n"
+		"  --realtime             paces the frames by the wall clock, one frame time each (for runs that meet\n"
+		"                         another machine)\n"
+		"  --port N               every game's network binds port N in place of the port the game sets (0 lets\n"
+		"                         the system pick), so several machines run on one computer\n"
+		"  --query-port N         server queries go to port N in place of the port a game sets\n"
 		"  --trace LIST           comma-separated: events, interface (windows opened, activated, closed),\n"
+		"                         network (ports opened, players joining and leaving, synchronization),\n"
 		"                         positions[:N], listener[:N] (every N frames, default 1)\n"
 		"  --summary              prints what happened at the end, world by world\n"
 		"  --help                 prints this and the action codes and console commands of the module\n"
 		"Exit codes: 0; 1 for bad options or scripts; 2 when the world fails to load; 3 when the module cannot be\n"
-		"loaded (the frames still run, without a game). A module that loads but constructs no application runs\n"
-		"without a game and exits 0.\n"
+		"loaded (the frames still run, without a game); 4 when the frames run out while the script awaits a text.\n"
+		"A module that loads but constructs no application runs without a game and exits 0.\n"
 		"\n"
 		"Scripted input: one event a line, frames counting from 1, '#' starting a comment line:\n"
 		"  FRAME begin CODE       begins the action of a type code, as pressing its key would\n"
@@ -81,6 +101,7 @@ namespace
 		"                         Up, Down or one printable character\n"
 		"  FRAME type TEXT        types the text, a key for each character\n"
 		"  FRAME click X Y        clicks at a display point (pixels from the upper left corner); dclick twice\n"
+		"  FRAME await TEXT       holds the events of later frames until a line of the ui tree holds TEXT\n"
 		"The console command ui prints the open windows and overlays as an indented element tree.\n"
 		"Action codes have 1 to 4 characters and are the module's (listed below when the module loads);\n"
 		"data/README.md says what those of Varnu, Kelvane and Ruvello do.\n";
@@ -135,6 +156,10 @@ namespace
 			{
 				options->traceInterface = true;
 			}
+			else if (item == "network")
+			{
+				options->traceNetwork = true;
+			}
 			else if (!ParseInterval(item, "positions", &options->positionInterval) && !ParseInterval(item, "listener", &options->listenerInterval))
 			{
 				return (false);
@@ -168,8 +193,13 @@ namespace
 				options->summary = true;
 				continue;
 			}
+			else if (option == "--realtime")
+			{
+				options->realTime = true;
+				continue;
+			}
 
-			static const char *const valueOptions[] = {"--module", "--set", "--world", "--data", "--user", "--frames", "--dt", "--seed", "--script", "--script-text", "--trace"};
+			static const char *const valueOptions[] = {"--module", "--set", "--world", "--data", "--user", "--frames", "--dt", "--seed", "--script", "--script-text", "--trace", "--port", "--query-port", "--largest-mode"};
 			bool known = false;
 			for (const char *name : valueOptions) known |= (option == name);
 			if (!known)
@@ -218,6 +248,24 @@ namespace
 				if (!ParseInteger(value, 0, 0xFFFFFFFFL, &number)) { *error = "--seed needs a whole number from 0 to 4294967295"; return (false); }
 				options->seed = static_cast<uint32>(number);
 			}
+			else if (option == "--port")
+			{
+				if (!ParseInteger(value, 0, 65535, &number)) { *error = "--port needs a port number from 0 to 65535"; return (false); }
+				options->portOverride = static_cast<int32>(number);
+			}
+			else if (option == "--query-port")
+			{
+				if (!ParseInteger(value, 1, 65535, &number)) { *error = "--query-port needs a port number from 1 to 65535"; return (false); }
+				options->queryPortOverride = static_cast<int32>(number);
+			}
+			else if (option == "--largest-mode")
+			{
+				const char *x = std::strchr(value, 'x');
+				long height = 0;
+				if ((!x) || (!ParseInteger(std::string(value, x).c_str(), 1, 65535, &number)) || (!ParseInteger(x + 1, 1, 65535, &height))) { *error = "--largest-mode needs WIDTHxHEIGHT, each from 1 to 65535"; return (false); }
+				options->largestWidth = static_cast<int32>(number);
+				options->largestHeight = static_cast<int32>(height);
+			}
 			else if (option == "--script")
 			{
 				std::string text;
@@ -230,7 +278,7 @@ namespace
 			}
 			else if (option == "--trace")
 			{
-				if (!ParseTrace(value, options)) { *error = "--trace takes events, interface, positions[:N] and listener[:N], separated by commas"; return (false); }
+				if (!ParseTrace(value, options)) { *error = "--trace takes events, interface, network, positions[:N] and listener[:N], separated by commas"; return (false); }
 			}
 		}
 
@@ -251,24 +299,90 @@ namespace
 		return (path);
 	}
 
-	// The host's part of each frame: the script and the position and listener traces.
+	// What the network does, told as it changes: the port a game opens, players joining and leaving, and a
+	// client's synchronization with its server.
+	class NetworkTrace
+	{
+		public:
+
+			void Update()
+			{
+				bool open = (TheNetworkMgr) && (TheNetworkMgr->Initialized());
+				uint16 port = (open) ? TheNetworkMgr->GetLocalAddress().port : 0;
+				if (port != openPort)
+				{
+					openPort = port;
+					if (port != 0) TheEngine->Reportf(0, "network %s on port %u", (TheMessageMgr->Server()) ? "server" : "client", static_cast<uint32>(port));
+					else TheEngine->Report("network closed");
+				}
+
+				bool synchronized = (open) && (TheMessageMgr->Synchronized());
+				if (synchronized != wasSynchronized)
+				{
+					wasSynchronized = synchronized;
+					const Player *local = TheMessageMgr->GetLocalPlayer();
+					if (synchronized) TheEngine->Reportf(0, "network synchronized as player %d", (local) ? local->GetPlayerKey() : kPlayerNone);
+				}
+
+				UpdatePlayers(open);
+			}
+
+		private:
+
+			uint16 openPort = 0;
+			bool wasSynchronized = false;
+			std::vector<PlayerKey> knownKeys;
+
+			void UpdatePlayers(bool open)
+			{
+				// Players that went: their keys are no longer in the manager's list.
+				for (auto key = knownKeys.begin(); key != knownKeys.end();)
+				{
+					if ((open) && (TheMessageMgr->GetPlayer(*key))) { ++key; continue; }
+					TheEngine->Reportf(0, "network player %d left", *key);
+					key = knownKeys.erase(key);
+				}
+
+				if (!open) return;
+
+				for (const Player *player = TheMessageMgr->GetFirstPlayer(); player; player = player->Next())
+				{
+					PlayerKey key = player->GetPlayerKey();
+					if (std::find(knownKeys.begin(), knownKeys.end(), key) != knownKeys.end()) continue;
+
+					// The name came from another machine: shown as plain text only.
+					char name[kMaxPlayerNameLength + 1];
+					TextElement::CopyPlainText(player->GetPlayerName(), name, kMaxPlayerNameLength);
+					TheEngine->Reportf(0, "network player %d joined%s \"%s\"", key, (player == TheMessageMgr->GetLocalPlayer()) ? " (this machine)" : "", name);
+					knownKeys.push_back(key);
+				}
+			}
+	};
+
+	// The host's part of each frame: the script and the traces.
 	class HostFrame : public EngineSession::FrameHooks
 	{
 		public:
 
-			HostFrame(const HostOptions& hostOptions) : options(hostOptions) {}
+			HostFrame(const HostOptions& hostOptions) : options(hostOptions), script(hostOptions.script) {}
 
 			void SetFrame(int32 frame) { currentFrame = frame; }
 
+			// The text the script still awaits, or null.
+			const std::string *GetAwaitText() const { return (script.GetAwaitText()); }
+
 			void InterfaceTask() override
 			{
-				options.script.RunInterfaceEvents(currentFrame);
+				script.RunInterfacePhase(currentFrame);
 				console.Poll();
 			}
-			void InputTask() override { options.script.RunInputEvents(currentFrame); }
+
+			void InputTask() override { script.RunInputPhase(); }
 
 			void RenderTask() override
 			{
+				if (options.traceNetwork) networkTrace.Update();
+
 				if ((options.listenerInterval > 0) && (currentFrame % options.listenerInterval == 0))
 				{
 					const Vector3D& velocity = TheSoundMgr->GetListenerVelocity();
@@ -296,7 +410,9 @@ namespace
 
 			const HostOptions& options;
 			int32 currentFrame = 0;
+			HostScript::Runner script;
 			HostConsole console;
+			NetworkTrace networkTrace;
 	};
 
 	// What a live world runs: its controllers by type, in order of first appearance.
@@ -439,6 +555,8 @@ int main(int argc, char **argv)
 		EngineSession session(settings);
 		TheEngine->SetTraceEnabled(options.traceEvents);
 		TheInterfaceMgr->SetTraceEnabled(options.traceInterface);
+		TheNetworkMgr->SetPortOverride(options.portOverride);
+		TheNetworkMgr->SetQueryPortOverride(options.queryPortOverride);
 
 		Command quitCommand("quit", &QuitCommand);
 		Command loadCommand("load", &LoadCommand);
@@ -471,6 +589,10 @@ int main(int argc, char **argv)
 
 			engineVariable->SetValue(variable.second.c_str());
 		}
+
+		// The display starts in the configured mode when it takes it, else stays in its default.
+		TheDisplayMgr->SetLargestMode(options.largestWidth, options.largestHeight);
+		if (TheDisplayMgr->ApplyDisplayVariables() != kEngineOkay) TheEngine->Report("c4host: the configured display mode is refused; the default stays", kReportError);
 
 		EngineResult moduleResult = session.LoadModule();
 		bool gameLoaded = (moduleResult == kEngineOkay);
@@ -507,10 +629,18 @@ int main(int argc, char **argv)
 		if (running)
 		{
 			HostFrame frame(options);
+			auto start = std::chrono::steady_clock::now();
 			while ((framesRun < options.frameCount) && (!TheEngine->QuitRequested()))
 			{
 				frame.SetFrame(++framesRun);
 				session.RunFrame(&frame);
+				if (options.realTime) std::this_thread::sleep_until(start + std::chrono::milliseconds(static_cast<int64>(framesRun) * options.frameTime));
+			}
+
+			if ((frame.GetAwaitText()) && (!TheEngine->QuitRequested()))
+			{
+				TheEngine->Reportf(kReportError, "c4host: the script still awaits \"%s\" after %d frames", frame.GetAwaitText()->c_str(), framesRun);
+				if (exitCode == kExitOkay) exitCode = kExitScriptWaiting;
 			}
 		}
 

@@ -103,7 +103,7 @@ namespace C4
 			long frame = std::strtol(frameWord.c_str(), &end, 10);
 			if ((errno != 0) || (*end != 0) || (frame < 1) || (frame > 100000000)) return (fail("expected a frame number from 1 first"));
 
-			if (!(words >> command)) return (fail("expected begin, end, mouse, console, key, type, click or dclick after the frame"));
+			if (!(words >> command)) return (fail("expected begin, end, mouse, console, key, type, click, dclick or await after the frame"));
 
 			Event event {static_cast<int32>(frame), EventKind::kConsole, 0, 0.0F, 0.0F, std::string()};
 			if ((command == "begin") || (command == "end"))
@@ -135,6 +135,14 @@ namespace C4
 				if (words >> extra) return (fail("unexpected text after the key"));
 				event.kind = EventKind::kKey;
 			}
+			else if (command == "await")
+			{
+				std::getline(words, event.text);
+				std::size_t start = event.text.find_first_not_of(" \t");
+				event.text = (start == std::string::npos) ? std::string() : event.text.substr(start);
+				if (event.text.empty()) return (fail("expected the text of the interface tree to wait for after await"));
+				event.kind = EventKind::kAwait;
+			}
 			else if (command == "type")
 			{
 				// The text is the rest of the line after one space, spaces in it kept.
@@ -157,7 +165,7 @@ namespace C4
 			}
 			else
 			{
-				return (fail("expected begin, end, mouse, console, key, type, click or dclick"));
+				return (fail("expected begin, end, mouse, console, key, type, click, dclick or await"));
 			}
 
 			eventList.push_back(event);
@@ -246,5 +254,45 @@ namespace C4
 					break;
 			}
 		}
+	}
+
+	const std::string *HostScript::GetAwaitText(int32 frame) const
+	{
+		for (const Event& event : eventList)
+		{
+			if ((event.frame == frame) && (event.kind == EventKind::kAwait)) return (&event.text);
+		}
+
+		return (nullptr);
+	}
+
+	bool HostScript::InterfaceShows(const std::string& text)
+	{
+		if (!TheInterfaceMgr) return (false);
+
+		std::string dump;
+		TheInterfaceMgr->DumpTree(&dump);
+		return (dump.find(text) != std::string::npos);
+	}
+
+	void HostScript::Runner::RunInterfacePhase(int32 engineFrame)
+	{
+		frameActive = false;
+		if ((awaitText) && (InterfaceShows(*awaitText)))
+		{
+			TheEngine->Reportf(0, "script: frame %d shows \"%s\"", engineFrame, awaitText->c_str());
+			awaitText = nullptr;
+		}
+
+		if (awaitText) return;
+
+		frameActive = true;
+		script.RunInterfaceEvents(++scriptFrame);
+		awaitText = script.GetAwaitText(scriptFrame);
+	}
+
+	void HostScript::Runner::RunInputPhase() const
+	{
+		if (frameActive) script.RunInputEvents(scriptFrame);
 	}
 }

@@ -32,8 +32,9 @@ namespace C4
 		kElementSlider = 11,
 		kElementProgressBar = 12,
 		kElementColorBox = 13,
-		kElementScrollBar = 14,
-		kElementTypeCount = 15
+		kElementPopupMenu = 14,
+		kElementScrollBar = 15,
+		kElementTypeCount = 16
 	};
 
 	// Element states.

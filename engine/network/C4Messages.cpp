@@ -238,7 +238,7 @@ namespace C4
 		EngineResult result = network->Initialize(kMaxPeerCount);
 		if (result != kEngineOkay)
 		{
-			if (TheEngine) TheEngine->Reportf(kReportError, "The network could not open port %u", static_cast<uint32>(network->GetPortNumber()));
+			if (TheEngine) TheEngine->Reportf(kReportError, "The network could not open port %u", static_cast<uint32>(network->GetOpenPortNumber()));
 			return (result);
 		}
 
@@ -531,7 +531,7 @@ namespace C4
 	{
 		if ((!transport) || (!TheNetworkMgr)) return;
 
-		NetworkAddress address(TheNetworkMgr->GetBroadcastAddress(), TheNetworkMgr->GetBroadcastPortNumber());
+		NetworkAddress address(TheNetworkMgr->GetBroadcastAddress(), TheNetworkMgr->GetQueryPortNumber());
 		SendConnectionlessMessage(address, ServerQueryMessage(TheNetworkMgr->GetProtocol()));
 	}
 

@@ -632,8 +632,7 @@ namespace C4
 
 	EngineResult NetworkMgr::Initialize(int32 peerCount)
 	{
-		uint16 port = (portOverride >= 0) ? static_cast<uint16>(portOverride) : portNumber;
-		return (GetTransport()->Open(port, peerCount, peerTimeout));
+		return (GetTransport()->Open(GetOpenPortNumber(), peerCount, peerTimeout));
 	}
 
 	void NetworkMgr::Terminate()

@@ -239,11 +239,22 @@ namespace C4
 			int32 GetPortOverride() const { return (portOverride); }
 			void SetPortOverride(int32 port) { portOverride = ((port >= 0) && (port <= 65535)) ? port : -1; }
 
+			// The port that Initialize binds: the override, else the port setting.
+			uint16 GetOpenPortNumber() const { return ((portOverride >= 0) ? static_cast<uint16>(portOverride) : portNumber); }
+
 			// Where server queries go. The address defaults to this machine; a LAN game sets 255.255.255.255.
 			uint16 GetBroadcastPortNumber() const { return (broadcastPortNumber); }
 			void SetBroadcastPortNumber(uint16 port) { broadcastPortNumber = port; }
 			uint32 GetBroadcastAddress() const { return (broadcastAddress); }
 			void SetBroadcastAddress(uint32 address) { broadcastAddress = address; }
+
+			// For tests and tools that run several machines on one computer: the port server queries go to in place of
+			// the broadcast port setting, whatever a game sets. −1, the default, queries the setting's port.
+			int32 GetQueryPortOverride() const { return (queryPortOverride); }
+			void SetQueryPortOverride(int32 port) { queryPortOverride = ((port > 0) && (port <= 65535)) ? port : -1; }
+
+			// The port that server queries are sent to: the override, else the broadcast port setting.
+			uint16 GetQueryPortNumber() const { return ((queryPortOverride > 0) ? static_cast<uint16>(queryPortOverride) : broadcastPortNumber); }
 
 			// A connection attempt gives up after attempts × interval milliseconds without an answer.
 			int32 GetMaxConnectionAttempts() const { return (maxConnectionAttempts); }
@@ -276,6 +287,7 @@ namespace C4
 			uint16 portNumber = kDefaultPort;
 			int32 portOverride = -1;
 			uint16 broadcastPortNumber = kDefaultPort;
+			int32 queryPortOverride = -1;
 			uint32 broadcastAddress = kLoopbackAddress;
 			int32 maxConnectionAttempts = 15;
 			int32 connectionInterval = 300;

@@ -595,6 +595,17 @@ TEST_F(NetworkMessageTest, ServerQueriesAndConnectionlessMessages)
 	EXPECT_EQ(session.transport.GetSentPackets()[0].address, NetworkAddress(kLoopbackAddress + 5, 41000));
 	EXPECT_EQ(session.transport.GetSentPackets()[0].data, query);
 
+	// A query port override wins over whatever port a game sets, until it is taken away.
+	session.network->SetQueryPortOverride(41007);
+	session.network->SetBroadcastPortNumber(41001);
+	messages.BroadcastServerQuery();
+	session.network->SetQueryPortOverride(-1);
+	messages.BroadcastServerQuery();
+	ASSERT_EQ(session.transport.GetSentPackets().size(), 3U);
+	EXPECT_EQ(session.transport.GetSentPackets()[1].address, NetworkAddress(kLoopbackAddress + 5, 41007));
+	EXPECT_EQ(session.transport.GetSentPackets()[2].address, NetworkAddress(kLoopbackAddress + 5, 41001));
+	session.transport.ClearSent();
+
 	session.transport.InjectConnectionless(stranger, query.data(), static_cast<uint32>(query.size()));
 	session.transport.InjectConnectionless(stranger, value.data(), static_cast<uint32>(value.size()));
 	session.Frame();

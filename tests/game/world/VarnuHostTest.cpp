@@ -1,5 +1,6 @@
 // The host running the game: the bundled arena, the "bench" command from the input script, the configuration
-// folder read before the module loads, the demo run and its account, and the help a new user reads.
+// folder read before the module loads, the display mode chosen in the graphics settings, the demo run and its
+// account, and the help a new user reads.
 
 #include <cstdio>
 #include <filesystem>
@@ -9,40 +10,11 @@
 #include <unistd.h>
 
 #include "support/TestSupport.h"
+#include "support/UserFolder.h"
 
 using TestSupport::HostRun;
 using TestSupport::RunHost;
-
-namespace
-{
-	// A configuration folder of its own for each test, removed afterwards.
-	class UserFolder
-	{
-		public:
-
-			explicit UserFolder(const char *variables)
-			{
-				path = std::filesystem::temp_directory_path() / ("varnu-host-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-				std::filesystem::create_directories(path / "Engine");
-				if (variables) std::ofstream(path / "Engine" / "variables.cfg") << variables;
-			}
-
-			~UserFolder()
-			{
-				std::error_code error;
-				std::filesystem::remove_all(path, error);
-			}
-
-			std::string GetPath() const { return (path.string()); }
-
-		private:
-
-			std::filesystem::path path;
-			static int counter;
-	};
-
-	int UserFolder::counter = 0;
-}
+using TestSupport::UserFolder;
 
 TEST(VarnuHostTest, ArenaRunsTheBenchmarkFromTheScriptAndExitsCleanly)
 {
@@ -66,6 +38,21 @@ TEST(VarnuHostTest, ArenaRunsTheBenchmarkFromTheScriptAndExitsCleanly)
 	EXPECT_GE(mean, 0.0F);
 	EXPECT_LE(median, slowest);
 	EXPECT_LE(mean, slowest);
+}
+
+TEST(VarnuHostTest, AScriptHoldsItsLaterFramesUntilTheInterfaceShowsTheAwaitedText)
+{
+	// New Game starts the arena, and the soldier's spawn protection ends four seconds later: the quit waits for it.
+	UserFolder user;
+	HostRun run = RunHost({"--module", "Varnu", "--frames", "400", "--user", user.GetPath(), "--script-text", "1 click 565 190;1 await shield off;2 console quit", "--summary"});
+	ASSERT_EQ(run.exitCode, 0) << run.output;
+
+	std::vector<std::string> lines = run.LinesStartingWith("script: frame ");
+	ASSERT_EQ(lines.size(), 1U) << run.output;
+	int frame = 0;
+	ASSERT_EQ(std::sscanf(lines[0].c_str(), "script: frame %d shows \"shield off\"", &frame), 1) << lines[0];
+	EXPECT_GT(frame, 4000 / 16);
+	EXPECT_TRUE(run.Contains(("summary frames " + std::to_string(frame) + " ").c_str())) << run.output;
 }
 
 TEST(VarnuHostTest, ConfigurationComesBeforeTheModuleAndTheCommandLineWins)
@@ -100,6 +87,26 @@ TEST(VarnuHostTest, ConfigurationComesBeforeTheModuleAndTheCommandLineWins)
 	HostRun run = RunHost({"--frames", "1", "--user", user.GetPath()});
 	EXPECT_TRUE(run.Contains("line 1: malformed")) << run.output;
 	EXPECT_TRUE(run.Contains("constructed no application")) << run.output;
+}
+
+TEST(VarnuHostTest, TheDisplayModeChosenInTheGraphicsSettingsHoldsForTheNextRun)
+{
+	// The menu's Graphics item, the mode 1024 x 768 in the list, OK; the reopened menu is centred on the new size.
+	UserFolder user(nullptr);
+	HostRun run = RunHost({"--module", "Varnu", "--frames", "6", "--user", user.GetPath(), "--script-text", "2 click 565 430;3 click 386 240;4 click 882 551;5 console ui"});
+	EXPECT_EQ(run.exitCode, 0) << run.output;
+	EXPECT_TRUE(run.Contains("window MainMenuWindow at 280,165 size 464x438")) << run.output;
+
+	// The next run starts in that mode, unless the display cannot take it.
+	struct Case { const char *largest; const char *menu; bool refused; };
+	const Case cases[] = {{"2560x1440", "window MainMenuWindow at 280,165 size 464x438", false}, {"800x600", "window MainMenuWindow at 408,141 size 464x438", true}};
+	for (const Case& c : cases)
+	{
+		run = RunHost({"--module", "Varnu", "--frames", "3", "--user", user.GetPath(), "--largest-mode", c.largest, "--script-text", "2 console ui"});
+		EXPECT_EQ(run.exitCode, 0) << run.output;
+		EXPECT_TRUE(run.Contains(c.menu)) << c.largest << "\n" << run.output;
+		EXPECT_EQ(run.Contains("the configured display mode is refused"), c.refused) << run.output;
+	}
 }
 
 namespace
