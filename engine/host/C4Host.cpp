@@ -21,6 +21,7 @@
 #include "host/C4HostScript.h"
 #include "core/C4Time.h"
 #include "effects/C4Sound.h"
+#include "interface/C4Display.h"
 #include "interface/C4Input.h"
 #include "interface/C4InterfaceMgr.h"
 #include "interface/C4TextElement.h"
@@ -47,6 +48,8 @@ namespace
 		int32 frameCount = 600;
 		int32 frameTime = TimeMgr::kDefaultFrameTime;
 		uint32 seed = 0;
+		int32 largestWidth = 0;            // the largest display mode taken; 0 by 0 takes any
+		int32 largestHeight = 0;
 		bool traceEvents = false;
 		bool traceInterface = false;
 		bool traceNetwork = false;
@@ -68,6 +71,7 @@ namespace
 		"  --frames N             frames to run (default 600)\n"
 		"  --dt MS                frame time in ms (default 16)\n"
 		"  --seed N               random seed (default 0)\n"
+		"  --largest-mode WxH     the display refuses modes wider or taller than this\n"
 		"  --data DIR             data folder\n"
 		"  --user DIR             configuration folder: Engine/variables is read from it before the module loads\n"
 		"  --script FILE          scripted input file\n"
@@ -194,7 +198,7 @@ namespace
 				continue;
 			}
 
-			static const char *const valueOptions[] = {"--module", "--set", "--world", "--data", "--user", "--frames", "--dt", "--seed", "--script", "--script-text", "--trace", "--port", "--query-port"};
+			static const char *const valueOptions[] = {"--module", "--set", "--world", "--data", "--user", "--frames", "--dt", "--seed", "--script", "--script-text", "--trace", "--port", "--query-port", "--largest-mode"};
 			bool known = false;
 			for (const char *name : valueOptions) known |= (option == name);
 			if (!known)
@@ -252,6 +256,14 @@ namespace
 			{
 				if (!ParseInteger(value, 1, 65535, &number)) { *error = "--query-port needs a port number from 1 to 65535"; return (false); }
 				options->queryPortOverride = static_cast<int32>(number);
+			}
+			else if (option == "--largest-mode")
+			{
+				const char *x = std::strchr(value, 'x');
+				long height = 0;
+				if ((!x) || (!ParseInteger(std::string(value, x).c_str(), 1, 65535, &number)) || (!ParseInteger(x + 1, 1, 65535, &height))) { *error = "--largest-mode needs WIDTHxHEIGHT, each from 1 to 65535"; return (false); }
+				options->largestWidth = static_cast<int32>(number);
+				options->largestHeight = static_cast<int32>(height);
 			}
 			else if (option == "--script")
 			{
@@ -572,6 +584,10 @@ int main(int argc, char **argv)
 
 			engineVariable->SetValue(variable.second.c_str());
 		}
+
+		// The display starts in the configured mode when it takes it, else stays in its default.
+		TheDisplayMgr->SetLargestMode(options.largestWidth, options.largestHeight);
+		if (TheDisplayMgr->ApplyDisplayVariables() != kEngineOkay) TheEngine->Report("c4host: the configured display mode is refused; the default stays", kReportError);
 
 		EngineResult moduleResult = session.LoadModule();
 		bool gameLoaded = (moduleResult == kEngineOkay);

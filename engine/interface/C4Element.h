@@ -32,7 +32,8 @@ namespace C4
 		kElementSlider = 11,
 		kElementProgressBar = 12,
 		kElementColorBox = 13,
-		kElementTypeCount = 14
+		kElementPopupMenu = 14,
+		kElementTypeCount = 15
 	};
 
 	// Element states.

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "core/C4Engine.h"
 #include "core/C4List.h"
+#include "core/C4Manager.h"
 #include "core/C4Math.h"
 
 namespace C4
@@ -146,16 +148,42 @@ namespace C4
 			Link<Renderable> linkedRenderable;
 	};
 
-	// The headless renderer: it draws nothing, but records what it was asked to draw.
+	// Render option flags.
+	enum : uint32
+	{
+		kRenderOptionTextureTrilinear = 1 << 1,
+		kRenderOptionNormalizeBumps = 1 << 2,
+		kRenderOptionParallaxMapping = 1 << 3,
+		kRenderOptionHorizonMapping = 1 << 4,
+		kRenderOptionMicrofacetShading = 1 << 5,
+		kRenderOptionGlowEffects = 1 << 8,         // post-processing, whose buffers are made when the manager
+		kRenderOptionMotionBlur = 1 << 9           // starts: a change is drawn only after a restart
+	};
+
+	// The headless renderer: it draws nothing, but records what it was asked to draw. Its settings come from the
+	// render variables ("textureDetailLevel", "textureAnisotropy", "textureTrilinear", "renderNormalizeBumps",
+	// "renderParallaxMapping", "renderHorizonMapping", "renderMicrofacetShading", "postGlowEffects",
+	// "postMotionBlur"), which it creates when missing and observes while it exists: a change applies at once, and
+	// a manager made anew (Manager<GraphicsMgr>::New) reads them all again. Values out of range are clamped.
 	class GraphicsMgr
 	{
 		public:
+
+			static constexpr int32 kMaxTextureDetailLevel = 2;     // 0 full detail .. 2 lowest
+			static constexpr int32 kMaxTextureAnisotropy = 16;
 
 			GraphicsMgr();
 			~GraphicsMgr();
 
 			GraphicsMgr(const GraphicsMgr&) = delete;
 			GraphicsMgr& operator =(const GraphicsMgr&) = delete;
+
+			uint32 GetRenderOptionFlags() const { return (renderOptionFlags); }
+			int32 GetTextureDetailLevel() const { return (textureDetailLevel); }
+			int32 GetTextureAnisotropy() const { return (textureAnisotropy); }
+
+			// The most samples per pixel the device supports, read from the display when the manager starts.
+			int32 GetMaxSamples() const { return (maxSamples); }
 
 			// Draws every renderable of the list in order, after the world (overlays such as a crosshair).
 			void DrawRenderList(const List<Renderable> *renderList);
@@ -168,10 +196,36 @@ namespace C4
 
 		private:
 
+			// One render option flag and the variable that sets it.
+			struct FlagObserver : VariableObserver
+			{
+				GraphicsMgr *manager = nullptr;
+				uint32 flag = 0;
+
+				FlagObserver() : VariableObserver(&HandleFlagChange, this) {}
+			};
+
+			static constexpr int32 kFlagVariableCount = 7;
+
+			uint32 renderOptionFlags = 0;
+			int32 textureDetailLevel = 0;
+			int32 textureAnisotropy = 1;
+			int32 maxSamples = 1;
+
+			FlagObserver flagObserver[kFlagVariableCount];
+			VariableObserver detailObserver;
+			VariableObserver anisotropyObserver;
+
 			int32 renderListCount = 0;
 			int32 renderableCount = 0;
 			const List<Renderable> *lastRenderList = nullptr;
+
+			static void HandleFlagChange(Variable *variable, void *cookie);
+			static void HandleDetailChange(Variable *variable, void *cookie);
+			static void HandleAnisotropyChange(Variable *variable, void *cookie);
 	};
 
 	extern GraphicsMgr *TheGraphicsMgr;
+
+	template <> inline GraphicsMgr *&ManagerPointer<GraphicsMgr>() { return (TheGraphicsMgr); }
 }

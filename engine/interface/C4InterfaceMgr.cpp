@@ -18,7 +18,7 @@ namespace C4
 	{
 		constexpr int32 kTaskSnapshotCapacity = 64;
 
-		const char *const elementKindName[] = {"element", "text", "quad", "image", "border", "interface", "window", "edit", "button", "checkbox", "listbox", "slider", "progress", "colorbox"};
+		const char *const elementKindName[] = {"element", "text", "quad", "image", "border", "interface", "window", "edit", "button", "checkbox", "listbox", "slider", "progress", "colorbox", "popup"};
 
 		void AppendNumber(float value, std::string *text)
 		{
@@ -238,6 +238,25 @@ namespace C4
 	void InterfaceMgr::PressMouse(const Point3D& position, bool doubleClick)
 	{
 		mousePosition = position;
+		MouseEventType pressEvent = (doubleClick) ? kMouseEventDoubleClick : kMouseEventButtonDown;
+
+		Element *popup = popupElement;
+		if (popup)
+		{
+			Point3D origin = popup->GetGlobalPosition();
+			Point3D point(position.x - origin.x, position.y - origin.y, 0.0F);
+			popup->UpdatePickBox();
+			if ((popup->Visible()) && (popup->Enabled()) && (popup->GetPickBox().Contains(Point2D(point.x, point.y))))
+			{
+				trackElement = popup;
+				trackPart = kElementPartHit;
+				popup->HandleMouseEvent(pressEvent, kElementPartHit, point);
+				return;
+			}
+
+			popupElement = nullptr;
+			popup->HandleMouseEvent(pressEvent, kElementPartNone, point);
+		}
 
 		Window *window = nullptr;
 		Point3D local;
@@ -262,7 +281,7 @@ namespace C4
 			trackPart = part;
 		}
 
-		element->HandleMouseEvent((doubleClick) ? kMouseEventDoubleClick : kMouseEventButtonDown, part, local);
+		element->HandleMouseEvent(pressEvent, part, local);
 	}
 
 	void InterfaceMgr::ReleaseMouse(const Point3D& position)
@@ -370,18 +389,25 @@ namespace C4
 
 		*text += '\n';
 
+		auto appendItem = [depth, text](const char *itemText)
+		{
+			char plain[256];
+			TextElement::CopyPlainText(itemText, plain, 255);
+			text->append(static_cast<std::size_t>(depth + 1) * 2, ' ');
+			*text += "item \"";
+			*text += plain;
+			*text += "\"\n";
+		};
+
 		if (type == kElementListBox)
 		{
 			const ListBoxElement *list = static_cast<const ListBoxElement *>(element);
-			for (int32 i = 0; i < list->GetItemCount(); i++)
-			{
-				char plain[256];
-				TextElement::CopyPlainText(list->GetListItem(i)->GetText(), plain, 255);
-				text->append(static_cast<std::size_t>(depth + 1) * 2, ' ');
-				*text += "item \"";
-				*text += plain;
-				*text += "\"\n";
-			}
+			for (int32 i = 0; i < list->GetItemCount(); i++) appendItem(list->GetListItem(i)->GetText());
+		}
+		else if (type == kElementPopupMenu)
+		{
+			const PopupMenuElement *menu = static_cast<const PopupMenuElement *>(element);
+			for (int32 i = 0; i < menu->GetMenuItemCount(); i++) appendItem(menu->GetMenuItemText(i));
 		}
 
 		for (const Element *sub = element->GetFirstSubElement(); sub; sub = sub->Next()) DumpElement(sub, depth + 1, text);

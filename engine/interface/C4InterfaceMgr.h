@@ -21,9 +21,10 @@ namespace C4
 	//
 	// Keys go to the keyboard capture procedure when one is installed, else to the active window (when it is
 	// visible), else to the input action bound to the key (Escape is bound to the engine's 'ESCP'): a key whose
-	// press a window used has its release swallowed too. The mouse goes to the topmost visible window under the
-	// pointer: a press activates that window, gives the focus to an element that takes it, and is tracked until
-	// the release, which goes to the element pressed. Elements may delete themselves and others inside any of
+	// press a window used has its release swallowed too. A press goes to an open pop-up first (see
+	// SetPopupElement); otherwise the mouse goes to the topmost visible window under the pointer: a press
+	// activates that window, gives the focus to an element that takes it, and is tracked until the release, which
+	// goes to the element pressed. Elements may delete themselves and others inside any of
 	// these calls and inside their tasks (see Element). None of the per-frame passes allocates.
 	class InterfaceMgr
 	{
@@ -68,6 +69,11 @@ namespace C4
 
 			// The element a press is tracked on until the release; null when none.
 			Element *GetTrackElement() const { return (trackElement); }
+
+			// An open pop-up (a menu's list) takes the next press wherever it falls: inside its pick box it gets the
+			// press, elsewhere it is told with part kElementPartNone (it then closes) and the press goes on as usual.
+			Element *GetPopupElement() const { return (popupElement); }
+			void SetPopupElement(Element *element) { popupElement = element; }
 
 			CaptureProc *GetCaptureProc() const { return (captureProc); }
 			void SetKeyboardCaptureProc(CaptureProc *proc, void *cookie = nullptr) { captureProc = proc; captureCookie = cookie; }
@@ -117,6 +123,7 @@ namespace C4
 
 			Link<Element> trackElement;
 			Link<Element> hoverElement;
+			Link<Element> popupElement;
 			PartCode trackPart = kElementPartNone;
 			Point3D mousePosition;
 

@@ -35,7 +35,8 @@ namespace C4
 			return (length);
 		}
 
-		// One pass of CopyPlainText; returns the copied length.
+		// One pass of CopyPlainText; returns the copied length. dest may be text itself: a byte is only written at or
+		// before where it was read.
 		int32 StripPass(const char *text, char *dest, int32 max)
 		{
 			int32 length = 0;
@@ -61,7 +62,7 @@ namespace C4
 				bool control = ((point < 32) || ((point >= 0x7F) && (point <= 0x9F)));
 				if ((!control) && (length + size <= max))
 				{
-					std::memcpy(&dest[length], s, size);
+					std::memmove(&dest[length], s, size);
 					length += size;
 				}
 				else if (!control)
@@ -125,20 +126,16 @@ namespace C4
 			return (0);
 		}
 
-		// Taking one code out may join the text around it into another, so passes go on until nothing changes.
-		std::string source(text);
-		std::string output(static_cast<std::size_t>(max) + 1, '\0');
-		int32 length = 0;
+		// Taking one code out may join the text around it into another, so passes go on until nothing changes. A pass
+		// only takes bytes out, so later passes run in place and a pass that keeps the length changed nothing.
+		int32 length = StripPass(text, dest, max);
 		for (;;)
 		{
-			length = StripPass(source.c_str(), output.data(), max);
-			if (source.compare(output.c_str()) == 0) break;
-
-			// A pass only takes bytes out, so each one that changed something left a shorter text.
-			source.assign(output.c_str());
+			int32 previous = length;
+			length = StripPass(dest, dest, max);
+			if (length == previous) break;
 		}
 
-		std::memcpy(dest, output.c_str(), static_cast<std::size_t>(length) + 1);
 		return (length);
 	}
 
@@ -200,7 +197,6 @@ namespace C4
 		Renderable *renderable = GetRenderable();
 		if ((textFont) && (!elementText.empty()))
 		{
-			std::vector<int32> lineStart;
 			int32 lineCount = SplitLines(elementText.c_str(), &lineStart);
 			float advance = textFont->GetGlyphAdvance();
 			float height = textFont->GetLineHeight();

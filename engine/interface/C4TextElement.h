@@ -88,7 +88,9 @@ namespace C4
 			float textBoxHeight = 0.0F;
 			ColorRGBA textColor = K::opaque;
 
-			// One quad per visible glyph, rebuilt when the text changes.
+			// One quad per visible glyph, rebuilt when the text changes; the arrays keep their room between builds, so
+			// a fade that rebuilds every frame allocates nothing.
+			std::vector<int32> lineStart;
 			std::vector<Point3D> glyphPosition;
 			std::vector<ColorRGBA> glyphColor;
 	};

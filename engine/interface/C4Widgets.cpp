@@ -297,4 +297,162 @@ namespace C4
 		*value = selectionIndex;
 		return (true);
 	}
+
+	PopupMenuElement::PopupMenuElement(float width, float height, const Font *font) : RenderableElement(kElementPopupMenu, kRenderQuads), menuFont((font) ? font : Font::Get("font/Gui"))
+	{
+		SetElementSize(width, height);
+		SetElementState(kElementClickFocus);
+
+		Renderable *renderable = GetRenderable();
+		renderable->SetVertexArray(Renderable::kArrayPosition, vertexPosition, 3);
+		renderable->SetVertexArray(Renderable::kArrayColor, vertexColor, 4);
+	}
+
+	PopupMenuElement::~PopupMenuElement()
+	{
+		itemList.Purge();
+	}
+
+	void PopupMenuElement::AddMenuItem(const char *text)
+	{
+		itemList.Append(new ListBoxItem(text));
+		Invalidate();
+	}
+
+	const char *PopupMenuElement::GetMenuItemText(int32 index) const
+	{
+		const ListBoxItem *item = ((index >= 0) && (index < itemList.GetElementCount())) ? itemList[index] : nullptr;
+		return ((item) ? item->GetText() : nullptr);
+	}
+
+	void PopupMenuElement::SetSelection(int32 index)
+	{
+		selectionIndex = ((index >= 0) && (index < itemList.GetElementCount())) ? index : -1;
+		Invalidate();
+	}
+
+	void PopupMenuElement::OpenMenu()
+	{
+		openFlag = true;
+		if (TheInterfaceMgr) TheInterfaceMgr->SetPopupElement(this);
+		Invalidate();
+	}
+
+	void PopupMenuElement::CloseMenu()
+	{
+		openFlag = false;
+		if ((TheInterfaceMgr) && (TheInterfaceMgr->GetPopupElement() == this)) TheInterfaceMgr->SetPopupElement(nullptr);
+		Invalidate();
+	}
+
+	bool PopupMenuElement::CalculatePickBox(Box2D *box) const
+	{
+		float listHeight = (openFlag) ? itemHeight * static_cast<float>(itemList.GetElementCount()) : 0.0F;
+		box->min.Set(0.0F, 0.0F);
+		box->max.Set(GetElementWidth(), GetElementHeight() + listHeight);
+		return (true);
+	}
+
+	PartCode PopupMenuElement::TestPickPoint(const Point3D&) const
+	{
+		return (kElementPartHit);
+	}
+
+	int32 PopupMenuElement::GetItemAt(const Point3D& point) const
+	{
+		if ((!openFlag) || (point.x < 0.0F) || (point.x > GetElementWidth())) return (-1);
+
+		float y = point.y - GetElementHeight();
+		if (y < 0.0F) return (-1);
+
+		int32 index = static_cast<int32>(y / itemHeight);
+		return ((index < itemList.GetElementCount()) ? index : -1);
+	}
+
+	void PopupMenuElement::ChooseItem(int32 index)
+	{
+		CloseMenu();
+		if (index == selectionIndex) return;
+
+		SetSelection(index);
+		Trigger();
+	}
+
+	void PopupMenuElement::HandleMouseEvent(MouseEventType eventType, PartCode part, const Point3D& point)
+	{
+		if ((eventType == kMouseEventButtonDown) || (eventType == kMouseEventDoubleClick))
+		{
+			// A press outside the open list (part none, from the interface manager) only closes it.
+			if (part == kElementPartNone)
+			{
+				CloseMenu();
+				return;
+			}
+
+			if (!openFlag)
+			{
+				OpenMenu();
+				return;
+			}
+
+			int32 index = GetItemAt(point);
+			if (index >= 0) ChooseItem(index);
+			else CloseMenu();
+		}
+		else if (eventType == kMouseEventButtonUp)
+		{
+			int32 index = GetItemAt(point);
+			if (index >= 0) ChooseItem(index);
+		}
+	}
+
+	bool PopupMenuElement::HandleKeyboardEvent(EventType eventType, uint32 key, uint32)
+	{
+		if ((eventType != kEventKeyDown) || ((key != kKeyCodeUpArrow) && (key != kKeyCodeDownArrow))) return (false);
+
+		int32 count = itemList.GetElementCount();
+		if (count == 0) return (true);
+
+		int32 index = (key == kKeyCodeUpArrow) ? ((selectionIndex > 0) ? selectionIndex - 1 : 0) : ((selectionIndex + 1 < count) ? selectionIndex + 1 : count - 1);
+		ChooseItem(index);
+		return (true);
+	}
+
+	void PopupMenuElement::Build()
+	{
+		RenderableElement::Build();
+
+		// The box; while open, the list under it too.
+		float w = GetElementWidth();
+		float h = GetElementHeight();
+		SetRectangle(vertexPosition, w, h);
+		for (int32 i = 0; i < 4; i++) vertexColor[i] = InterfaceColor(kInterfaceColorButton);
+
+		int32 count = 4;
+		if (openFlag)
+		{
+			float listHeight = itemHeight * static_cast<float>(itemList.GetElementCount());
+			SetRectangle(&vertexPosition[4], w, listHeight);
+			for (int32 i = 4; i < 8; i++)
+			{
+				vertexPosition[i].y += h;
+				vertexColor[i] = InterfaceColor(kInterfaceColorText);
+			}
+
+			count = 8;
+		}
+
+		GetRenderable()->SetVertexCount(count);
+	}
+
+	const char *PopupMenuElement::GetDisplayText() const
+	{
+		return (GetMenuItemText(selectionIndex));
+	}
+
+	bool PopupMenuElement::GetDisplayValue(int32 *value) const
+	{
+		*value = selectionIndex;
+		return (true);
+	}
 }

@@ -188,4 +188,62 @@ namespace C4
 			Point3D vertexPosition[4];
 			ColorRGBA vertexColor[4];
 	};
+
+	// A box showing one item of a list (or none, −1). A press on it opens the list of items below it; a press, or
+	// the release of the opening press, on an item selects it, closes the list and triggers the menu when the
+	// selection changed. A press anywhere else closes the list. Up and Down step the selection while the menu has
+	// the focus, and trigger it.
+	class PopupMenuElement : public RenderableElement
+	{
+		public:
+
+			PopupMenuElement(float width, float height, const Font *font = nullptr);
+			~PopupMenuElement() override;
+
+			const Font *GetFont() const { return (menuFont); }
+
+			void AddMenuItem(const char *text);
+			int32 GetMenuItemCount() const { return (itemList.GetElementCount()); }
+
+			// Null outside the items.
+			const char *GetMenuItemText(int32 index) const;
+
+			int32 GetSelection() const { return (selectionIndex); }
+
+			// An index outside the items selects nothing (−1).
+			void SetSelection(int32 index);
+
+			float GetItemHeight() const { return (itemHeight); }
+			void SetItemHeight(float height) { itemHeight = (height > 0.0F) ? height : 1.0F; }
+
+			bool MenuOpen() const { return (openFlag); }
+			void OpenMenu();
+			void CloseMenu();
+
+			bool CalculatePickBox(Box2D *box) const override;
+			PartCode TestPickPoint(const Point3D& point) const override;
+			void HandleMouseEvent(MouseEventType eventType, PartCode part, const Point3D& point) override;
+			bool HandleKeyboardEvent(EventType eventType, uint32 key, uint32 modifiers) override;
+			void Build() override;
+
+			// The dump shows the selected item's text.
+			const char *GetDisplayText() const override;
+			bool GetDisplayValue(int32 *value) const override;
+
+		private:
+
+			const Font *menuFont;
+			List<ListBoxItem> itemList;
+			int32 selectionIndex = -1;
+			float itemHeight = 13.0F;
+			bool openFlag = false;
+			Point3D vertexPosition[8];
+			ColorRGBA vertexColor[8];
+
+			// The item row under a point, −1 when the point is not on the open list.
+			int32 GetItemAt(const Point3D& point) const;
+
+			// Closes the list and selects a row; triggers when it changed. The menu may be gone afterwards.
+			void ChooseItem(int32 index);
+	};
 }

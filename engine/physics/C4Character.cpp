@@ -308,8 +308,7 @@ namespace C4
 		float radius;
 		GetSweptBound(start, motion, &center, &radius);
 		float reach = radius + GetBoundSlack(center, radius);
-		auto within = [&](const Geometry *candidate) { return (candidate->WithinReach(center, reach)); };
-		const Geometry *geometry = world->FindGeometryHit(within, [&](const Geometry *candidate, CollisionHit *candidateHit) { return (SweepGeometry(candidate, start, motion, candidateHit)); }, hit);
+		const Geometry *geometry = world->FindGeometryHit(center, reach, [&](const Geometry *candidate, CollisionHit *candidateHit) { return (SweepGeometry(candidate, start, motion, candidateHit)); }, hit);
 		if ((geometry) && (hitGeometry)) *hitGeometry = geometry;
 		return (geometry != nullptr);
 	}

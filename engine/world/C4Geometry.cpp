@@ -130,6 +130,11 @@ namespace C4
 		return (true);
 	}
 
+	void Geometry::WorldTransformInvalidated()
+	{
+		if (geometryWorld) geometryWorld->GeometryMoved(this);
+	}
+
 	void Geometry::Preprocess()
 	{
 		Node::Preprocess();
@@ -141,6 +146,7 @@ namespace C4
 			if (geometryWorld) geometryWorld->RemoveGeometry(this);
 			geometryWorld = world;
 			if (world) world->AddGeometry(this);
+			WatchWorldTransform(world != nullptr);
 		}
 	}
 
@@ -148,6 +154,7 @@ namespace C4
 	{
 		if (geometryWorld) geometryWorld->RemoveGeometry(this);
 		geometryWorld = nullptr;
+		WatchWorldTransform(false);
 
 		Node::Neutralize();
 	}

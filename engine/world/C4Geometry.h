@@ -78,6 +78,17 @@ namespace C4
 
 			bool SegmentWithinReach(const Point3D& p1, const Point3D& p2, float reach) const;
 
+			// A box's world bounds, as WithinReach tests them: false for a plane or a primitive, which has none.
+			bool GetWorldBounds(Point3D *minimum, Point3D *maximum) const
+			{
+				if (geometryType != kGeometryBox) return (false);
+				if (WorldBoundStale()) UpdateWorldBounds();
+
+				*minimum = worldBoundMin;
+				*maximum = worldBoundMax;
+				return (true);
+			}
+
 			void Preprocess() override;
 			void Neutralize() override;
 
@@ -91,7 +102,12 @@ namespace C4
 			// it from above, one-sided like a plane.
 			void SetSurfaceSolid(bool solid) { surfaceSolid = solid; }
 
+			// The world's broad phase files the geometry again when it moves.
+			void WorldTransformInvalidated() override;
+
 		private:
+
+			friend class GeometryGrid;
 
 			Type geometryType;
 			Vector3D boxMin;
@@ -105,6 +121,9 @@ namespace C4
 			// A box's bounds in world space, grown by what rounding may add near them.
 			mutable Point3D worldBoundMin;
 			mutable Point3D worldBoundMax;
+
+			// The geometry's place in its world's list, for the broad phase.
+			int32 gridIndex = -1;
 
 			void UpdateWorldBounds() const;
 	};

@@ -147,6 +147,8 @@ namespace C4
 		if (transformState & kWorldTransformStale) return;
 
 		transformState = kWorldTransformStale | kInverseTransformStale | kWorldBoundStale;
+		if (transformWatched) WorldTransformInvalidated();
+
 		for (Node *node = subnodeList.First(); node; node = node->GetNextSubnode())
 		{
 			node->Invalidate();

@@ -223,6 +223,12 @@ namespace C4
 			bool WorldBoundStale() const { return ((transformState & kWorldBoundStale) != 0); }
 			void WorldBoundUpdated() const { transformState &= static_cast<uint8>(~kWorldBoundStale); }
 
+			// For a node that watches its transform, Invalidate calls WorldTransformInvalidated each time the world
+			// transform goes from up to date to stale: for what is kept elsewhere about where the node is. A world
+			// transform read since the last call is up to date, so a watcher that reads it misses no move.
+			void WatchWorldTransform(bool watch) { transformWatched = watch; }
+			virtual void WorldTransformInvalidated() {}
+
 		private:
 
 			Type nodeType;
@@ -244,6 +250,7 @@ namespace C4
 			mutable Transform4D worldTransform;
 			mutable Transform4D inverseWorldTransform;
 			mutable uint8 transformState = kWorldBoundStale;
+			bool transformWatched = false;
 
 			Controller *nodeController = nullptr;
 			std::unique_ptr<Manipulator> nodeManipulator;

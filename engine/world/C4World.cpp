@@ -174,7 +174,39 @@ namespace C4
 		// A ray across the arena has a bound as large as the arena, so it is clipped to each box instead.
 		float reach = std::fabs(radius) + Collider::GetBoundSlack(p1, std::fabs(radius)) + Collider::GetBoundSlack(p2, std::fabs(radius));
 		auto within = [&](const Geometry *candidate) { return (candidate->SegmentWithinReach(p1, p2, reach)); };
-		Geometry *geometry = FindGeometryHit(within, [&](const Geometry *candidate, CollisionHit *candidateHit) { return (candidate->SweepSphere(p1, p2, radius, candidateHit)); }, hit);
+		auto sweep = [&](const Geometry *candidate, CollisionHit *candidateHit) { return (candidate->SweepSphere(p1, p2, radius, candidateHit)); };
+
+		// The grid hands out the candidates a column at a time from p1 on, so the walk ends once the earliest contact
+		// comes before anything left could be touched. Columns leave list order, so of equally early contacts the one
+		// first in the list is kept, as a walk of the list keeps it; a fraction that is not a number has no order.
+		Geometry *geometry = nullptr;
+		int32 geometryIndex = 0;
+		CollisionHit best;
+		bool ordered = true;
+		auto visit = [&](int32 index)
+		{
+			Geometry *candidate = geometryGrid.GetGeometry(index);
+			CollisionHit candidateHit;
+			if ((!candidate->Enabled()) || (!within(candidate)) || (!sweep(candidate, &candidateHit))) return;
+
+			if (std::isnan(candidateHit.fraction)) ordered = false;
+			if ((!geometry) || (candidateHit.fraction < best.fraction) || ((candidateHit.fraction == best.fraction) && (index < geometryIndex)))
+			{
+				best = candidateHit;
+				geometry = candidate;
+				geometryIndex = index;
+			}
+		};
+
+		if ((geometryGrid.VisitSegment(geometryList, p1, p2, reach, visit, [&](float fraction) { return ((geometry) && (best.fraction < fraction)); })) && (ordered))
+		{
+			if (geometry) *hit = best;
+		}
+		else
+		{
+			geometry = FindGeometryHitInList(within, sweep, hit);
+		}
+
 		if ((geometry) && (hitGeometry)) *hitGeometry = geometry;
 		return (geometry != nullptr);
 	}
@@ -283,10 +315,7 @@ namespace C4
 				float radius;
 				collider->GetSweptBound(collider->GetColliderPosition(), collider->GetColliderMotion(), &center, &radius);
 				float reach = radius + Collider::GetBoundSlack(center, radius);
-				for (Geometry *geometry = geometryList.First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
-				{
-					if ((geometry->Enabled()) && (geometry->WithinReach(center, reach))) collider->DetectGeometryCollision(geometry);
-				}
+				VisitGeometry(center, reach, [collider](Geometry *geometry) { collider->DetectGeometryCollision(geometry); });
 			}
 
 			for (size_t k = firstPair; k < pair; k++)
@@ -416,12 +445,18 @@ namespace C4
 
 	void World::AddGeometry(Geometry *geometry)
 	{
-		if (!geometryList.Member(geometry)) geometryList.Append(geometry);
+		if (geometryList.Member(geometry)) return;
+
+		geometryList.Append(geometry);
+		geometryGrid.Invalidate();
 	}
 
 	void World::RemoveGeometry(Geometry *geometry)
 	{
+		if (!geometryList.Member(geometry)) return;
+
 		geometryList.Remove(geometry);
+		geometryGrid.Invalidate();
 	}
 
 	void World::AddParticleSystem(ParticleSystem *system)

@@ -10,6 +10,7 @@
 #include "physics/C4Collision.h"
 #include "world/C4Controller.h"
 #include "world/C4Geometry.h"
+#include "world/C4GeometryGrid.h"
 #include "world/C4Interactor.h"
 #include "world/C4Registration.h"
 #include "effects/C4Marking.h"
@@ -153,9 +154,14 @@ namespace C4
 			bool DetectCollision(const Point3D& p1, const Point3D& p2, float radius, CollisionHit *hit, Geometry **geometry = nullptr) const;
 
 			// The enabled level geometry that sweep(geometry, &hit), a test of one piece returning true with a contact,
-			// reports the earliest contact with, that contact in hit; null for none, hit untouched. within(geometry)
-			// says false only for geometry the sweep cannot reach (see Geometry::WithinReach), which is not tested.
-			template <class Within, class Sweep> Geometry *FindGeometryHit(Within within, Sweep sweep, CollisionHit *hit) const;
+			// reports the earliest contact with, that contact in hit; null for none, hit untouched. Of equally early
+			// contacts the geometry first in the list wins. Only geometry that a sphere of radius reach around center
+			// may touch (see Geometry::WithinReach) is tested. Allocates nothing unless the geometry changed.
+			template <class Sweep> Geometry *FindGeometryHit(const Point3D& center, float reach, Sweep sweep, CollisionHit *hit) const;
+
+			// Calls visit(geometry) for every enabled level geometry that a sphere of radius reach around center may
+			// touch (see Geometry::WithinReach), in list order; visit must not query the world.
+			template <class Visit> void VisitGeometry(const Point3D& center, float reach, Visit visit) const;
 
 			// The earliest contact of a sphere of radius (0 for a segment) moving p1 -> p2 with enabled level geometry and
 			// with the sphere and capsule colliders in the collision pass, other than excludedCollider, whose exclusion mask shares no
@@ -195,6 +201,7 @@ namespace C4
 			void RemoveCollider(Collider *collider);
 			void AddGeometry(Geometry *geometry);
 			void RemoveGeometry(Geometry *geometry);
+			void GeometryMoved(const Geometry *geometry) { geometryGrid.Moved(geometry); }
 			void AddParticleSystem(ParticleSystem *system);
 			void RemoveParticleSystem(ParticleSystem *system);
 			void AddSource(OmniSource *source);
@@ -242,6 +249,7 @@ namespace C4
 			WorldList<Controller> controllerList;
 			WorldList<Collider> colliderList;
 			List<Geometry> geometryList;
+			mutable GeometryGrid geometryGrid;
 			WorldList<ParticleSystem> particleSystemList;
 			WorldList<OmniSource> sourceList;
 			WorldList<Trigger> triggerList;
@@ -267,6 +275,9 @@ namespace C4
 			std::vector<int32> unboundedColliders;
 			std::vector<uint64> colliderPairs;
 
+			// FindGeometryHit over the whole list, for what the grid cannot rule anything out for.
+			template <class Within, class Sweep> Geometry *FindGeometryHitInList(Within within, Sweep sweep, CollisionHit *hit) const;
+
 			void FindColliderPairs();
 			void DetectCollisions();
 
@@ -275,7 +286,7 @@ namespace C4
 			WorldStatistics::NodeCount *GetNodeCount(Type nodeType, Type subtype);
 	};
 
-	template <class Within, class Sweep> Geometry *World::FindGeometryHit(Within within, Sweep sweep, CollisionHit *hit) const
+	template <class Within, class Sweep> Geometry *World::FindGeometryHitInList(Within within, Sweep sweep, CollisionHit *hit) const
 	{
 		Geometry *found = nullptr;
 		for (Geometry *geometry = geometryList.First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
@@ -289,6 +300,42 @@ namespace C4
 				found = geometry;
 			}
 		}
+
+		return (found);
+	}
+
+	template <class Visit> void World::VisitGeometry(const Point3D& center, float reach, Visit visit) const
+	{
+		const std::vector<int32> *candidates;
+		if (geometryGrid.GatherSphere(geometryList, center, reach, &candidates))
+		{
+			for (int32 index : *candidates)
+			{
+				Geometry *geometry = geometryGrid.GetGeometry(index);
+				if ((geometry->Enabled()) && (geometry->WithinReach(center, reach))) visit(geometry);
+			}
+
+			return;
+		}
+
+		for (Geometry *geometry = geometryList.First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
+		{
+			if ((geometry->Enabled()) && (geometry->WithinReach(center, reach))) visit(geometry);
+		}
+	}
+
+	template <class Sweep> Geometry *World::FindGeometryHit(const Point3D& center, float reach, Sweep sweep, CollisionHit *hit) const
+	{
+		Geometry *found = nullptr;
+		VisitGeometry(center, reach, [&](Geometry *geometry)
+		{
+			CollisionHit candidate;
+			if ((sweep(static_cast<const Geometry *>(geometry), &candidate)) && ((!found) || (candidate.fraction < hit->fraction)))
+			{
+				*hit = candidate;
+				found = geometry;
+			}
+		});
 
 		return (found);
 	}

@@ -61,6 +61,20 @@ namespace DialogElements
 		return (slider);
 	}
 
+	ListBoxElement *AddListBox(Element *window, float x, float y, float width, float height, int32 visibleItems, int32 borderStyle)
+	{
+		BorderElement *border = new BorderElement(width, height, borderStyle);
+		border->SetElementPosition(Point3D(x, y, 0.0F));
+		window->AppendSubElement(border);
+
+		ListBoxElement *list = new ListBoxElement(width, height, GuiFont());
+		list->SetElementPosition(Point3D(x, y, 0.0F));
+		list->SetDisplayItemCount(visibleItems);
+		list->SetItemSpacing(13.0F);
+		window->AppendSubElement(list);
+		return (list);
+	}
+
 	void AddHeading(Element *window, float x, float y, float width, const StringID& label)
 	{
 		QuadElement *bar = new QuadElement(width, 19.0F);

@@ -22,6 +22,9 @@ namespace DialogElements
 	C4::CheckBoxElement *AddCheckBox(C4::Element *window, float x, float y, const C4::StringID& label, bool ticked);
 	C4::SliderElement *AddSlider(C4::Element *window, float x, float y, float width, C4::int32 maxValue, C4::int32 value);
 
+	// A list box of 13-pixel items in "font/Gui" inside a border of the same box (style 0 inset, 1 outline).
+	C4::ListBoxElement *AddListBox(C4::Element *window, float x, float y, float width, float height, C4::int32 visibleItems, C4::int32 borderStyle);
+
 	// A bar under a heading in the interface's heading colours, with the heading over it in "font/Heading".
 	void AddHeading(C4::Element *window, float x, float y, float width, const C4::StringID& label);
 

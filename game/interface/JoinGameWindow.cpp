@@ -47,15 +47,7 @@ JoinGameWindow::JoinGameWindow() : Singleton<JoinGameWindow>(theJoinGameWindow),
 	cancelButton = AddButton(this, GetCancelButtonPosition(), StringID('BTTN', 'CANC'));
 
 	AddLabel(this, 16.0F, 10.0F, StringID('JOIN', 'AVGM'));
-	BorderElement *listBorder = new BorderElement(208.0F, 234.0F, 0);
-	listBorder->SetElementPosition(Point3D(16.0F, 29.0F, 0.0F));
-	AppendSubElement(listBorder);
-
-	serverList = new ListBoxElement(208.0F, 234.0F, GuiFont());
-	serverList->SetElementPosition(Point3D(16.0F, 29.0F, 0.0F));
-	serverList->SetDisplayItemCount(18);
-	serverList->SetItemSpacing(13.0F);
-	AppendSubElement(serverList);
+	serverList = AddListBox(this, 16.0F, 29.0F, 208.0F, 234.0F, 18, 0);
 	SetFocusElement(serverList);
 
 	AddLabel(this, 16.0F, 281.0F, StringID('JOIN', 'ADDR'));

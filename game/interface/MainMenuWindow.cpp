@@ -5,6 +5,7 @@
 #include "interface/C4InterfaceMgr.h"
 #include "interface/C4Widgets.h"
 
+#include "interface/GraphicsSettingsWindow.h"
 #include "interface/MenuTextElement.h"
 #include "interface/PlayerSettingsWindow.h"
 #include "interface/SoundSettingsWindow.h"
@@ -88,7 +89,7 @@ MainMenuWindow::MainMenuWindow() : Singleton<MainMenuWindow>(theMainMenuWindow),
 	for (int32 i = 0; i < 4; i++)
 	{
 		settingsItem[i] = AddItem(this, 152.0F, 228.0F + 28.0F * static_cast<float>(i), StringID('MAIN', 'SETT', settingsCode[i]));
-		if ((settingsCode[i] == 'CTRL') || (settingsCode[i] == 'GRAF')) settingsItem[i]->Disable();
+		if (settingsCode[i] == 'CTRL') settingsItem[i]->Disable();
 	}
 
 	AddQuad(this, 302.0F, 25.0F, 136.0F, 400.0F, kBarColorA, kBarColorA, kBarColorB, kBarColorB);
@@ -135,6 +136,12 @@ void MainMenuWindow::HandleElementTrigger(Element *element)
 	{
 		PlayerSettingsWindow::Open();
 		if (thePlayerSettingsWindow) thePlayerSettingsWindow->SetCompletionProc(&ReopenMainMenu);
+		delete this;
+	}
+	else if (element == settingsItem[2])
+	{
+		GraphicsSettingsWindow::Open();
+		if (theGraphicsSettingsWindow) theGraphicsSettingsWindow->SetCompletionProc(&ReopenMainMenu);
 		delete this;
 	}
 	else if (element == settingsItem[3])

@@ -1,8 +1,6 @@
 #include "interface/MessageLogInterface.h"
 
 #include <new>
-#include <string>
-#include <vector>
 
 #include "core/C4Time.h"
 #include "interface/C4InterfaceMgr.h"
@@ -43,14 +41,13 @@ void MessageLogInterface::AddMessage(const char *line)
 {
 	if (!line) return;
 
-	std::string text(logText.GetText());
-	if (!text.empty()) text += "\n[INIT]";
-	text += line;
+	logBuffer.assign(logText.GetText());
+	if (!logBuffer.empty()) logBuffer += "\n[INIT]";
+	logBuffer += line;
 
-	std::vector<int32> lineStart;
-	int32 count = logText.SplitLines(text.c_str(), &lineStart);
-	if (count > kMaxLineCount - 1) text.erase(0, static_cast<std::size_t>(lineStart[count - kMaxLineCount]));
-	logText.SetText(text.c_str());
+	int32 count = logText.SplitLines(logBuffer.c_str(), &lineStart);
+	int32 first = (count > kMaxLineCount - 1) ? lineStart[count - kMaxLineCount] : 0;
+	logText.SetText(logBuffer.c_str() + first);
 
 	scrollTimer = kScrollTime;
 
@@ -66,12 +63,11 @@ void MessageLogInterface::InterfaceTask()
 	{
 		scrollTimer += kScrollTime;
 
-		std::vector<int32> lineStart;
 		int32 count = logText.SplitLines(logText.GetText(), &lineStart);
 		if (count > 1)
 		{
-			std::string text(logText.GetText());
-			logText.SetText(text.substr(static_cast<std::size_t>(lineStart[1])).c_str());
+			logBuffer.assign(logText.GetText() + lineStart[1]);
+			logText.SetText(logBuffer.c_str());
 		}
 		else
 		{

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "interface/C4TextElement.h"
 
 #include "interface/ArenaInterface.h"
@@ -35,4 +38,8 @@ class MessageLogInterface : public C4::Singleton<MessageLogInterface>, public Ar
 
 		C4::TextElement logText;
 		C4::int32 scrollTimer = 0;
+
+		// Room for the text being rebuilt and its line starts, kept so that scrolling allocates nothing once grown.
+		std::string logBuffer;
+		std::vector<C4::int32> lineStart;
 };

@@ -7,6 +7,7 @@
 #include "interface/C4InterfaceMgr.h"
 #include "network/C4Messages.h"
 
+#include "interface/DialogElements.h"
 #include "interface/MainMenuWindow.h"
 #include "world/ArenaApplication.h"
 
@@ -52,15 +53,7 @@ WorldPickerWindow::WorldPickerWindow() : ArenaWindow(kWindowWidth, kWindowHeight
 	cancelButton = AddButton(this, Point3D(w - 108.0F, h - 28.0F, 0.0F), StringID('BTTN', 'CANC'));
 	AddLabel(this, 16.0F, 10.0F, StringID('STRT', 'WRLD'));
 
-	BorderElement *listBorder = new BorderElement(168.0F, 104.0F, 0);
-	listBorder->SetElementPosition(Point3D(16.0F, 29.0F, 0.0F));
-	AppendSubElement(listBorder);
-
-	worldList = new ListBoxElement(168.0F, 104.0F, GuiFont());
-	worldList->SetElementPosition(Point3D(16.0F, 29.0F, 0.0F));
-	worldList->SetDisplayItemCount(8);
-	worldList->SetItemSpacing(13.0F);
-	AppendSubElement(worldList);
+	worldList = DialogElements::AddListBox(this, 16.0F, 29.0F, 168.0F, 104.0F, 8, 0);
 	SetFocusElement(worldList);
 
 	BorderElement *previewBorder = new BorderElement(320.0F, 240.0F, 1);

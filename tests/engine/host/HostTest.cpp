@@ -44,7 +44,11 @@ TEST(HostTest, BadInputsGiveClearMessagesAndCleanExits)
 		{{"--port", "65536"}, 1, "--port needs a port number"},
 		{{"--query-port", "0"}, 1, "--query-port needs a port number"},
 		{{"--script-text", "2 await"}, 1, "expected the text of the interface tree"},
-		{{"--module", "NullApplication", "--frames", "3", "--script-text", "1 await nothing like it;2 console quit"}, 4, "still awaits \"nothing like it\" after 3 frames"}
+		{{"--module", "NullApplication", "--frames", "3", "--script-text", "1 await nothing like it;2 console quit"}, 4, "still awaits \"nothing like it\" after 3 frames"},
+		{{"--largest-mode", "800"}, 1, "--largest-mode needs WIDTHxHEIGHT"},
+		{{"--largest-mode", "0x600"}, 1, "--largest-mode needs WIDTHxHEIGHT"},
+		{{"--largest-mode", "800x600x2"}, 1, "--largest-mode needs WIDTHxHEIGHT"},
+		{{"--module", "NullApplication", "--frames", "1", "--set", "displayWidth=1920", "--largest-mode", "1600x900"}, 0, "configured display mode is refused"}
 	};
 
 	for (const Case& c : cases)

@@ -284,7 +284,7 @@ TEST_F(BroadPhaseTest, QueriesFindWhatSweepingEveryColliderFinds)
 TEST_F(BroadPhaseTest, GeometrySweepsFindWhatSweepingEveryBoxFinds)
 {
 	// Boxes of every size, a third square to the axes and the rest turned at random, some below a turned parent; a
-	// plane; one box far from the origin.
+	// plane; later one box far from the origin.
 	std::mt19937 random(5);
 	std::uniform_real_distribution<float> unit(-1.0F, 1.0F);
 	Node *parent = AddNode(new Node, Point3D(2.0F, 1.0F, 0.0F));
@@ -303,12 +303,19 @@ TEST_F(BroadPhaseTest, GeometrySweepsFindWhatSweepingEveryBoxFinds)
 		if (k % 5 == 0) moved.push_back(box);
 	}
 
-	AddBox(Vector3D(-1.0F, -1.0F, -1.0F), Vector3D(1.0F, 1.0F, 1.0F), Point3D(3.0e5F, -2.0e6F, 10.0F));
 	AddNode(new Geometry(Vector3D(0.0F, 0.0F, 1.0F)), Point3D(0.0F, 0.0F, -4.0F));
+
+	// A box twice over at the same place: its contacts tie, and the one first in the list must win.
+	Geometry *twin = new Geometry(boxes[1]->GetBoxMin(), boxes[1]->GetBoxMax());
+	twin->SetNodeTransform(boxes[1]->GetNodeTransform());
+	boxes[1]->GetSuperNode()->AppendNewSubnode(twin);
+	boxes.push_back(twin);
 
 	auto *capsule = new SteppedCapsule(0.3F, 1.6F);
 	capsule->Join(world);
 	colliders.emplace_back(capsule);
+
+	int32 twinHits = 0;
 
 	// The earliest contact in list order, the first of equally early ones kept, as the world's sweeps keep it.
 	auto reference = [this](auto sweep, const Geometry **found)
@@ -328,14 +335,24 @@ TEST_F(BroadPhaseTest, GeometrySweepsFindWhatSweepingEveryBoxFinds)
 		return (best);
 	};
 
-	// The second round moves boxes and their parent after their bounds were taken.
-	for (int32 round = 0; round < 2; round++)
+	// The second round moves boxes and their parent after their bounds were taken; the third changes the list
+	// (a box deleted, one added far from the origin), disables one and carries one far past all the others.
+	for (int32 round = 0; round < 3; round++)
 	{
 		SCOPED_TRACE(round);
 		if (round == 1)
 		{
 			parent->SetNodeMatrix3D(Matrix3D().SetRotationAboutZ(-1.1F));
 			for (Geometry *box : moved) box->SetNodePosition(box->GetNodePosition() + Vector3D(1.5F, -2.0F, 0.5F));
+		}
+		else if (round == 2)
+		{
+			delete boxes[2];
+			boxes.erase(boxes.begin() + 2);
+			boxes.push_back(AddBox(Vector3D(-2.0F, -0.5F, -3.0F), Vector3D(2.0F, 0.5F, 3.0F), Point3D(-3.0F, 5.0F, 0.0F)));
+			boxes[3]->SetNodeFlags(boxes[3]->GetNodeFlags() | kNodeDisabled);
+			boxes[4]->SetNodePosition(Point3D(60.0F, -45.0F, 0.0F));
+			AddBox(Vector3D(-1.0F, -1.0F, -1.0F), Vector3D(1.0F, 1.0F, 1.0F), Point3D(3.0e5F, -2.0e6F, 10.0F));
 		}
 
 		int32 sphereHits = 0;
@@ -349,8 +366,17 @@ TEST_F(BroadPhaseTest, GeometrySweepsFindWhatSweepingEveryBoxFinds)
 			Vector3D motion = Vector3D(unit(random), unit(random), unit(random) * 0.5F) * length;
 			float radius = (probe % 3 == 0) ? 0.0F : 0.5F * (unit(random) + 1.0F);
 
-			// Every fifth starts touching a box's face, within the contact tolerance, and pushes into it.
-			if (probe % 5 == 2)
+			// Every fifth aims through a box from up to ten units away, the far one and the twins among them; every
+			// fifth starts touching a box's face, within the contact tolerance, and pushes into it.
+			if (probe % 5 == 1)
+			{
+				size_t pick = random() % (boxes.size() + 2);
+				const Geometry *box = (pick == boxes.size()) ? boxes[4] : boxes[(pick > boxes.size()) ? 1 : pick];
+				Point3D centre = box->GetWorldTransform() * Point3D((box->GetBoxMin() + box->GetBoxMax()) * 0.5F);
+				p1 = centre + Vector3D(unit(random), unit(random), unit(random) * 0.3F) * 10.0F;
+				motion = (centre - p1) * 1.5F;
+			}
+			else if (probe % 5 == 2)
 			{
 				const Geometry *box = boxes[random() % boxes.size()];
 				const Transform4D& transform = box->GetWorldTransform();
@@ -369,9 +395,18 @@ TEST_F(BroadPhaseTest, GeometrySweepsFindWhatSweepingEveryBoxFinds)
 			if (contact)
 			{
 				sphereHits++;
+				if (geometry == boxes[1]) twinHits++;
 				EXPECT_EQ(geometry, expected);
 				EXPECT_TRUE(SameBits(hit.fraction, best.fraction));
 			}
+
+			// The same step for a sphere of the reach the probes of a character use.
+			float reach = Magnitude(motion) * 0.5F + radius + 0.05F;
+			Point3D middle = p1 + motion * 0.5F;
+			best = reference([&](const Geometry *g, CollisionHit *h) { return (g->SweepSphere(p1, p1 + motion, radius, h)); }, &expected);
+			geometry = world->FindGeometryHit(middle, reach, [&](const Geometry *g, CollisionHit *h) { return (g->SweepSphere(p1, p1 + motion, radius, h)); }, &hit);
+			ASSERT_EQ(geometry, expected);
+			if (geometry) { EXPECT_TRUE(SameBits(hit.fraction, best.fraction)); }
 
 			// The same step for a capsule in the collision pass.
 			capsule->SetColliderStep(p1, motion);
@@ -392,4 +427,7 @@ TEST_F(BroadPhaseTest, GeometrySweepsFindWhatSweepingEveryBoxFinds)
 		EXPECT_GT(sphereHits, 30);
 		EXPECT_GT(capsuleHits, 30);
 	}
+
+	// The twins were met, and the second never won.
+	EXPECT_GT(twinHits, 0);
 }

@@ -6,11 +6,13 @@
 #include "core/C4Time.h"
 #include "interface/C4InterfaceMgr.h"
 #include "support/ArenaGameTest.h"
+#include "support/InterfaceTestSupport.h"
 
 #include "interface/JoinGameWindow.h"
 #include "interface/MainMenuWindow.h"
 
 using namespace C4;
+using namespace InterfaceTest;
 
 namespace
 {
@@ -36,22 +38,6 @@ namespace
 			{
 				MessageTest::Bytes answer = MessageTest::Packet(ServerInfoMessage(players, maxPlayers, gameName, worldName));
 				transport.InjectConnectionless(server, answer.data(), static_cast<uint32>(answer.size()));
-			}
-
-			static void ClickAt(const Element *element, float x, float y, bool doubleClick = false)
-			{
-				Point3D p = element->GetGlobalPosition();
-				p.x += x;
-				p.y += y;
-				TheInterfaceMgr->MoveMouse(p);
-				TheInterfaceMgr->PressMouse(p, doubleClick);
-				TheInterfaceMgr->ReleaseMouse(p);
-			}
-
-			static void PressKey(uint32 key)
-			{
-				TheInterfaceMgr->HandleKeyboardEvent(kEventKeyDown, key, 0);
-				TheInterfaceMgr->HandleKeyboardEvent(kEventKeyUp, key, 0);
 			}
 
 			int QueriesSent() const

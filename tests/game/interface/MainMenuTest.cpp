@@ -160,7 +160,7 @@ TEST_F(MainMenuTest, TheMenuTreeIsTheSameEveryTime)
 			"  text TextElement at 140,196 \"Settings\"\n"
 			"  text MenuTextElement at 152,228 \"Player\"\n"
 			"  text MenuTextElement at 152,256 disabled \"Controls\"\n"
-			"  text MenuTextElement at 152,284 disabled \"Graphics\"\n"
+			"  text MenuTextElement at 152,284 \"Graphics\"\n"
 			"  text MenuTextElement at 152,312 \"Sound\"\n"
 			"  quad QuadElement at 136,400 size 302x25\n"
 			"  text MenuTextElement at 434,400 \"Quit\"\n");

@@ -10,6 +10,7 @@
 #include "effects/C4SoundGroup.h"
 #include "interface/C4InterfaceMgr.h"
 #include "support/ArenaGameTest.h"
+#include "support/InterfaceTestSupport.h"
 
 #include "interface/MainMenuWindow.h"
 #include "interface/MenuTextElement.h"
@@ -17,39 +18,13 @@
 #include "interface/SoundSettingsWindow.h"
 
 using namespace C4;
+using namespace InterfaceTest;
 
 namespace
 {
 	class SettingsWindowsTest : public ArenaTest::ArenaGameTest
 	{
 		protected:
-
-			static void PressKey(uint32 key)
-			{
-				TheInterfaceMgr->HandleKeyboardEvent(kEventKeyDown, key, 0);
-				TheInterfaceMgr->HandleKeyboardEvent(kEventKeyUp, key, 0);
-			}
-
-			// Clicks an element at a point in its own coordinates.
-			static void ClickAt(const Element *element, float x, float y)
-			{
-				Point3D p = element->GetGlobalPosition();
-				p.x += x;
-				p.y += y;
-				TheInterfaceMgr->MoveMouse(p);
-				TheInterfaceMgr->PressMouse(p);
-				TheInterfaceMgr->ReleaseMouse(p);
-			}
-
-			static std::string Value(const char *name) { return (TheEngine->GetVariable(name)->GetValue()); }
-
-			std::string SavedVariables() const
-			{
-				std::ifstream file(TheEngine->GetUserFilePath("Engine/variables", ".cfg"));
-				std::stringstream text;
-				text << file.rdbuf();
-				return (text.str());
-			}
 
 			static float GroupVolume(int index)
 			{
@@ -81,7 +56,7 @@ TEST_F(SettingsWindowsTest, SoundVolumesFollowTheSlidersAndCancelPutsBackTheOpen
 	ClickAt(effects, 104.0F, 5.0F);
 	EXPECT_EQ(effects->GetValue(), 50);
 	EXPECT_STREQ(theSoundSettingsWindow->GetEffectsText()->GetText(), "50");
-	EXPECT_EQ(Value("volumeEffects"), "50");
+	EXPECT_EQ(VariableValue("volumeEffects"), "50");
 	EXPECT_FLOAT_EQ(GroupVolume(0), 0.5F);
 	ClickAt(theSoundSettingsWindow->GetMusicSlider(), 208.0F, 5.0F);
 	EXPECT_FLOAT_EQ(GroupVolume(1), 1.0F);
@@ -91,11 +66,11 @@ TEST_F(SettingsWindowsTest, SoundVolumesFollowTheSlidersAndCancelPutsBackTheOpen
 	PressKey(kKeyCodeEscape);
 	EXPECT_EQ(theSoundSettingsWindow, nullptr);
 	EXPECT_NE(theMainMenuWindow, nullptr);
-	EXPECT_EQ(Value("volumeEffects"), "100");
-	EXPECT_EQ(Value("volumeMusic"), "30");
+	EXPECT_EQ(VariableValue("volumeEffects"), "100");
+	EXPECT_EQ(VariableValue("volumeMusic"), "30");
 	EXPECT_FLOAT_EQ(GroupVolume(0), 1.0F);
 	EXPECT_FLOAT_EQ(GroupVolume(1), 0.3F);
-	EXPECT_EQ(Value("soundReverb"), "1");
+	EXPECT_EQ(VariableValue("soundReverb"), "1");
 	EXPECT_NE(TheSoundMgr->GetSoundFlags() & kSoundReverb, 0U);
 	EXPECT_EQ(SavedVariables(), "");
 }
@@ -111,7 +86,7 @@ TEST_F(SettingsWindowsTest, SoundOkKeepsTheVolumesAndReverbAndSavesThem)
 	PressKey(kKeyCodeEnter);
 	EXPECT_EQ(theSoundSettingsWindow, nullptr);
 	EXPECT_NE(theMainMenuWindow, nullptr);
-	EXPECT_EQ(Value("volumeMusic"), "0");
+	EXPECT_EQ(VariableValue("volumeMusic"), "0");
 	EXPECT_EQ(TheSoundMgr->GetSoundFlags() & kSoundReverb, 0U);
 
 	std::string saved = SavedVariables();
@@ -140,7 +115,7 @@ TEST_F(SettingsWindowsTest, OkNeedsANameOfMoreThanSpacesAndStoresItTrimmed)
 		EXPECT_EQ(thePlayerSettingsWindow == nullptr, c.enabled) << '"' << c.typed << '"';
 		if (thePlayerSettingsWindow) PressKey(kKeyCodeEscape);
 		EXPECT_EQ(thePlayerSettingsWindow, nullptr);
-		EXPECT_EQ(Value("playerName"), c.stored) << '"' << c.typed << '"';
+		EXPECT_EQ(VariableValue("playerName"), c.stored) << '"' << c.typed << '"';
 	}
 }
 
@@ -163,16 +138,16 @@ TEST_F(SettingsWindowsTest, ThePickedColourIsWrittenAsSixHexDigitsOnlyOnOk)
 		EXPECT_EQ(thePlayerSettingsWindow->GetActiveSubwindow(), nullptr);
 		EXPECT_NE(thePlayerSettingsWindow, nullptr) << "Enter went to the picker only";
 		EXPECT_STREQ(box->GetDisplayText(), "00FFFF");
-		EXPECT_EQ(Value("crossColor"), "FFFFFF") << "nothing is written before OK";
+		EXPECT_EQ(VariableValue("crossColor"), "FFFFFF") << "nothing is written before OK";
 
 		PressKey((confirm) ? kKeyCodeEnter : kKeyCodeEscape);
 		EXPECT_EQ(thePlayerSettingsWindow, nullptr);
-		EXPECT_EQ(Value("crossColor"), (confirm) ? "00FFFF" : "FFFFFF");
+		EXPECT_EQ(VariableValue("crossColor"), (confirm) ? "00FFFF" : "FFFFFF");
 	}
 
 	// What the crosshair's observer reads.
 	ColorRGB color;
-	EXPECT_TRUE(color.SetHexString(Value("crossColor").c_str()));
+	EXPECT_TRUE(color.SetHexString(VariableValue("crossColor").c_str()));
 	EXPECT_EQ(color, ColorRGB(0.0F, 1.0F, 1.0F));
 	EXPECT_NE(SavedVariables().find("crossColor \"00FFFF\"\n"), std::string::npos);
 }
@@ -208,7 +183,7 @@ TEST_F(SettingsWindowsTest, TheCrosshairPickerClampsStoredAndClickedCellsToTheAt
 	picker->SetSelection(31);
 	TheInterfaceMgr->InterfaceTask();
 	PressKey(kKeyCodeEnter);
-	EXPECT_EQ(Value("crossType"), "31");
+	EXPECT_EQ(VariableValue("crossType"), "31");
 }
 
 TEST_F(SettingsWindowsTest, TheSettingsWindowTreesAreTheSameEveryTime)

@@ -1,5 +1,6 @@
 // The host running the game: the bundled arena, the "bench" command from the input script, the configuration
-// folder read before the module loads, the demo run and its account, and the help a new user reads.
+// folder read before the module loads, the display mode chosen in the graphics settings, the demo run and its
+// account, and the help a new user reads.
 
 #include <cstdio>
 #include <filesystem>
@@ -86,6 +87,26 @@ TEST(VarnuHostTest, ConfigurationComesBeforeTheModuleAndTheCommandLineWins)
 	HostRun run = RunHost({"--frames", "1", "--user", user.GetPath()});
 	EXPECT_TRUE(run.Contains("line 1: malformed")) << run.output;
 	EXPECT_TRUE(run.Contains("constructed no application")) << run.output;
+}
+
+TEST(VarnuHostTest, TheDisplayModeChosenInTheGraphicsSettingsHoldsForTheNextRun)
+{
+	// The menu's Graphics item, the mode 1024 x 768 in the list, OK; the reopened menu is centred on the new size.
+	UserFolder user(nullptr);
+	HostRun run = RunHost({"--module", "Varnu", "--frames", "6", "--user", user.GetPath(), "--script-text", "2 click 565 430;3 click 386 240;4 click 882 551;5 console ui"});
+	EXPECT_EQ(run.exitCode, 0) << run.output;
+	EXPECT_TRUE(run.Contains("window MainMenuWindow at 280,165 size 464x438")) << run.output;
+
+	// The next run starts in that mode, unless the display cannot take it.
+	struct Case { const char *largest; const char *menu; bool refused; };
+	const Case cases[] = {{"2560x1440", "window MainMenuWindow at 280,165 size 464x438", false}, {"800x600", "window MainMenuWindow at 408,141 size 464x438", true}};
+	for (const Case& c : cases)
+	{
+		run = RunHost({"--module", "Varnu", "--frames", "3", "--user", user.GetPath(), "--largest-mode", c.largest, "--script-text", "2 console ui"});
+		EXPECT_EQ(run.exitCode, 0) << run.output;
+		EXPECT_TRUE(run.Contains(c.menu)) << c.largest << "\n" << run.output;
+		EXPECT_EQ(run.Contains("the configured display mode is refused"), c.refused) << run.output;
+	}
 }
 
 namespace
