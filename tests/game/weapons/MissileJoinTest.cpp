@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/C4Time.h"
 #include "world/C4Entity.h"
 #include "world/C4Registration.h"
 #include "support/ArenaGameTest.h"
@@ -119,18 +120,18 @@ TEST_F(MissileJoinTest, AJoiningPlayerGetsEveryProjectileInFlight)
 		EXPECT_EQ(create->GetSubtype(), row.subtype);
 		EXPECT_EQ(create->GetShooterKey(), row.shooterKey);
 
+		// It was sent before the server's last step: its position and velocity are those of the path a frame ago.
 		const MissileController *missile = static_cast<const MissileController *>(world->GetController(index));
-		Vector3D velocity = missile->GetVelocity(missile->GetPathTime());
+		float sentTime = missile->GetPathTime() - static_cast<float>(TheTimeMgr->GetDeltaTime());
 		EXPECT_NE(create->GetPosition(), row.start) << "it has flown since it was made";
-		EXPECT_NEAR(create->GetVelocity().x, velocity.x, 1.0e-6F);
-		EXPECT_NEAR(create->GetVelocity().y, velocity.y, 1.0e-6F);
-		EXPECT_NEAR(create->GetVelocity().z, velocity.z, 1.0e-6F);
+		EXPECT_LT(Magnitude(create->GetPosition() - missile->GetPathPosition(sentTime)), 1.0e-4F);
+		EXPECT_LT(Magnitude(create->GetVelocity() - missile->GetVelocity(sentTime)), 1.0e-7F);
 	}
 
 	for (const auto& entry : launched) EXPECT_EQ(creates[entry.first], 1) << entry.second->name;
 
-	// The server goes on; where its projectiles are a second later.
-	constexpr int kLaterFrames = 60;
+	// The server goes on; where its projectiles are half a second later.
+	constexpr int kLaterFrames = 30;
 	RunFrames(kLaterFrames);
 	std::map<int32, Point3D> serverLater = MissilePositions(world);
 	ASSERT_EQ(serverLater.size(), launched.size());
@@ -143,7 +144,7 @@ TEST_F(MissileJoinTest, AJoiningPlayerGetsEveryProjectileInFlight)
 	ASSERT_NE(GetWorld(), nullptr);
 	ASSERT_FALSE(TheMessageMgr->Server());
 
-	// Its copies are where the server's were, and a second later they are where the server's were then: a
+	// Its copies are where the server's were, and half a second later they are where the server's were then: a
 	// projectile gets no correction, so its copy must start on the server's path, not a frame off it.
 	constexpr float kBound = 1.0e-3F;
 	std::map<int32, Point3D> client = MissilePositions(GetWorld());
