@@ -1,5 +1,6 @@
 #include "world/C4World.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "physics/C4CapsuleCollider.h"
@@ -42,6 +43,56 @@ namespace C4
 			float d2 = SquaredMag(center - closest);
 			return ((!std::isfinite(d2)) || (!(d2 > reach * reach)));
 		}
+
+		// The box around the first fraction of a sphere's sweep, for a coarser test than WithinSweep that is cheaper:
+		// Apart is true only where WithinSweep is false by a wide margin, and false for what a float cannot place.
+		class SweepBox
+		{
+			public:
+
+				SweepBox(const Point3D& p1, const Vector3D& motion, float fraction, float radius) : sweepRadius(std::fabs(radius))
+				{
+					Point3D end = p1 + motion * fraction;
+					for (int32 i = 0; i < 3; i++)
+					{
+						low[i] = std::min(p1[i], end[i]);
+						high[i] = std::max(p1[i], end[i]);
+						magnitude += std::max(std::fabs(low[i]), std::fabs(high[i]));
+					}
+				}
+
+				bool Apart(const Collider *collider, const Point3D& rest) const
+				{
+					Point3D center = rest;
+					float colliderRadius;
+					if (collider->GetColliderShape() == kColliderShapeCapsule)
+					{
+						colliderRadius = static_cast<const CapsuleCollider *>(collider)->GetCapsuleHeight() * 0.5F;
+						center.z += colliderRadius;
+					}
+					else
+					{
+						colliderRadius = std::fabs(static_cast<const SphereCollider *>(collider)->GetColliderRadius());
+					}
+
+					// WithinSweep's reach, with both slacks at their largest and a margin for rounding.
+					float reach = sweepRadius + colliderRadius + 2.0F / 64.0F + (std::fabs(center.x) + std::fabs(center.y) + std::fabs(center.z) + colliderRadius + magnitude + sweepRadius) * 1.0e-5F;
+					reach = reach * 1.01F + 1.0e-3F;
+					for (int32 i = 0; i < 3; i++)
+					{
+						if ((center[i] < low[i] - reach) || (center[i] > high[i] + reach)) return (true);
+					}
+
+					return (false);
+				}
+
+			private:
+
+				float sweepRadius;
+				float low[3];
+				float high[3];
+				float magnitude = 0.0F;
+		};
 	}
 
 	int32 World::QueryWorld(const Point3D& p1, const Point3D& p2, float radius, uint32 kind, CollisionData *data, const Collider *excludedCollider) const
@@ -61,15 +112,18 @@ namespace C4
 		// Only a contact before the best so far counts, so a collider out of reach of the sweep up to there is
 		// passed over.
 		Vector3D motion = p2 - p1;
+		SweepBox box(p1, motion, std::min(best, 1.0F), radius);
 
 		for (Collider *collider = colliderList.First(); collider; collider = WorldList<Collider>::Next(collider))
 		{
 			if ((collider == excludedCollider) || (kind & collider->GetExclusionMask())) continue;
 
+			Point3D rest = GetColliderRestPosition(collider);
+			if (box.Apart(collider, rest)) continue;
+
 			const Node *node = collider->GetColliderNode();
 			if ((node) && (!node->Enabled())) continue;
 
-			Point3D rest = GetColliderRestPosition(collider);
 			if (!WithinSweep(collider, rest, p1, motion, std::fmin(best, 1.0F), radius)) continue;
 
 			bool contact = false;
@@ -90,6 +144,7 @@ namespace C4
 				state = kCollisionCollider;
 				best = hit.fraction;
 				data->SetColliderHit(collider, hit.fraction, hit.position, hit.normal, collider->GetColliderMotion());
+				box = SweepBox(p1, motion, std::min(best, 1.0F), radius);
 			}
 		}
 
