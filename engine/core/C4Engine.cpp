@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/C4Text.h"
+#include "interface/C4Input.h"
 
 namespace C4
 {
@@ -282,7 +283,7 @@ namespace C4
 		return (userFolder + "/" + name + extension);
 	}
 
-	EngineResult Engine::ReadVariables(const char *name)
+	EngineResult Engine::ReadConfigFile(const char *name, std::string *text)
 	{
 		std::string path = GetUserFilePath(name, ".cfg");
 		if (path.empty()) return (kEngineBadName);
@@ -299,6 +300,19 @@ namespace C4
 		std::ifstream file(path, std::ios::binary);
 		if (!file) return (kEngineFileError);
 
+		text->assign(static_cast<std::size_t>(size), '\0');
+		file.read(text->data(), static_cast<std::streamsize>(size));
+		text->resize(static_cast<std::size_t>(file.gcount()));
+		return (kEngineOkay);
+	}
+
+	EngineResult Engine::ReadVariables(const char *name)
+	{
+		std::string contents;
+		EngineResult result = ReadConfigFile(name, &contents);
+		if (result != kEngineOkay) return (result);
+
+		std::istringstream file(contents);
 		std::string line;
 		int32 lineNumber = 0;
 		bool full = false;
@@ -354,9 +368,22 @@ namespace C4
 		return (WriteUserFile(GetUserFilePath(name, ".cfg"), out.str()));
 	}
 
+	EngineResult Engine::ReadConfig(const char *name)
+	{
+		std::string text;
+		EngineResult result = ReadConfigFile(name, &text);
+		if (result != kEngineOkay) return (result);
+
+		// A zero byte would end the text early; what follows it is no configuration either.
+		text.resize(std::strlen(text.c_str()));
+		if (TheInputMgr) TheInputMgr->ReadBindings(text.c_str(), name);
+		return (kEngineOkay);
+	}
+
 	EngineResult Engine::WriteConfig(const char *name) const
 	{
-		// The headless engine has no key bindings of its own; the file records the format so it can grow.
-		return (WriteUserFile(GetUserFilePath(name, ".cfg"), "# engine configuration\n"));
+		std::string text("# engine configuration\n");
+		if (TheInputMgr) TheInputMgr->WriteBindings(&text);
+		return (WriteUserFile(GetUserFilePath(name, ".cfg"), text));
 	}
 }

@@ -165,8 +165,13 @@ namespace C4
 			// Writes every permanent variable to a user configuration file. Returns 0 or an error code.
 			EngineResult WriteVariables(const char *name) const;
 
-			// Writes the engine configuration (input bindings and the like) to a user file. Returns 0 or an error code.
+			// Writes the engine configuration (the input bindings) to a user file. Returns 0 or an error code.
 			EngineResult WriteConfig(const char *name) const;
+
+			// Reads what WriteConfig wrote ("Engine/engine"), after the module has added its actions: bad lines are
+			// reported and skipped (see InputMgr::ReadBindings). Returns 0, kEngineFileTooLarge for a file past
+			// kMaxConfigSize (nothing is read), or an error code when the file cannot be read.
+			EngineResult ReadConfig(const char *name);
 
 			// Asks the main loop to stop after the current frame.
 			void Quit() { quitRequested = true; }
@@ -178,6 +183,9 @@ namespace C4
 			std::unordered_map<std::string, Variable *> variableIndex;     // the same variables by name
 
 			Variable *AddVariable(Variable *variable);
+
+			// The whole of a user configuration file, within kMaxConfigSize (a larger one is reported).
+			EngineResult ReadConfigFile(const char *name, std::string *text);
 			List<Command> commandList;
 			List<ReportObserver> reportObserverList;
 			std::string userFolder;

@@ -73,7 +73,8 @@ namespace
 		"  --seed N               random seed (default 0)\n"
 		"  --largest-mode WxH     the display refuses modes wider or taller than this\n"
 		"  --data DIR             data folder\n"
-		"  --user DIR             configuration folder: Engine/variables is read from it before the module loads\n"
+		"  --user DIR             configuration folder: Engine/variables is read from it before the module loads,\n"
+		"                         the input bindings of Engine/engine after it\n"
 		"  --script FILE          scripted input file\n"
 		"  --script-text TEXT     scripted input, lines separated by ';'\n"
 		"  --realtime             paces the frames by the wall clock, one frame time each (for runs that meet\n"
@@ -488,7 +489,11 @@ namespace
 
 		std::string line = std::string("\nAction codes of the module ") + module->GetValue() + ":";
 		char text[5];
-		for (const Action *action = TheInputMgr->GetFirstAction(); action; action = action->ListElement<Action>::Next()) line += std::string(" ") + TypeToText(action->GetActionType(), text);
+		for (const Action *action = TheInputMgr->GetFirstAction(); action; action = action->ListElement<Action>::Next())
+		{
+			if (!(action->GetActionFlags() & kActionHidden)) line += std::string(" ") + TypeToText(action->GetActionType(), text);
+		}
+
 		line += "\nConsole commands:";
 		for (const Command *command = TheEngine->GetCommandList().First(); command; command = command->ListElement<Command>::Next()) line += std::string(" ") + command->GetName();
 		std::printf("%s\n", line.c_str());
@@ -591,6 +596,16 @@ int main(int argc, char **argv)
 
 		EngineResult moduleResult = session.LoadModule();
 		bool gameLoaded = (moduleResult == kEngineOkay);
+
+		// The bindings name the module's actions, so they are read once those exist.
+		if (!options.userFolder.empty())
+		{
+			std::string path = TheEngine->GetUserFilePath("Engine/engine", ".cfg");
+			if ((!path.empty()) && (access(path.c_str(), F_OK) == 0) && (TheEngine->ReadConfig("Engine/engine") != kEngineOkay))
+			{
+				TheEngine->Reportf(kReportError, "c4host: the configuration \"%s\" cannot be read", path.c_str());
+			}
+		}
 		if (options.help)
 		{
 			PrintModuleInputs(gameLoaded);

@@ -31,6 +31,15 @@ namespace C4
 			return (true);
 		}
 
+		// What is left of a line, without the blanks before it.
+		std::string ReadRestOfLine(std::istringstream& words)
+		{
+			std::string rest;
+			std::getline(words, rest);
+			std::size_t start = rest.find_first_not_of(" \t");
+			return ((start == std::string::npos) ? std::string() : rest.substr(start));
+		}
+
 		bool ParseFloat(const std::string& word, float *value)
 		{
 			if (word.empty()) return (false);
@@ -122,9 +131,7 @@ namespace C4
 			}
 			else if (command == "console")
 			{
-				std::getline(words, event.text);
-				std::size_t start = event.text.find_first_not_of(" \t");
-				event.text = (start == std::string::npos) ? std::string() : event.text.substr(start);
+				event.text = ReadRestOfLine(words);
 				if (event.text.empty()) return (fail("expected a command line after console"));
 				event.kind = EventKind::kConsole;
 			}
@@ -137,9 +144,7 @@ namespace C4
 			}
 			else if (command == "await")
 			{
-				std::getline(words, event.text);
-				std::size_t start = event.text.find_first_not_of(" \t");
-				event.text = (start == std::string::npos) ? std::string() : event.text.substr(start);
+				event.text = ReadRestOfLine(words);
 				if (event.text.empty()) return (fail("expected the text of the interface tree to wait for after await"));
 				event.kind = EventKind::kAwait;
 			}

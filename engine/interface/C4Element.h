@@ -33,7 +33,8 @@ namespace C4
 		kElementProgressBar = 12,
 		kElementColorBox = 13,
 		kElementPopupMenu = 14,
-		kElementTypeCount = 15
+		kElementScrollBar = 15,
+		kElementTypeCount = 16
 	};
 
 	// Element states.

@@ -14,6 +14,7 @@ namespace C4
 	enum : RenderType
 	{
 		kRenderTriangles = 0,
+		kRenderIndexedTriangles = 8,      // triangles through the primitive index array
 		kRenderQuads = 9
 	};
 
@@ -120,6 +121,11 @@ namespace C4
 			const void *GetVertexArray(VertexArrayIndex index) const;
 			int32 GetVertexComponentCount(VertexArrayIndex index) const;
 
+			// 16-bit vertex indices, three a triangle, for kRenderIndexedTriangles; the owner keeps the array.
+			const uint16 *GetPrimitiveIndexArray() const { return (primitiveIndex); }
+			int32 GetPrimitiveCount() const { return (primitiveCount); }
+			void SetPrimitiveIndexArray(const uint16 *indices, int32 triangleCount) { primitiveIndex = indices; primitiveCount = triangleCount; }
+
 			List<Attribute> *GetMaterialAttributeList() const { return (attributeList); }
 			void SetMaterialAttributeList(List<Attribute> *list) { attributeList = list; }
 
@@ -143,6 +149,8 @@ namespace C4
 			uint32 renderableFlags;
 			int32 vertexCount = 0;
 			VertexArray vertexArray[kMaxVertexArrayCount];
+			const uint16 *primitiveIndex = nullptr;
+			int32 primitiveCount = 0;
 			List<Attribute> *attributeList = nullptr;
 			uint32 blendState = kBlendReplace;
 			Link<Renderable> linkedRenderable;
@@ -156,8 +164,8 @@ namespace C4
 		kRenderOptionParallaxMapping = 1 << 3,
 		kRenderOptionHorizonMapping = 1 << 4,
 		kRenderOptionMicrofacetShading = 1 << 5,
-		kRenderOptionGlowEffects = 1 << 8,         // post-processing: takes effect when the manager restarts
-		kRenderOptionMotionBlur = 1 << 9           // post-processing: takes effect when the manager restarts
+		kRenderOptionGlowEffects = 1 << 8,         // post-processing, whose buffers are made when the manager
+		kRenderOptionMotionBlur = 1 << 9           // starts: a change is drawn only after a restart
 	};
 
 	// The headless renderer: it draws nothing, but records what it was asked to draw. Its settings come from the

@@ -1,20 +1,33 @@
 #pragma once
 
+#include <string>
+
 #include "core/C4List.h"
 #include "core/C4Types.h"
 
 namespace C4
 {
+	class InputMgr;
+
+	// Action flags.
+	enum : uint32
+	{
+		kActionLocked = 1 << 0,         // its controls cannot be rebound
+		kActionHidden = 1 << 1          // left out of the lists a player sees
+	};
+
 	// A named thing the user does (move forward, fire). The input manager calls Begin when it starts and End when
 	// it stops. An action leaves the input manager's list when it is destroyed.
 	class Action : public ListElement<Action>
 	{
 		public:
 
-			explicit Action(Type type) : actionType(type) {}
+			explicit Action(Type type, uint32 flags = 0) : actionType(type), actionFlags(flags) {}
 			virtual ~Action();
 
 			Type GetActionType() const { return (actionType); }
+			uint32 GetActionFlags() const { return (actionFlags); }
+			void SetActionFlags(uint32 flags) { actionFlags = flags; }
 
 			virtual void Begin();
 			virtual void End();
@@ -22,17 +35,88 @@ namespace C4
 		private:
 
 			Type actionType;
+			uint32 actionFlags;
 	};
 
 	// The engine's own action 'ESCP': its end calls the input manager's escape procedure.
 	constexpr Type kActionEscape = 'ESCP';
 
-	// Actions, the escape procedure and the mouse motion of the current frame.
+	// What kind of device part a control is.
+	enum class InputControlKind : int32
+	{
+		kKey,
+		kMouseButton,
+		kWheel
+	};
+
+	// One key, mouse button or wheel direction, and the action it is bound to. A control names its action by type,
+	// so an action that goes away leaves no dangling binding; a control is bound to at most one action.
+	class InputControl
+	{
+		friend class InputMgr;
+
+		public:
+
+			static constexpr int32 kMaxNameLength = 15;
+
+			const char *GetControlName() const { return (controlName); }
+			InputControlKind GetControlKind() const { return (controlKind); }
+
+			// The key code, the mouse button (from 1), or the wheel direction (1 up, −1 down).
+			int32 GetControlCode() const { return (controlCode); }
+
+			// The type of the bound action, 0 for none; the action itself, null for none or when it no longer exists.
+			Type GetActionType() const { return (actionType); }
+			Action *GetControlAction() const;
+
+			// Binds the control to an action; null unbinds it.
+			void SetControlAction(const Action *action) { actionType = (action) ? action->GetActionType() : 0; }
+
+		private:
+
+			const InputMgr *owner = nullptr;
+			InputControlKind controlKind = InputControlKind::kKey;
+			int32 controlCode = 0;
+			Type actionType = 0;
+			char controlName[kMaxNameLength + 1] = {};
+	};
+
+	// Input modes.
+	enum : int32
+	{
+		kInputModeNormal = 0,           // controls begin and end their actions
+		kInputModeCapture = 2           // the next key, mouse button or wheel goes to the capture procedure
+	};
+
+	// Mouse flags.
+	enum : uint32
+	{
+		kMouseInverted = 1 << 0,        // moving the mouse forward looks down
+		kMouseSmooth = 1 << 1           // each frame's motion is averaged with the frame before
+	};
+
+	// Actions, controls and their bindings, the escape procedure and the mouse motion of the current frame.
+	//
+	// Keys reach the input manager through the interface manager (what no window uses), mouse buttons and the wheel
+	// through HandleMouseButton and HandleMouseWheel. In capture mode nothing begins an action: the next key press,
+	// button press or wheel turn goes to the capture procedure instead, and the mode stays until someone changes it.
 	class InputMgr
 	{
 		public:
 
 			using EscapeProc = void (void *cookie);
+			using ControlProc = void (InputControl *control, int32 value, void *cookie);
+
+			static constexpr int32 kKeyCount = 256;
+			static constexpr int32 kMouseButtonCount = 3;
+			static constexpr int32 kMaxControlCount = 96;
+
+			// A binding file gives one action at most this many controls.
+			static constexpr int32 kMaxActionControlCount = 4;
+
+			static constexpr int32 kMinMouseSensitivity = 1;
+			static constexpr int32 kMaxMouseSensitivity = 100;
+			static constexpr int32 kDefaultMouseSensitivity = 20;
 
 			InputMgr();
 			~InputMgr();
@@ -40,7 +124,8 @@ namespace C4
 			InputMgr(const InputMgr&) = delete;
 			InputMgr& operator =(const InputMgr&) = delete;
 
-			// Actions keep the order in which they were added. An action already in the list moves to the end.
+			// Actions keep the order in which they were added, after the engine's hidden, locked 'ESCP', which comes
+			// first. An action already in the list moves to the end.
 			void AddAction(Action *action) { if (action) actionList.Append(action); }
 			void RemoveAction(Action *action) { if (action) actionList.Remove(action); }
 			Action *GetFirstAction() const { return (actionList.First()); }
@@ -49,26 +134,66 @@ namespace C4
 			// The first action of the type in the list; null when none.
 			Action *FindAction(Type type) const;
 
-			// Starts or stops the action of a type (what a bound key does). 'ESCP' is the engine's: ending it calls the
-			// escape procedure. False when no action has the type.
+			// Starts or stops the action of a type (what a bound control does); ending 'ESCP' calls the escape
+			// procedure. False when no action has the type.
 			bool BeginAction(Type type);
 			bool EndAction(Type type);
 
-			// The action a key is bound to (0 for none): what a key that no window uses does. Escape is bound to
-			// 'ESCP'. Key codes outside 0..kKeyCount − 1 have none.
-			static constexpr int32 kKeyCount = 256;
-			Type GetKeyAction(uint32 key) const { return ((key < kKeyCount) ? keyAction[key] : 0); }
-			void SetKeyAction(uint32 key, Type type) { if (key < kKeyCount) keyAction[key] = type; }
+			// Every control, in a fixed order: keys, then mouse buttons, then the wheel.
+			int32 GetControlCount() const { return (controlCount); }
+			InputControl *GetControl(int32 index) { return (((index >= 0) && (index < controlCount)) ? &controlArray[index] : nullptr); }
+
+			// The control of a key code (a lower-case letter is its capital's key), a mouse button from 1, a wheel
+			// direction (positive up), or a name; null when there is none.
+			InputControl *GetKeyControl(uint32 key) const;
+			InputControl *GetMouseButtonControl(int32 button) const;
+			InputControl *GetWheelControl(int32 direction) const;
+			InputControl *FindControl(const char *name) const;
+
+			// The n-th control (from 1) bound to the action, in control order; null when it has fewer.
+			InputControl *GetActionControl(const Action *action, int32 n) const;
+
+			// Unbinds every control, or every control of one action.
+			void ClearAllControlActions();
+			void ClearActionControls(const Action *action);
+
+			// The action type a key is bound to (0 for none). Escape is bound to 'ESCP'.
+			Type GetKeyAction(uint32 key) const;
+			void SetKeyAction(uint32 key, Type type);
 
 			// The procedure called when the escape action ends; null for none.
 			EscapeProc *GetEscapeProc() const { return (escapeProc); }
 			void *GetEscapeCookie() const { return (escapeCookie); }
 			void SetEscapeProc(EscapeProc *proc, void *cookie = nullptr) { escapeProc = proc; escapeCookie = cookie; }
 
+			int32 GetInputMode() const { return (inputMode); }
+			void SetInputMode(int32 mode) { inputMode = mode; }
+
+			// The procedure that gets the captured control (value 1 for a press, the direction for the wheel).
+			void SetControlCaptureProc(ControlProc *proc, void *cookie = nullptr) { captureProc = proc; captureCookie = cookie; }
+			ControlProc *GetControlCaptureProc() const { return (captureProc); }
+
+			// A key press while capturing goes to the capture procedure; true when the key was captured (also a key
+			// with no control, which is swallowed). False outside capture mode.
+			bool CaptureKey(uint32 key);
+
+			// A mouse button press or release, a wheel turn: captured in capture mode, else the bound action begins and
+			// ends (a wheel turn does both). True when something used it.
+			bool HandleMouseButton(int32 button, bool pressed);
+			bool HandleMouseWheel(int32 direction);
+
+			// Mouse sensitivity 1..100 (values outside are clamped); the default gives a turn of 0.002 radians per
+			// mouse unit. The flags invert the vertical motion and smooth it.
+			int32 GetMouseSensitivity() const { return (mouseSensitivity); }
+			void SetMouseSensitivity(int32 sensitivity);
+			uint32 GetMouseFlags() const { return (mouseFlags); }
+			void SetMouseFlags(uint32 flags);
+
 			// Mouse motion queued for the next input task, in mouse units.
 			void MoveMouse(float dx, float dy) { pendingMouseX += dx; pendingMouseY += dy; }
 
-			// Motion of the current frame in mouse units, and the factors that turn it into radians.
+			// Motion of the current frame in mouse units, and the factors that turn it into radians. SetMouseScale
+			// overrides what the sensitivity set, until it is set again.
 			float GetMouseDeltaX() const { return (mouseDeltaX); }
 			float GetMouseDeltaY() const { return (mouseDeltaY); }
 			float GetMouseHorizontalScale() const { return (mouseHorizontalScale); }
@@ -82,20 +207,65 @@ namespace C4
 			// The input phase of a frame: the queued mouse motion becomes this frame's motion.
 			void InputTask();
 
+			// The bindings as lines of a configuration file: bind "<control>" "<action type>", in control order.
+			void WriteBindings(std::string *text) const;
+
+			// Reads what WriteBindings wrote (from outside, so untrusted). The bindings of unlocked actions are cleared
+			// first; then each line binds its control. A malformed line, an unknown control or action, a control named
+			// twice, one held by a locked action or a binding to one, and controls past kMaxActionControlCount for one
+			// action are reported and skipped. Returns the number of lines skipped.
+			int32 ReadBindings(const char *text, const char *sourceName);
+
 		private:
 
+			// Ends call the escape procedure.
+			class EscapeAction : public Action
+			{
+				public:
+
+					explicit EscapeAction(InputMgr *manager) : Action(kActionEscape, kActionLocked | kActionHidden), owner(manager) {}
+					void End() override;
+
+				private:
+
+					InputMgr *owner;
+			};
+
+			EscapeAction escapeAction;
 			List<Action> actionList;
-			Type keyAction[kKeyCount] = {};
+
+			InputControl controlArray[kMaxControlCount];
+			int32 controlCount = 0;
+			int8 keyControl[kKeyCount];
+			int8 mouseControl[kMouseButtonCount];
+			int8 wheelControl[2];
 
 			EscapeProc *escapeProc = nullptr;
 			void *escapeCookie = nullptr;
 
+			int32 inputMode = kInputModeNormal;
+			ControlProc *captureProc = nullptr;
+			void *captureCookie = nullptr;
+
+			int32 mouseSensitivity = kDefaultMouseSensitivity;
+			uint32 mouseFlags = 0;
+
 			float pendingMouseX = 0.0F;
 			float pendingMouseY = 0.0F;
+			float previousMouseX = 0.0F;
+			float previousMouseY = 0.0F;
 			float mouseDeltaX = 0.0F;
 			float mouseDeltaY = 0.0F;
 			float mouseHorizontalScale = -0.002F;
 			float mouseVerticalScale = -0.002F;
+
+			int32 AddControl(InputControlKind kind, int32 code, const char *name);
+			void UpdateMouseScale();
+
+			// Hands a control to the capture procedure; true in capture mode.
+			bool Capture(InputControl *control, int32 value);
+
+			bool ControlLocked(const InputControl *control) const;
 	};
 
 	extern InputMgr *TheInputMgr;

@@ -18,7 +18,7 @@ namespace C4
 	{
 		constexpr int32 kTaskSnapshotCapacity = 64;
 
-		const char *const elementKindName[] = {"element", "text", "quad", "image", "border", "interface", "window", "edit", "button", "checkbox", "listbox", "slider", "progress", "colorbox", "popup"};
+		const char *const elementKindName[] = {"element", "text", "quad", "image", "border", "interface", "window", "edit", "button", "checkbox", "listbox", "slider", "progress", "colorbox", "popup", "scrollbar"};
 
 		void AppendNumber(float value, std::string *text)
 		{
@@ -161,6 +161,13 @@ namespace C4
 			return (true);
 		}
 
+		// While the input manager captures a control, the press is its and the release is swallowed.
+		if ((press) && (TheInputMgr) && (TheInputMgr->CaptureKey(key)))
+		{
+			keyUsed[slot] = true;
+			return (true);
+		}
+
 		bool handled = false;
 		if (captureProc)
 		{
@@ -238,6 +245,12 @@ namespace C4
 	void InterfaceMgr::PressMouse(const Point3D& position, bool doubleClick)
 	{
 		mousePosition = position;
+		if ((TheInputMgr) && (TheInputMgr->GetInputMode() == kInputModeCapture))
+		{
+			TheInputMgr->HandleMouseButton(1, true);
+			return;
+		}
+
 		MouseEventType pressEvent = (doubleClick) ? kMouseEventDoubleClick : kMouseEventButtonDown;
 
 		Element *popup = popupElement;

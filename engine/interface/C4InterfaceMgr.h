@@ -20,10 +20,12 @@ namespace C4
 	// The windows and overlays on the display, and where keys and the mouse go.
 	//
 	// Keys go to the keyboard capture procedure when one is installed, else to the active window (when it is
-	// visible), else to the input action bound to the key (Escape is bound to the engine's 'ESCP'): a key whose
-	// press a window used has its release swallowed too. The mouse goes to the topmost visible window under the
-	// pointer: a press activates that window, gives the focus to an element that takes it, and is tracked until
-	// the release, which goes to the element pressed. Elements may delete themselves and others inside any of
+	// visible), else to the input action bound to the key (Escape is bound to the engine's 'ESCP'); while the input
+	// manager captures a control, key presses and mouse presses go to it before anything else. A key whose
+	// press a window used has its release swallowed too. A press goes to an open pop-up first (see
+	// SetPopupElement); otherwise the mouse goes to the topmost visible window under the pointer: a press
+	// activates that window, gives the focus to an element that takes it, and is tracked until the release, which
+	// goes to the element pressed. Elements may delete themselves and others inside any of
 	// these calls and inside their tasks (see Element). None of the per-frame passes allocates.
 	class InterfaceMgr
 	{
@@ -88,6 +90,14 @@ namespace C4
 				return (ColorRGBA(c.red * 0.5F, c.green * 0.5F, c.blue * 0.5F, (strong) ? 0.35F : 0.1F));
 			}
 
+			// Whether the mouse cursor is drawn; a window capturing a control hides it.
+			bool CursorVisible() const { return (cursorFlag); }
+			void SetCursorVisible(bool visible) { cursorFlag = visible; }
+
+			// The half period of blinking things (carets, a box waiting for a control), in milliseconds.
+			static constexpr int32 kBlinkInterval = 500;
+			int32 GetBlinkInterval() const { return (kBlinkInterval); }
+
 			bool MenuBarVisible() const { return (menuBarFlag); }
 			void SetMenuBarVisible(bool visible) { menuBarFlag = visible; }
 			float GetMenuBarHeight() const { return ((menuBarFlag) ? kMenuBarHeight : 0.0F); }
@@ -135,6 +145,7 @@ namespace C4
 
 			ColorRGBA interfaceColor[kInterfaceColorCount];
 			bool menuBarFlag = false;
+			bool cursorFlag = true;
 			bool traceFlag = false;
 
 			std::vector<Link<Interface>> taskSnapshot;

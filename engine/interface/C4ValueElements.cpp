@@ -157,6 +157,97 @@ namespace C4
 		return (true);
 	}
 
+	ScrollBarElement::ScrollBarElement(float height, int32 maximum, int32 value) : RenderableElement(kElementScrollBar, kRenderQuads), barMaximum((maximum > 0) ? maximum : 0)
+	{
+		SetElementSize(kScrollBarWidth, height);
+		SetValue(value);
+
+		Renderable *renderable = GetRenderable();
+		renderable->SetVertexCount(16);
+		renderable->SetVertexArray(Renderable::kArrayPosition, vertexPosition, 3);
+		renderable->SetVertexArray(Renderable::kArrayColor, vertexColor, 4);
+	}
+
+	ScrollBarElement::~ScrollBarElement() = default;
+
+	void ScrollBarElement::SetValue(int32 value)
+	{
+		if (value < 0) value = 0;
+		else if (value > barMaximum) value = barMaximum;
+
+		if (value != barValue)
+		{
+			barValue = value;
+			Invalidate();
+		}
+	}
+
+	void ScrollBarElement::SetMaxValue(int32 maximum)
+	{
+		barMaximum = (maximum > 0) ? maximum : 0;
+		SetValue(barValue);
+		Invalidate();
+	}
+
+	float ScrollBarElement::GetThumbTop() const
+	{
+		// The thumb travels between the two arrows.
+		float travel = GetElementHeight() - kScrollBarWidth * 3.0F;
+		if ((barMaximum == 0) || (!(travel > 0.0F))) return (kScrollBarWidth);
+		return (kScrollBarWidth + travel * static_cast<float>(barValue) / static_cast<float>(barMaximum));
+	}
+
+	PartCode ScrollBarElement::TestPickPoint(const Point3D&) const
+	{
+		return (kElementPartHit);
+	}
+
+	void ScrollBarElement::HandleMouseEvent(MouseEventType eventType, PartCode, const Point3D& point)
+	{
+		if ((eventType != kMouseEventButtonDown) && (eventType != kMouseEventDoubleClick)) return;
+
+		int32 step = 0;
+		if (point.y < kScrollBarWidth) step = -1;
+		else if (point.y >= GetElementHeight() - kScrollBarWidth) step = 1;
+		else if (point.y < GetThumbTop()) step = -pageStep;
+		else if (point.y >= GetThumbBottom()) step = pageStep;
+
+		int32 previous = barValue;
+		SetValue(barValue + step);
+		if (barValue != previous) Trigger();
+	}
+
+	void ScrollBarElement::Build()
+	{
+		RenderableElement::Build();
+
+		// The track, the two arrows and the thumb.
+		float width = kScrollBarWidth;
+		float height = GetElementHeight();
+		float top = GetThumbTop();
+		SetQuad(vertexPosition, 0.0F, 0.0F, width, height);
+		SetQuad(vertexPosition + 4, 1.0F, 1.0F, width - 1.0F, width - 1.0F);
+		SetQuad(vertexPosition + 8, 1.0F, height - width + 1.0F, width - 1.0F, height - 1.0F);
+		SetQuad(vertexPosition + 12, 2.0F, top + 1.0F, width - 2.0F, top + width - 1.0F);
+
+		ColorRGBA track(0.25F, 0.25F, 0.25F, 1.0F);
+		ColorRGBA arrow = GetInterfaceColor(kInterfaceColorText);
+		ColorRGBA thumb = GetInterfaceColor((GetElementState() & kElementDisabled) ? kInterfaceColorDisabled : kInterfaceColorHighlight);
+		for (int32 i = 0; i < 4; i++)
+		{
+			vertexColor[i] = track;
+			vertexColor[i + 4] = arrow;
+			vertexColor[i + 8] = arrow;
+			vertexColor[i + 12] = thumb;
+		}
+	}
+
+	bool ScrollBarElement::GetDisplayValue(int32 *value) const
+	{
+		*value = barValue;
+		return (true);
+	}
+
 	ColorBoxElement::ColorBoxElement(float width, float height, const ColorRGBA& color) : RenderableElement(kElementColorBox, kRenderQuads)
 	{
 		SetElementSize(width, height);

@@ -72,6 +72,45 @@ namespace C4
 			ColorRGBA vertexColor[4];
 	};
 
+	// A vertical scroll bar over the values 0..maximum (the maximum is never below 0): a press on the arrow at
+	// either end steps the value by 1, a press on the track above or below the thumb by the page step; a change
+	// triggers it.
+	class ScrollBarElement : public RenderableElement
+	{
+		public:
+
+			static constexpr float kScrollBarWidth = 16.0F;     // also the height of each arrow
+
+			ScrollBarElement(float height, int32 maximum = 0, int32 value = 0);
+			~ScrollBarElement() override;
+
+			int32 GetValue() const { return (barValue); }
+			int32 GetMaxValue() const { return (barMaximum); }
+			int32 GetPageStep() const { return (pageStep); }
+
+			// Clamped to 0..maximum; a new maximum clamps the value. The page step is at least 1 (1 by default).
+			void SetValue(int32 value);
+			void SetMaxValue(int32 maximum);
+			void SetPageStep(int32 step) { pageStep = (step > 1) ? step : 1; }
+
+			PartCode TestPickPoint(const Point3D& point) const override;
+			void HandleMouseEvent(MouseEventType eventType, PartCode part, const Point3D& point) override;
+			void Build() override;
+			bool GetDisplayValue(int32 *value) const override;
+
+		private:
+
+			int32 barValue = 0;
+			int32 barMaximum;
+			int32 pageStep = 1;
+			Point3D vertexPosition[16];
+			ColorRGBA vertexColor[16];
+
+			// The thumb's top and bottom, in element coordinates.
+			float GetThumbTop() const;
+			float GetThumbBottom() const { return (GetThumbTop() + kScrollBarWidth); }
+	};
+
 	// A swatch of one colour; a click on it triggers it (a window usually opens a ColorPicker then).
 	class ColorBoxElement : public RenderableElement
 	{

@@ -16,7 +16,7 @@
 
 namespace C4
 {
-	EngineSession::EngineSession(const EngineSettings& settings) : moduleFolder((settings.moduleFolder) ? settings.moduleFolder : "."), seedObserver(&HandleSeedChange, this), reverbObserver(&HandleReverbChange, this)
+	EngineSession::EngineSession(const EngineSettings& settings) : moduleFolder((settings.moduleFolder) ? settings.moduleFolder : "."), seedObserver(&HandleSeedChange, this), reverbObserver(&HandleReverbChange, this), sensitivityObserver(&HandleMouseChange, this), invertObserver(&HandleMouseChange, this), smoothObserver(&HandleMouseChange, this)
 	{
 		if (!TheEngine) ownEngine = new Engine;
 		TheEngine->SetQuietConsole(settings.quiet);
@@ -37,6 +37,12 @@ namespace C4
 		TheEngine->InitVariable("playerName", "Player", kVariablePermanent);
 		TheEngine->InitVariable("gameName", "Varnu", kVariablePermanent);
 		TheEngine->InitVariable("soundReverb", "1", kVariablePermanent, &reverbObserver);
+
+		char sensitivityText[16];
+		std::snprintf(sensitivityText, sizeof(sensitivityText), "%d", InputMgr::kDefaultMouseSensitivity);
+		TheEngine->InitVariable("sensitivity", sensitivityText, kVariablePermanent, &sensitivityObserver);
+		TheEngine->InitVariable("invertMouse", "0", kVariablePermanent, &invertObserver);
+		TheEngine->InitVariable("smoothMouse", "0", kVariablePermanent, &smoothObserver);
 
 		// The seed is an engine variable too, so a console or --set can restart the generator.
 		char seedText[16];
@@ -73,6 +79,9 @@ namespace C4
 
 		seedObserver.Detach();
 		reverbObserver.Detach();
+		sensitivityObserver.Detach();
+		invertObserver.Detach();
+		smoothObserver.Detach();
 		delete ownEngine;
 
 		module.Unload();
@@ -89,6 +98,22 @@ namespace C4
 
 		uint32 flags = TheSoundMgr->GetSoundFlags() & ~kSoundReverb;
 		TheSoundMgr->SetSoundFlags((variable->GetIntegerValue() != 0) ? (flags | kSoundReverb) : flags);
+	}
+
+	void EngineSession::HandleMouseChange(Variable *, void *)
+	{
+		if (!TheInputMgr) return;
+
+		// The three variables together make the input manager's mouse settings.
+		const Variable *sensitivity = TheEngine->GetVariable("sensitivity");
+		const Variable *invert = TheEngine->GetVariable("invertMouse");
+		const Variable *smooth = TheEngine->GetVariable("smoothMouse");
+		if (sensitivity) TheInputMgr->SetMouseSensitivity(sensitivity->GetIntegerValue());
+
+		uint32 flags = 0;
+		if ((invert) && (invert->GetIntegerValue() != 0)) flags |= kMouseInverted;
+		if ((smooth) && (smooth->GetIntegerValue() != 0)) flags |= kMouseSmooth;
+		TheInputMgr->SetMouseFlags(flags);
 	}
 
 	EngineResult EngineSession::LoadModule()

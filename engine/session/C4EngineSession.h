@@ -68,7 +68,11 @@ namespace C4
 
 			static void HandleSeedChange(Variable *variable, void *cookie);
 			static void HandleReverbChange(Variable *variable, void *cookie);
+			static void HandleMouseChange(Variable *variable, void *cookie);
 			VariableObserver seedObserver;
 			VariableObserver reverbObserver;
+			VariableObserver sensitivityObserver;
+			VariableObserver invertObserver;
+			VariableObserver smoothObserver;
 	};
 }

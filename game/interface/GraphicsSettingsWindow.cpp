@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/C4Engine.h"
 #include "interface/C4Display.h"
 #include "interface/C4Graphics.h"
 #include "interface/C4InterfaceMgr.h"
@@ -194,7 +195,7 @@ bool GraphicsSettingsWindow::Apply()
 		if ((TheGraphicsMgr) && (((TheGraphicsMgr->GetRenderOptionFlags() ^ previousFlags) & kPostFlags) != 0))
 		{
 			Manager<GraphicsMgr>::Delete();
-			Manager<GraphicsMgr>::New();
+			if ((Manager<GraphicsMgr>::New() != kEngineOkay) && (TheEngine)) TheEngine->Report("The graphics manager could not be restarted", kReportError);
 		}
 
 		return (false);

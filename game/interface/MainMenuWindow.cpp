@@ -5,6 +5,7 @@
 #include "interface/C4InterfaceMgr.h"
 #include "interface/C4Widgets.h"
 
+#include "interface/ControlSettingsWindow.h"
 #include "interface/GraphicsSettingsWindow.h"
 #include "interface/MenuTextElement.h"
 #include "interface/PlayerSettingsWindow.h"
@@ -84,13 +85,8 @@ MainMenuWindow::MainMenuWindow() : Singleton<MainMenuWindow>(theMainMenuWindow),
 	AddQuad(this, 302.0F, 25.0F, 136.0F, 196.0F, kBarColorA, kBarColorA, kBarColorB, kBarColorB);
 	AddHeading(this, 140.0F, 196.0F, StringID('MAIN', 'SETT'));
 
-	// Items whose window is not built take no clicks.
 	static const Type settingsCode[4] = {'PLAY', 'CTRL', 'GRAF', 'SOND'};
-	for (int32 i = 0; i < 4; i++)
-	{
-		settingsItem[i] = AddItem(this, 152.0F, 228.0F + 28.0F * static_cast<float>(i), StringID('MAIN', 'SETT', settingsCode[i]));
-		if (settingsCode[i] == 'CTRL') settingsItem[i]->Disable();
-	}
+	for (int32 i = 0; i < 4; i++) settingsItem[i] = AddItem(this, 152.0F, 228.0F + 28.0F * static_cast<float>(i), StringID('MAIN', 'SETT', settingsCode[i]));
 
 	AddQuad(this, 302.0F, 25.0F, 136.0F, 400.0F, kBarColorA, kBarColorA, kBarColorB, kBarColorB);
 	quitItem = AddItem(this, 434.0F, 400.0F, StringID('MAIN', 'QUIT'));
@@ -136,6 +132,12 @@ void MainMenuWindow::HandleElementTrigger(Element *element)
 	{
 		PlayerSettingsWindow::Open();
 		if (thePlayerSettingsWindow) thePlayerSettingsWindow->SetCompletionProc(&ReopenMainMenu);
+		delete this;
+	}
+	else if (element == settingsItem[1])
+	{
+		ControlSettingsWindow::Open();
+		if (theControlSettingsWindow) theControlSettingsWindow->SetCompletionProc(&ReopenMainMenu);
 		delete this;
 	}
 	else if (element == settingsItem[2])

@@ -54,8 +54,10 @@ TEST_F(InputTest, ActionsKeepTheirOrderAndLeaveWhenDestroyed)
 	TheInputMgr->AddAction(c);
 	TheInputMgr->AddAction(nullptr);
 
-	EXPECT_EQ(TheInputMgr->GetActionList().GetElementCount(), 3);
-	EXPECT_EQ(TheInputMgr->GetFirstAction(), a);
+	// The engine's escape action leads the list.
+	EXPECT_EQ(TheInputMgr->GetActionList().GetElementCount(), 4);
+	EXPECT_EQ(TheInputMgr->GetFirstAction()->GetActionType(), kActionEscape);
+	EXPECT_EQ(TheInputMgr->GetFirstAction()->Next(), a);
 	EXPECT_EQ(a->Next(), b);
 
 	EXPECT_TRUE(TheInputMgr->BeginAction(2));
@@ -64,13 +66,13 @@ TEST_F(InputTest, ActionsKeepTheirOrderAndLeaveWhenDestroyed)
 	EXPECT_EQ(actionLog, std::vector<std::string>({"begin 2", "end 2"}));
 
 	delete b;
-	EXPECT_EQ(TheInputMgr->GetActionList().GetElementCount(), 2);
+	EXPECT_EQ(TheInputMgr->GetActionList().GetElementCount(), 3);
 	EXPECT_EQ(a->Next(), c);
 	EXPECT_FALSE(TheInputMgr->BeginAction(2));
 
 	delete a;
 	delete c;
-	EXPECT_EQ(TheInputMgr->GetFirstAction(), nullptr);
+	EXPECT_EQ(TheInputMgr->GetActionList().GetElementCount(), 1);
 }
 
 TEST_F(InputTest, EscapeActionEndCallsTheEscapeProcedure)

@@ -101,6 +101,47 @@ TEST_F(ValueElementsTest, AProgressBarStaysWithinZeroAndAMaximumThatIsNeverNegat
 	EXPECT_EQ(bar.GetValue(), 0);
 }
 
+TEST_F(ValueElementsTest, AScrollBarStepsByOneAtItsArrowsAndByAPageOnItsTrack)
+{
+	// A maximum below 0 is 0, and then nothing moves it.
+	ScrollBarElement empty(100.0F, -4, 3);
+	EXPECT_EQ(empty.GetMaxValue(), 0);
+	EXPECT_EQ(empty.GetValue(), 0);
+	EXPECT_EQ(empty.GetPageStep(), 1);
+
+	HolderWindow *window = new HolderWindow;
+	ScrollBarElement *bar = new ScrollBarElement(200.0F, 20);
+	bar->SetElementPosition(Point3D(10.0F, 10.0F, 0.0F));
+	bar->SetPageStep(5);
+	window->AppendSubElement(bar);
+	TheInterfaceMgr->AddElement(window);
+
+	// The arrows are the 16 pixels at each end; the thumb starts just under the top arrow.
+	struct Case { float y; int32 value; };
+	const Case cases[] = {{200.0F, 1}, {205.0F, 2}, {190.0F, 7}, {190.0F, 12}, {190.0F, 17}, {190.0F, 20}, {205.0F, 20}, {30.0F, 15}, {12.0F, 14}};
+	for (const Case& c : cases)
+	{
+		std::size_t before = window->triggers.size();
+		int32 previous = bar->GetValue();
+		Click(15.0F, c.y);
+		EXPECT_EQ(bar->GetValue(), c.value) << "at y " << c.y;
+		EXPECT_EQ(window->triggers.size() - before, (c.value != previous) ? 1U : 0U) << "at y " << c.y;
+	}
+
+	// Set values and a smaller maximum keep the value in range.
+	bar->SetValue(-2);
+	EXPECT_EQ(bar->GetValue(), 0);
+	bar->SetValue(18);
+	bar->SetMaxValue(6);
+	EXPECT_EQ(bar->GetValue(), 6);
+	bar->SetMaxValue(-1);
+	EXPECT_EQ(bar->GetMaxValue(), 0);
+	EXPECT_EQ(bar->GetValue(), 0);
+	bar->SetPageStep(0);
+	EXPECT_EQ(bar->GetPageStep(), 1);
+	delete window;
+}
+
 TEST_F(ValueElementsTest, ColoursReadAndWriteSixHexDigits)
 {
 	struct Case { const char *text; bool read; const char *written; };

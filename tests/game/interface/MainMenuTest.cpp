@@ -159,7 +159,7 @@ TEST_F(MainMenuTest, TheMenuTreeIsTheSameEveryTime)
 			"  quad QuadElement at 136,196 size 302x25\n"
 			"  text TextElement at 140,196 \"Settings\"\n"
 			"  text MenuTextElement at 152,228 \"Player\"\n"
-			"  text MenuTextElement at 152,256 disabled \"Controls\"\n"
+			"  text MenuTextElement at 152,256 \"Controls\"\n"
 			"  text MenuTextElement at 152,284 \"Graphics\"\n"
 			"  text MenuTextElement at 152,312 \"Sound\"\n"
 			"  quad QuadElement at 136,400 size 302x25\n"

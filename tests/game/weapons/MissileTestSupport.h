@@ -21,6 +21,25 @@
 
 namespace MissileTest
 {
+	// The create message of a projectile subtype; the fireball carries no shooter.
+	inline std::unique_ptr<CreateMissileMessage> NewCreateMessage(C4::int32 subtype, C4::int32 index, const C4::Point3D& position, const C4::Vector3D& velocity, C4::int32 shooter)
+	{
+		switch (subtype)
+		{
+			case kCreateBlast:
+			case kCreateReflectingBlast:
+				return (std::make_unique<CreateBlastMessage>(subtype, index, position, velocity, shooter));
+			case kCreateGrenade:
+				return (std::make_unique<CreateGrenadeMessage>(index, position, velocity, shooter));
+			case kCreateRocket:
+				return (std::make_unique<CreateRocketMessage>(index, position, velocity, shooter));
+			case kCreatePlasma:
+				return (std::make_unique<CreatePlasmaMessage>(index, position, velocity, shooter));
+		}
+
+		return (std::make_unique<CreateFireballMessage>(index, position, velocity));
+	}
+
 	// A character that stands still where it is put and takes or refuses damage as told, keeping the sum.
 	class TargetActor final : public ActorController
 	{
@@ -94,6 +113,11 @@ namespace MissileTest
 				C4::TheMessageMgr->SendMessageAll(message);
 				RunFrames(1);
 				return (dynamic_cast<T *>(world->GetController(message.GetControllerIndex())));
+			}
+
+			MissileController *Launch(C4::int32 subtype, const C4::Point3D& position, const C4::Vector3D& velocity, C4::int32 shooter = 0)
+			{
+				return (Launch<MissileController>(*NewCreateMessage(subtype, world->NewControllerIndex(), position, velocity, shooter)));
 			}
 
 			BlastController *LaunchBlast(bool reflecting, const C4::Point3D& position, const C4::Vector3D& velocity, C4::int32 shooter = 0)

@@ -289,3 +289,23 @@ TEST(VarnuHostTest, SceneryRunWalksThroughDoorAndTeleporterAndRestoresEveryContr
 	// The soldier's walk wakes the pumpkin head in the far room, which runs at it and throws.
 	EXPECT_FALSE(run.LinesStartingWith("node created ENTY/frbl").empty()) << run.output;
 }
+
+TEST(VarnuHostTest, ControlBindingsAndMouseSettingsLastFromOneRunToTheNext)
+{
+	// Display points of the menu's Controls item, the first row's first box, the invert box and OK.
+	UserFolder user(nullptr);
+	HostRun first = RunHost({"--module", "Varnu", "--frames", "6", "--user", user.GetPath(), "--script-text", "1 click 565 402;2 click 550 197;3 key w;4 click 784 247;5 click 892 527"});
+	ASSERT_EQ(first.exitCode, 0) << first.output;
+
+	std::ifstream file(std::filesystem::path(user.GetPath()) / "Engine" / "engine.cfg");
+	std::string engine((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	EXPECT_EQ(engine, "# engine configuration\nbind \"Escape\" \"ESCP\"\nbind \"W\" \"frwd\"\n");
+
+	// The next run shows the binding and the setting and steps forward with the key; a bad line is only reported.
+	std::ofstream(std::filesystem::path(user.GetPath()) / "Engine" / "engine.cfg", std::ios::app) << "bind \"Nope\" \"frwd\"\n";
+	HostRun second = RunHost({"--module", "Varnu", "--frames", "3", "--user", user.GetPath(), "--script-text", "1 click 565 402;2 console ui"});
+	ASSERT_EQ(second.exitCode, 0) << second.output;
+	EXPECT_TRUE(second.Contains("engine.cfg line 4: no such control, skipped")) << second.output;
+	EXPECT_TRUE(second.Contains("ui       text ControlBindingElement at 188,8 focus \"W\"")) << second.output;
+	EXPECT_TRUE(second.Contains("ui     checkbox CheckBoxElement at 432,73 \"Invert mouse\" value 1")) << second.output;
+}

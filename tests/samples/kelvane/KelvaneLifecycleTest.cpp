@@ -36,7 +36,8 @@ TEST_F(KelvaneLifecycleTest, ConstructionInstallsEverythingAndDestructionTakesIt
 	ASSERT_NE(TheApplication, nullptr);
 
 	const Type types[6] = {'frwd', 'bkwd', 'left', 'rght', 'jump', 'down'};
-	const Action *action = TheInputMgr->GetFirstAction();
+	// The module's actions follow the engine's escape action.
+	const Action *action = TheInputMgr->GetFirstAction()->Next();
 	for (int i = 0; i < 6; i++)
 	{
 		ASSERT_NE(action, nullptr) << i;
@@ -77,7 +78,8 @@ TEST_F(KelvaneLifecycleTest, ConstructionInstallsEverythingAndDestructionTakesIt
 	EXPECT_EQ(TheWorldMgr->GetWorld(), nullptr);
 	EXPECT_EQ(TheWorldMgr->GetWorldConstructor(), nullptr);
 	EXPECT_FALSE(TheMessageMgr->Server());
-	EXPECT_EQ(TheInputMgr->GetFirstAction(), nullptr);
+	EXPECT_EQ(TheInputMgr->GetFirstAction()->GetActionType(), kActionEscape);
+	EXPECT_EQ(TheInputMgr->GetFirstAction()->Next(), nullptr);
 	EXPECT_EQ(EntityRegistration::Find('sold'), nullptr);
 	EXPECT_EQ(LocatorRegistration::Find('spwn'), nullptr);
 	EXPECT_EQ(TheDisplayMgr->GetHandlerList().GetElementCount(), 0);

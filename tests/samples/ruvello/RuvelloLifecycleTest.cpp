@@ -48,7 +48,8 @@ TEST_F(RuvelloLifecycleTest, ConstructionInstallsEverythingAndDestructionTakesIt
 
 	// The six actions, in order, with their bits.
 	const Type types[6] = {'frwd', 'bkwd', 'left', 'rght', 'jump', 'down'};
-	const Action *action = TheInputMgr->GetFirstAction();
+	// The module's actions follow the engine's escape action.
+	const Action *action = TheInputMgr->GetFirstAction()->Next();
 	for (int i = 0; i < 6; i++)
 	{
 		ASSERT_NE(action, nullptr) << i;
@@ -110,7 +111,8 @@ TEST_F(RuvelloLifecycleTest, ConstructionInstallsEverythingAndDestructionTakesIt
 	EXPECT_EQ(*applicationPointer, nullptr);
 	EXPECT_EQ(TheWorldMgr->GetWorld(), nullptr);
 	EXPECT_EQ(TheWorldMgr->GetWorldConstructor(), nullptr);
-	EXPECT_EQ(TheInputMgr->GetFirstAction(), nullptr);
+	EXPECT_EQ(TheInputMgr->GetFirstAction()->GetActionType(), kActionEscape);
+	EXPECT_EQ(TheInputMgr->GetFirstAction()->Next(), nullptr);
 	EXPECT_EQ(TheInputMgr->GetEscapeProc(), &PreviousEscape);
 	EXPECT_EQ(TheInputMgr->GetEscapeCookie(), &cookie);
 	EXPECT_EQ(TheMessageMgr->GetMessageFlags(), 0U);
