@@ -20,21 +20,26 @@ namespace C4
 			return (collider->GetColliderPosition() + collider->GetColliderMotion() * t);
 		}
 
+		// The ball that holds the collider at rest: its centre and, returned, its radius.
+		float GetRestBall(const Collider *collider, const Point3D& rest, Point3D *center)
+		{
+			*center = rest;
+			if (collider->GetColliderShape() == kColliderShapeCapsule)
+			{
+				float half = static_cast<const CapsuleCollider *>(collider)->GetCapsuleHeight() * 0.5F;
+				center->z += half;
+				return (half);
+			}
+
+			return (std::fabs(static_cast<const SphereCollider *>(collider)->GetColliderRadius()));
+		}
+
 		// False only when the collider at rest is surely out of reach of the sphere moving from p1 along the first
 		// fraction of motion; distances too large for a float never rule out.
 		bool WithinSweep(const Collider *collider, const Point3D& rest, const Point3D& p1, const Vector3D& motion, float fraction, float radius)
 		{
-			Point3D center = rest;
-			float colliderRadius;
-			if (collider->GetColliderShape() == kColliderShapeCapsule)
-			{
-				colliderRadius = static_cast<const CapsuleCollider *>(collider)->GetCapsuleHeight() * 0.5F;
-				center.z += colliderRadius;
-			}
-			else
-			{
-				colliderRadius = std::fabs(static_cast<const SphereCollider *>(collider)->GetColliderRadius());
-			}
+			Point3D center;
+			float colliderRadius = GetRestBall(collider, rest, &center);
 
 			float mm = motion * motion;
 			float t = (mm > K::min_float) ? Math::Clamp(((center - p1) * motion) / mm, 0.0F, fraction) : 0.0F;
@@ -63,17 +68,8 @@ namespace C4
 
 				bool Apart(const Collider *collider, const Point3D& rest) const
 				{
-					Point3D center = rest;
-					float colliderRadius;
-					if (collider->GetColliderShape() == kColliderShapeCapsule)
-					{
-						colliderRadius = static_cast<const CapsuleCollider *>(collider)->GetCapsuleHeight() * 0.5F;
-						center.z += colliderRadius;
-					}
-					else
-					{
-						colliderRadius = std::fabs(static_cast<const SphereCollider *>(collider)->GetColliderRadius());
-					}
+					Point3D center;
+					float colliderRadius = GetRestBall(collider, rest, &center);
 
 					// WithinSweep's reach, with both slacks at their largest and a margin for rounding.
 					float reach = sweepRadius + colliderRadius + 2.0F / 64.0F + (std::fabs(center.x) + std::fabs(center.y) + std::fabs(center.z) + colliderRadius + magnitude + sweepRadius) * 1.0e-5F;
