@@ -123,7 +123,7 @@ namespace C4
 
 				explicit SaveWriter(std::vector<uint8> *buffer) : data(buffer) {}
 
-				int32 GetNodeCount() const { return (nodeCount); }
+				int32 GetNodeCount() const { return (static_cast<int32>(keptOrder.size())); }
 				int32 GetOmittedCount() const { return (omittedCount); }
 
 				void WriteWorld(const World *world);
@@ -131,7 +131,6 @@ namespace C4
 			private:
 
 				Packer data;
-				int32 nodeCount = 0;
 				int32 omittedCount = 0;
 
 				// The nodes the save keeps, decided before writing so that only they are numbered.
@@ -147,7 +146,7 @@ namespace C4
 				// The record kind and type of a node this engine can build again; false for one it cannot.
 				static bool GetRecordKind(const Node *node, Type *kind, Type *type);
 
-				void WriteNode(const Node *node, int32 depth);
+				void WriteNode(const Node *node);
 		};
 
 		bool SaveWriter::GetRecordKind(const Node *node, Type *kind, Type *type)
@@ -285,17 +284,16 @@ namespace C4
 			data.EndChunk(chunk);
 
 			chunk = data.BeginChunk(kRootChunk.type);
-			WriteNode(world->GetRootNode(), 0);
+			WriteNode(world->GetRootNode());
 			data.EndChunk(chunk);
 
 			data.WriteTerminator();
 		}
 
-		void SaveWriter::WriteNode(const Node *node, int32 depth)
+		void SaveWriter::WriteNode(const Node *node)
 		{
 			Type kind, type;
 			GetRecordKind(node, &kind, &type);
-			nodeCount++;
 
 			data << kKindChunk << kind << type;
 
@@ -412,7 +410,7 @@ namespace C4
 				if (keptNodes.count(subnode) == 0) continue;
 
 				chunk = data.BeginChunk(kSubnodeChunk.type);
-				WriteNode(subnode, depth + 1);
+				WriteNode(subnode);
 				data.EndChunk(chunk);
 			}
 

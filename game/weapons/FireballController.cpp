@@ -117,12 +117,9 @@ void FireballController::ReceiveMessage(const ControllerMessage *message)
 			break;
 
 		case kFireballMessageBurst:
-		{
-			const MissileBurstMessage *burst = static_cast<const MissileBurstMessage *>(message);
-			ShowBurst(burst->GetPoint(), burst->GetBloodCount());
-			Remove();
+
+			ReceiveBurst(message);
 			break;
-		}
 
 		default:
 

@@ -324,12 +324,9 @@ void GrenadeController::ReceiveMessage(const ControllerMessage *message)
 		}
 
 		case kGrenadeMessageBurst:
-		{
-			const MissileBurstMessage *burst = static_cast<const MissileBurstMessage *>(message);
-			ShowBurst(burst->GetPoint(), burst->GetBloodCount());
-			Remove();
+
+			ReceiveBurst(message);
 			break;
-		}
 
 		default:
 

@@ -512,10 +512,13 @@ void MissileController::ReceiveExplosion(const ControllerMessage *message, Node 
 	Remove();
 }
 
-void MissileController::ShowBurst(const Point3D& point, int32 bloodCount) const
+void MissileController::ReceiveBurst(const ControllerMessage *message)
 {
+	const MissileBurstMessage *burst = static_cast<const MissileBurstMessage *>(message);
+	const Point3D& point = burst->GetPoint();
 	PlaySound("sound/Explode", kExplodeSoundRange, point, kExplodeReflection, kExplodeReflection);
-	AddBlood(point, bloodCount);
+	AddBlood(point, burst->GetBloodCount());
+	Remove();
 }
 
 void MissileController::ShowSplat(const Point3D& point, Node *sparks, const Point3D& scorchCenter, const Vector3D& scorchNormal, float scorchRadius) const

@@ -197,8 +197,9 @@ class MissileController : public C4::ProjectileController
 		// direction, then the projectile goes.
 		void ReceiveExplosion(const C4::ControllerMessage *message, C4::Node *explosion, float radius);
 
-		// The effects of a burst in a character at a point: the blast sound and the blood drops.
-		void ShowBurst(const C4::Point3D& point, C4::int32 bloodCount) const;
+		// A burst message on every machine: the blast sound and the blood drops at its point, then the projectile
+		// goes.
+		void ReceiveBurst(const C4::ControllerMessage *message);
 
 		// The same for a light shot, with the splat sound: sparks (taken over; null for none) and a scorch mark at
 		// a hit, blood drops at a burst.

@@ -119,12 +119,9 @@ void RocketController::ReceiveMessage(const ControllerMessage *message)
 			break;
 
 		case kRocketMessageBurst:
-		{
-			const MissileBurstMessage *burst = static_cast<const MissileBurstMessage *>(message);
-			ShowBurst(burst->GetPoint(), burst->GetBloodCount());
-			Remove();
+
+			ReceiveBurst(message);
 			break;
-		}
 
 		default:
 
