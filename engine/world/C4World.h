@@ -293,6 +293,9 @@ namespace C4
 			mutable bool queryBallsStale = true;
 
 			void ColliderChanged() { queryBallsStale = true; }
+
+			// True when some level geometry has a controller, the only geometry an interactor touches.
+			bool HasTouchableGeometry() const;
 			void BuildQueryBalls() const;
 
 			// FindGeometryHit over the whole list, for what the grid cannot rule anything out for.

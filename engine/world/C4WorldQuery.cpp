@@ -217,14 +217,27 @@ namespace C4
 		interactor->interactorWorld = nullptr;
 	}
 
+	bool World::HasTouchableGeometry() const
+	{
+		for (const Geometry *geometry = geometryList.First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
+		{
+			if (geometry->GetController()) return (true);
+		}
+
+		return (false);
+	}
+
 	void World::Interact()
 	{
-		interactorList.Walk([this](Interactor *interactor)
+		// Only geometry with a controller is touched, so where there is none the probes need not be swept; an event
+		// handler may give one a controller, so the answer is taken again after each.
+		bool touchable = HasTouchableGeometry();
+		interactorList.Walk([this, &touchable](Interactor *interactor)
 		{
 			Node *touched = nullptr;
 			CollisionHit hit;
 			Geometry *geometry = nullptr;
-			if ((DetectCollision(interactor->probeStart, interactor->probeEnd, 0.0F, &hit, &geometry)) && (geometry->GetController()))
+			if ((touchable) && (DetectCollision(interactor->probeStart, interactor->probeEnd, 0.0F, &hit, &geometry)) && (geometry->GetController()))
 			{
 				touched = geometry;
 			}
@@ -240,6 +253,7 @@ namespace C4
 			{
 				interactor->interactionNode = nullptr;
 				interactor->HandleInteractionEvent(kInteractionEventDisengage, previous, nullptr);
+				touchable = HasTouchableGeometry();
 
 				// The event may have taken the interactor out of the pass.
 				if (interactor->interactorWorld != this) return;
@@ -250,6 +264,7 @@ namespace C4
 				interactor->interactionNode = touched;
 				interactor->interactionPosition = hit.position;
 				interactor->HandleInteractionEvent(kInteractionEventEngage, touched, &interactor->interactionPosition);
+				touchable = HasTouchableGeometry();
 			}
 		});
 	}
