@@ -1,6 +1,7 @@
 #include "physics/C4Character.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "physics/C4Collision.h"
 #include "world/C4Geometry.h"
@@ -191,9 +192,26 @@ namespace C4
 
 	Vector3D CharacterController::GetAcceleration() const
 	{
+		// Only the ground flag, the ground normal and the contacts reach Constrain; gravity and the motion make a.
+		AccelerationMemo& memo = accelerationMemo;
+		uint32 flags = characterFlags & (kCharacterGravity | kCharacterGround);
+		auto same = [](const void *a, const void *b, size_t size) { return (std::memcmp(a, b, size) == 0); };
+		if ((memo.valid) && (memo.flags == flags) && (memo.contactCount == contactCount) && (same(&memo.motion, &motionVector, sizeof(Vector3D))) && (same(&memo.ground, &groundNormal, sizeof(Vector3D))) && (same(memo.contact, contactNormal, sizeof(Vector3D) * static_cast<size_t>(contactCount))))
+		{
+			return (memo.acceleration);
+		}
+
 		Vector3D a = motionVector;
 		if ((characterFlags & (kCharacterGravity | kCharacterGround)) == kCharacterGravity) a.z += K::gravity;
-		return (Constrain(a));
+
+		memo.valid = true;
+		memo.flags = flags;
+		memo.contactCount = contactCount;
+		memo.motion = motionVector;
+		memo.ground = groundNormal;
+		for (int32 k = 0; k < contactCount; k++) memo.contact[k] = contactNormal[k];
+		memo.acceleration = Constrain(a);
+		return (memo.acceleration);
 	}
 
 	Point3D CharacterController::GetPosition(float t) const

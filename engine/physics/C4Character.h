@@ -236,6 +236,21 @@ namespace C4
 			Vector3D correctionOffset;
 			float correctionTime = 0.0F;
 
+			// The constrained acceleration, read several times a frame, with the state it was worked out from: it is
+			// taken again only when that state differs in any bit.
+			struct AccelerationMemo
+			{
+				bool valid = false;
+				uint32 flags = 0;
+				int32 contactCount = 0;
+				Vector3D motion;
+				Vector3D ground;
+				Vector3D contact[kMaxContactCount];
+				Vector3D acceleration;
+			};
+
+			mutable AccelerationMemo accelerationMemo;
+
 			float GetDamping() const;
 			Vector3D GetAcceleration() const;
 			Vector3D Constrain(const Vector3D& v) const;

@@ -2,6 +2,8 @@
 // pass for capsules.
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "physics/C4Character.h"
 #include "physics/C4Collision.h"
@@ -356,5 +358,45 @@ TEST(CharacterPackTest, ContactNormalsComeBackExactlyWhenUnit)
 	{
 		TestCharacter character(Point3D(0.0F, 0.0F, 0.0F));
 		EXPECT_FALSE(PackTest::Unpack(&character, withContact(bad)));
+	}
+}
+
+// The path reads an acceleration kept from the state it came from: after each change of motion, flags or contacts
+// the path must be bit for bit that of a character given the same state afresh.
+TEST(CharacterPathTest, PathFollowsEveryChangeOfWhatConstrainsIt)
+{
+	TestCharacter character(Point3D(1.0F, 2.0F, 3.0F));
+	character.SetMotionVector(Vector3D(0.02F, 0.01F, 0.0F));
+
+	const Vector3D wall(-1.0F, 0.0F, 0.0F), slope(0.0F, -0.6F, 0.8F), up(0.0F, 0.0F, 1.0F);
+	const std::function<void ()> changes[] =
+	{
+		[&]() { character.SetContacts(up, wall, Vector3D()); },
+		[&]() { character.SetCharacterFlags(character.GetCharacterFlags() | kCharacterGround); character.SetContacts(up, wall, Vector3D()); },
+		[&]() { character.SetContacts(slope, wall, Vector3D()); },
+		[&]() { character.SetMotionVector(Vector3D(0.03F, 0.02F, 0.0F)); },
+		[&]() { character.SetContacts(slope, Vector3D(0.0F, -1.0F, 0.0F), Vector3D()); },
+		[&]() { character.SetContacts(slope, Vector3D(), Vector3D()); },
+		[&]() { character.SetCharacterFlags(character.GetCharacterFlags() & ~kCharacterGround); },
+		[&]() { character.SetCharacterFlags(character.GetCharacterFlags() & ~kCharacterGravity); }
+	};
+
+	auto sameBits = [](const Vector3D& a, const Vector3D& b) { return (std::memcmp(&a, &b, sizeof(Vector3D)) == 0); };
+	int32 step = 0;
+	for (const auto& change : changes)
+	{
+		SCOPED_TRACE(step++);
+		Point3D before = character.GetPosition(40.0F);
+		change();
+
+		TestCharacter twin(Point3D(0.0F, 0.0F, 0.0F));
+		ASSERT_TRUE(PackTest::Unpack(&twin, PackTest::Pack(character)));
+		for (float t : {0.0F, 16.0F, 250.0F})
+		{
+			EXPECT_TRUE(sameBits(character.GetPosition(t), twin.GetPosition(t)));
+			EXPECT_TRUE(sameBits(character.GetVelocity(t), twin.GetVelocity(t)));
+		}
+
+		EXPECT_FALSE(sameBits(before, character.GetPosition(40.0F)));
 	}
 }
