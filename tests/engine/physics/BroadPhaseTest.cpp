@@ -329,6 +329,12 @@ TEST_F(BroadPhaseTest, GeometrySweepsFindWhatSweepingEveryBoxFinds)
 
 	AddNode(new Geometry(Vector3D(0.0F, 0.0F, 1.0F)), Point3D(0.0F, 0.0F, -4.0F));
 
+	// A floor under all of them, filed in most cells of the grid.
+	Geometry *floor = new Geometry(Vector3D(-14.0F, -14.0F, -0.2F), Vector3D(14.0F, 14.0F, 0.2F));
+	floor->SetNodePosition(Point3D(0.5F, -0.5F, -2.5F));
+	GetRoot()->AppendNewSubnode(floor);
+	boxes.push_back(floor);
+
 	// A box twice over at the same place: its contacts tie, and the one first in the list must win.
 	Geometry *twin = new Geometry(boxes[1]->GetBoxMin(), boxes[1]->GetBoxMax());
 	twin->SetNodeTransform(boxes[1]->GetNodeTransform());
@@ -341,7 +347,8 @@ TEST_F(BroadPhaseTest, GeometrySweepsFindWhatSweepingEveryBoxFinds)
 
 	int32 twinHits = 0;
 
-	// The earliest contact in list order, the first of equally early ones kept, as the world's sweeps keep it.
+	// The earliest contact with an enabled box in list order, the first of equally early ones kept, as the world's
+	// sweeps keep it.
 	auto reference = [this](auto sweep, const Geometry **found)
 	{
 		CollisionHit best;
@@ -349,7 +356,7 @@ TEST_F(BroadPhaseTest, GeometrySweepsFindWhatSweepingEveryBoxFinds)
 		for (const Geometry *geometry = world->GetGeometryList().First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
 		{
 			CollisionHit hit;
-			if ((sweep(geometry, &hit)) && ((!*found) || (hit.fraction < best.fraction)))
+			if ((geometry->Enabled()) && (sweep(geometry, &hit)) && ((!*found) || (hit.fraction < best.fraction)))
 			{
 				best = hit;
 				*found = geometry;
