@@ -1,5 +1,6 @@
 #include "animation/C4Animation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -32,6 +33,33 @@ namespace C4
 			v *= sign;
 			Quaternion q(a.x * u + b.x * v, a.y * u + b.y * v, a.z * u + b.z * v, a.w * u + b.w * v);
 			return (q.Normalize());
+		}
+
+		// Whether index is the first key after the time. The keys are in increasing time, so "at or before the
+		// time" holds for a leading run of them and for none after (for none at all when the time is not a number),
+		// and exactly one index ends that run.
+		bool EndsKeysBefore(const std::vector<AnimationKey>& keys, float time, int32 index)
+		{
+			int32 size = static_cast<int32>(keys.size());
+			if ((index < 0) || (index > size)) return (false);
+			return (((index == 0) || (keys[index - 1].time <= time)) && ((index == size) || (!(keys[index].time <= time))));
+		}
+
+		// The first key after the time: the hint or the key after it when either is the one, or else by halving.
+		int32 FindNextKey(const std::vector<AnimationKey>& keys, float time, int32 hint)
+		{
+			if (EndsKeysBefore(keys, time, hint)) return (hint);
+			if (EndsKeysBefore(keys, time, hint + 1)) return (hint + 1);
+
+			int32 low = 0, high = static_cast<int32>(keys.size());
+			while (low < high)
+			{
+				int32 middle = (low + high) / 2;
+				if (keys[middle].time <= time) low = middle + 1;
+				else high = middle;
+			}
+
+			return (low);
 		}
 
 		bool ReadTrack(DocumentReader& reader, const Json& object, const std::string& path, float length, int32 *keyTotal, AnimationTrack *track)
@@ -78,19 +106,13 @@ namespace C4
 		}
 	}
 
-	void Animation::SampleTrack(const AnimationTrack& track, float time, Quaternion *rotation, Point3D *position)
+	void Animation::SampleTrack(const AnimationTrack& track, float time, Quaternion *rotation, Point3D *position, int32 *keyIndex)
 	{
 		const std::vector<AnimationKey>& keys = track.keys;
 		if (keys.empty()) return;
 
-		// The first key after the time, by halving; the keys are in increasing time.
-		int32 low = 0, high = static_cast<int32>(keys.size());
-		while (low < high)
-		{
-			int32 middle = (low + high) / 2;
-			if (keys[middle].time <= time) low = middle + 1;
-			else high = middle;
-		}
+		int32 low = FindNextKey(keys, time, (keyIndex) ? *keyIndex : -1);
+		if (keyIndex) *keyIndex = low;
 
 		const AnimationKey *a, *b;
 		float t = 0.0F;
@@ -265,7 +287,7 @@ namespace C4
 		Entity *entity = GetTargetEntity();
 		if (!entity) return (kAnimationNoEntity);
 
-		const LoadedAnimation *loaded = nullptr;
+		LoadedAnimation *loaded = nullptr;
 		for (const std::unique_ptr<LoadedAnimation>& cached : animationCache)
 		{
 			if ((name) && (cached->animationName == name))
@@ -286,6 +308,7 @@ namespace C4
 			animation->animationName = name;
 			int32 trackCount = animation->animation.GetTrackCount();
 			animation->trackNodeIndex.resize(trackCount);
+			animation->trackKeyIndex.assign(trackCount, 0);
 			for (int32 k = 0; k < trackCount; k++)
 			{
 				animation->trackNodeIndex[k] = entity->GetModelTree().FindNode(animation->animation.GetTrack(k).nodeName.c_str());
@@ -305,6 +328,10 @@ namespace C4
 	{
 		int32 tableSize = (GetTargetEntity()) ? GetTargetEntity()->GetModelNodeCount() : 0;
 		AllocateStorage(0, tableSize, tableSize);
+
+		// The storage starts out as the rest pose.
+		const AnimatorTransform *table = GetTransformTable();
+		restTable.assign(table, table + GetTableNodeCount());
 	}
 
 	void FrameAnimator::Move()
@@ -312,15 +339,9 @@ namespace C4
 		frameInterpolator.UpdateValue();
 		if (!currentAnimation) return;
 
-		const Entity *entity = GetTargetEntity();
 		AnimatorTransform *table = GetTransformTable();
 		int32 count = GetNodeCount();
-		for (int32 i = 0; i < count; i++)
-		{
-			const ModelNode& node = entity->GetModelTree().GetNode(i);
-			table[i].rotation = node.rotation;
-			table[i].position = node.position;
-		}
+		std::copy_n(restTable.data(), (count < static_cast<int32>(restTable.size())) ? count : static_cast<int32>(restTable.size()), table);
 
 		float time = frameInterpolator.GetValue();
 		const Animation& animation = currentAnimation->animation;
@@ -328,7 +349,7 @@ namespace C4
 		for (int32 k = 0; k < trackCount; k++)
 		{
 			int32 index = currentAnimation->trackNodeIndex[k];
-			if ((index >= 0) && (index < count)) Animation::SampleTrack(animation.GetTrack(k), time, &table[index].rotation, &table[index].position);
+			if ((index >= 0) && (index < count)) Animation::SampleTrack(animation.GetTrack(k), time, &table[index].rotation, &table[index].position, &currentAnimation->trackKeyIndex[k]);
 		}
 	}
 }

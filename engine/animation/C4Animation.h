@@ -63,8 +63,10 @@ namespace C4
 			const AnimationTrack& GetTrack(int32 index) const { return (trackTable[index]); }
 
 			// The track's transform at a time, clamped to the track's first and last keys; parts the track does not
-			// have are left as they are in *rotation and *position.
-			static void SampleTrack(const AnimationTrack& track, float time, Quaternion *rotation, Point3D *position);
+			// have are left as they are in *rotation and *position. A caller that samples a track again and again
+			// passes keyIndex, which keeps where the last search ended (any value to start with): a time near the
+			// last one then finds its keys at once.
+			static void SampleTrack(const AnimationTrack& track, float time, Quaternion *rotation, Point3D *position, int32 *keyIndex = nullptr);
 
 			// Reads an animation resource. On failure the animation is left as it was and the reason is reported:
 			// kResourceBadName, kResourceMissing, kResourceTooLarge or kAnimationMalformed.
@@ -188,16 +190,21 @@ namespace C4
 
 		private:
 
-			// An animation with its tracks matched to the entity's node table (−1 for a node it lacks).
+			// An animation with its tracks matched to the entity's node table (−1 for a node it lacks), and where
+			// each track's last key search ended.
 			struct LoadedAnimation
 			{
 				std::string animationName;
 				Animation animation;
 				std::vector<int32> trackNodeIndex;
+				std::vector<int32> trackKeyIndex;
 			};
 
 			Interpolator frameInterpolator;
 			std::vector<std::unique_ptr<LoadedAnimation>> animationCache;
-			const LoadedAnimation *currentAnimation = nullptr;
+			LoadedAnimation *currentAnimation = nullptr;
+
+			// The model's rest transforms of the run, laid out as the output so a frame starts from them in one copy.
+			std::vector<AnimatorTransform> restTable;
 	};
 }

@@ -1,7 +1,10 @@
 // Animation resources, the frame animator on an entity's model, and the entity's root animator.
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "animation/C4Animation.h"
 #include "world/C4Entity.h"
@@ -70,6 +73,41 @@ TEST_F(AnimationFrameTest, TracksBlendBetweenKeysAndHoldOutsideThem)
 	Animation::SampleTrack(animation.GetTrack(1), 50.0F, &q, &p);
 	EXPECT_EQ(p, Point3D(1.0F, 2.0F, 3.0F));
 	EXPECT_EQ(q.z, 1.0F);
+}
+
+TEST_F(AnimationFrameTest, KeySearchFromTheLastKeyFindsWhatAFreshSearchFinds)
+{
+	Animation run;
+	ASSERT_EQ(Animation::Load("model/Soldier/Run", &run), kEngineOkay);
+	ASSERT_GT(run.GetTrackCount(), 0);
+
+	// Frames played forward and backward across the loop's ends, jumps, times outside the keys and no number at all.
+	std::vector<float> times;
+	for (float t = 300.0F; t < 1000.0F; t += 16.0F) times.push_back(t);
+	for (float t = 1000.0F; t > 250.0F; t -= 23.0F) times.push_back(t);
+	const float jumps[] = {0.0F, 1440.0F, 5.0F, 1439.0F, -10.0F, 2000.0F, std::nanf(""), 700.0F, 700.0F, 320.0F, 944.0F};
+	times.insert(times.end(), std::begin(jumps), std::end(jumps));
+
+	for (int32 k = 0; k < run.GetTrackCount(); k++)
+	{
+		const AnimationTrack& track = run.GetTrack(k);
+		ASSERT_GT(track.keys.size(), 2U);
+		std::vector<float> trackTimes = times;
+		for (const AnimationKey& key : track.keys) trackTimes.push_back(key.time);
+		for (int32 start : {0, -5, 3, 1000})
+		{
+			int32 keyIndex = start;
+			for (float time : trackTimes)
+			{
+				Quaternion plainRotation, rotation;
+				Point3D plainPosition, position;
+				Animation::SampleTrack(track, time, &plainRotation, &plainPosition);
+				Animation::SampleTrack(track, time, &rotation, &position, &keyIndex);
+				EXPECT_EQ(std::memcmp(&rotation, &plainRotation, sizeof(Quaternion)), 0) << track.nodeName << " at " << time;
+				EXPECT_EQ(std::memcmp(&position, &plainPosition, sizeof(Point3D)), 0) << track.nodeName << " at " << time;
+			}
+		}
+	}
 }
 
 TEST_F(AnimationFrameTest, MalformedAnimationsAreRefusedAndLeaveTheAnimationAlone)
