@@ -125,14 +125,6 @@ namespace C4
 		Invalidate();
 	}
 
-	void Node::SetNodeTransform(const Quaternion& rotation, const Point3D& position)
-	{
-		nodeRotation = rotation;
-		nodeTransform.SetTranslation(position);
-		transformState |= kNodeMatrixPending;
-		Invalidate();
-	}
-
 	void Node::BuildNodeMatrix() const
 	{
 		nodeTransform.SetMatrix3D(nodeRotation.GetRotationMatrix());

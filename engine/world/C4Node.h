@@ -146,7 +146,13 @@ namespace C4
 
 			// The same as SetNodeTransform(Transform4D(rotation.GetRotationMatrix(), position)), with the matrix made
 			// only when the transform is next read: an animated bone is often set many times between reads.
-			void SetNodeTransform(const Quaternion& rotation, const Point3D& position);
+			void SetNodeTransform(const Quaternion& rotation, const Point3D& position)
+			{
+				nodeRotation = rotation;
+				nodeTransform.SetTranslation(position);
+				transformState |= kNodeMatrixPending;
+				if (!(transformState & kWorldTransformStale)) Invalidate();
+			}
 			void SetNodeMatrix3D(const Matrix3D& matrix);
 			void SetNodePosition(const Point3D& position);
 
