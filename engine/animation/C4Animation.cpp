@@ -14,23 +14,35 @@ namespace C4
 	{
 		using Json = DocumentReader::Json;
 
-		// Turns at a steady rate from a to b, the shorter way round (q and −q are the same rotation).
-		Quaternion BlendRotation(const Quaternion& a, const Quaternion& b, float t)
+		// What turning from a to b needs that does not change along the way.
+		Animation::RotationBlend PrepareBlend(const Quaternion& a, const Quaternion& b)
 		{
+			Animation::RotationBlend blend;
 			float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-			float sign = (d < 0.0F) ? -1.0F : 1.0F;
+			blend.sign = (d < 0.0F) ? -1.0F : 1.0F;
 			d = std::fabs(d);
 
-			float u = 1.0F - t, v = t;
 			if (d < 0.9995F)
 			{
-				float angle = std::acos(d);
-				float s = 1.0F / std::sin(angle);
-				u = std::sin(u * angle) * s;
-				v = std::sin(v * angle) * s;
+				blend.angle = std::acos(d);
+				blend.scale = 1.0F / std::sin(blend.angle);
+				blend.spherical = true;
 			}
 
-			v *= sign;
+			return (blend);
+		}
+
+		// Turns at a steady rate from a to b, the shorter way round (q and −q are the same rotation).
+		Quaternion BlendRotation(const Quaternion& a, const Quaternion& b, float t, const Animation::RotationBlend& blend)
+		{
+			float u = 1.0F - t, v = t;
+			if (blend.spherical)
+			{
+				u = std::sin(u * blend.angle) * blend.scale;
+				v = std::sin(v * blend.angle) * blend.scale;
+			}
+
+			v *= blend.sign;
 			Quaternion q(a.x * u + b.x * v, a.y * u + b.y * v, a.z * u + b.z * v, a.w * u + b.w * v);
 			return (q.Normalize());
 		}
@@ -108,6 +120,17 @@ namespace C4
 
 	void Animation::SampleTrack(const AnimationTrack& track, float time, Quaternion *rotation, Point3D *position, int32 *keyIndex)
 	{
+		SampleKeys(track, nullptr, time, rotation, position, keyIndex);
+	}
+
+	void Animation::Sample(int32 trackIndex, float time, Quaternion *rotation, Point3D *position, int32 *keyIndex) const
+	{
+		const std::vector<RotationBlend>& blend = blendTable[trackIndex];
+		SampleKeys(trackTable[trackIndex], (blend.empty()) ? nullptr : blend.data(), time, rotation, position, keyIndex);
+	}
+
+	void Animation::SampleKeys(const AnimationTrack& track, const RotationBlend *blend, float time, Quaternion *rotation, Point3D *position, int32 *keyIndex)
+	{
 		const std::vector<AnimationKey>& keys = track.keys;
 		if (keys.empty()) return;
 
@@ -131,7 +154,7 @@ namespace C4
 			t = (time - a->time) / (b->time - a->time);
 		}
 
-		if (track.hasRotation) *rotation = (a == b) ? a->rotation : BlendRotation(a->rotation, b->rotation, t);
+		if (track.hasRotation) *rotation = (a == b) ? a->rotation : BlendRotation(a->rotation, b->rotation, t, (blend) ? blend[low - 1] : PrepareBlend(a->rotation, b->rotation));
 		if (track.hasPosition) *position = (a == b) ? a->position : a->position + (b->position - a->position) * t;
 	}
 
@@ -167,6 +190,17 @@ namespace C4
 		{
 			reader.ReportError("Animation");
 			return (kAnimationMalformed);
+		}
+
+		result.blendTable.resize(result.trackTable.size());
+		for (std::size_t k = 0; k < result.trackTable.size(); k++)
+		{
+			const std::vector<AnimationKey>& keys = result.trackTable[k].keys;
+			if ((!result.trackTable[k].hasRotation) || (keys.size() < 2)) continue;
+
+			std::vector<RotationBlend>& blend = result.blendTable[k];
+			blend.reserve(keys.size() - 1);
+			for (std::size_t i = 0; i + 1 < keys.size(); i++) blend.push_back(PrepareBlend(keys[i].rotation, keys[i + 1].rotation));
 		}
 
 		*animation = std::move(result);
@@ -349,7 +383,7 @@ namespace C4
 		for (int32 k = 0; k < trackCount; k++)
 		{
 			int32 index = currentAnimation->trackNodeIndex[k];
-			if ((index >= 0) && (index < count)) Animation::SampleTrack(animation.GetTrack(k), time, &table[index].rotation, &table[index].position, &currentAnimation->trackKeyIndex[k]);
+			if ((index >= 0) && (index < count)) animation.Sample(k, time, &table[index].rotation, &table[index].position, &currentAnimation->trackKeyIndex[k]);
 		}
 	}
 }

@@ -68,15 +68,34 @@ namespace C4
 			// last one then finds its keys at once.
 			static void SampleTrack(const AnimationTrack& track, float time, Quaternion *rotation, Point3D *position, int32 *keyIndex = nullptr);
 
+			// The same as SampleTrack(GetTrack(trackIndex), ...), with what each pair of keys needs to blend their
+			// rotations worked out once, when the animation was read.
+			void Sample(int32 trackIndex, float time, Quaternion *rotation, Point3D *position, int32 *keyIndex = nullptr) const;
+
 			// Reads an animation resource. On failure the animation is left as it was and the reason is reported:
 			// kResourceBadName, kResourceMissing, kResourceTooLarge or kAnimationMalformed.
 			static EngineResult Load(const char *name, Animation *animation);
 			static EngineResult Parse(const char *name, const char *text, Animation *animation);
 
+			// How the rotations of two keys blend: the sign that takes the shorter way round and, for keys far enough
+			// apart to turn at a steady rate, the angle between them and 1 / its sine.
+			struct RotationBlend
+			{
+				float sign = 1.0F;
+				float angle = 0.0F;
+				float scale = 0.0F;
+				bool spherical = false;
+			};
+
 		private:
 
 			float animationLength = 0.0F;
 			std::vector<AnimationTrack> trackTable;
+
+			// For each track with rotations, the blend of each key with the next.
+			std::vector<std::vector<RotationBlend>> blendTable;
+
+			static void SampleKeys(const AnimationTrack& track, const RotationBlend *blend, float time, Quaternion *rotation, Point3D *position, int32 *keyIndex);
 	};
 
 	// A node transform that an animator puts out.
