@@ -1,5 +1,6 @@
 #include "animation/C4Animation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -13,25 +14,64 @@ namespace C4
 	{
 		using Json = DocumentReader::Json;
 
-		// Turns at a steady rate from a to b, the shorter way round (q and −q are the same rotation).
-		Quaternion BlendRotation(const Quaternion& a, const Quaternion& b, float t)
+		// What turning from a to b needs that does not change along the way.
+		Animation::RotationBlend PrepareBlend(const Quaternion& a, const Quaternion& b)
 		{
+			Animation::RotationBlend blend;
 			float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-			float sign = (d < 0.0F) ? -1.0F : 1.0F;
+			blend.sign = (d < 0.0F) ? -1.0F : 1.0F;
 			d = std::fabs(d);
 
-			float u = 1.0F - t, v = t;
 			if (d < 0.9995F)
 			{
-				float angle = std::acos(d);
-				float s = 1.0F / std::sin(angle);
-				u = std::sin(u * angle) * s;
-				v = std::sin(v * angle) * s;
+				blend.angle = std::acos(d);
+				blend.scale = 1.0F / std::sin(blend.angle);
+				blend.spherical = true;
 			}
 
-			v *= sign;
+			return (blend);
+		}
+
+		// Turns at a steady rate from a to b, the shorter way round (q and −q are the same rotation).
+		Quaternion BlendRotation(const Quaternion& a, const Quaternion& b, float t, const Animation::RotationBlend& blend)
+		{
+			float u = 1.0F - t, v = t;
+			if (blend.spherical)
+			{
+				u = std::sin(u * blend.angle) * blend.scale;
+				v = std::sin(v * blend.angle) * blend.scale;
+			}
+
+			v *= blend.sign;
 			Quaternion q(a.x * u + b.x * v, a.y * u + b.y * v, a.z * u + b.z * v, a.w * u + b.w * v);
 			return (q.Normalize());
+		}
+
+		// Whether index is the first key after the time. The keys are in increasing time, so "at or before the
+		// time" holds for a leading run of them and for none after (for none at all when the time is not a number),
+		// and exactly one index ends that run.
+		bool EndsKeysBefore(const std::vector<AnimationKey>& keys, float time, int32 index)
+		{
+			int32 size = static_cast<int32>(keys.size());
+			if ((index < 0) || (index > size)) return (false);
+			return (((index == 0) || (keys[index - 1].time <= time)) && ((index == size) || (!(keys[index].time <= time))));
+		}
+
+		// The first key after the time: the hint or the key after it when either is the one, or else by halving.
+		int32 FindNextKey(const std::vector<AnimationKey>& keys, float time, int32 hint)
+		{
+			if (EndsKeysBefore(keys, time, hint)) return (hint);
+			if (EndsKeysBefore(keys, time, hint + 1)) return (hint + 1);
+
+			int32 low = 0, high = static_cast<int32>(keys.size());
+			while (low < high)
+			{
+				int32 middle = (low + high) / 2;
+				if (keys[middle].time <= time) low = middle + 1;
+				else high = middle;
+			}
+
+			return (low);
 		}
 
 		bool ReadTrack(DocumentReader& reader, const Json& object, const std::string& path, float length, int32 *keyTotal, AnimationTrack *track)
@@ -78,19 +118,24 @@ namespace C4
 		}
 	}
 
-	void Animation::SampleTrack(const AnimationTrack& track, float time, Quaternion *rotation, Point3D *position)
+	void Animation::SampleTrack(const AnimationTrack& track, float time, Quaternion *rotation, Point3D *position, int32 *keyIndex)
+	{
+		SampleKeys(track, nullptr, time, rotation, position, keyIndex);
+	}
+
+	void Animation::Sample(int32 trackIndex, float time, Quaternion *rotation, Point3D *position, int32 *keyIndex) const
+	{
+		const std::vector<RotationBlend>& blend = blendTable[trackIndex];
+		SampleKeys(trackTable[trackIndex], (blend.empty()) ? nullptr : blend.data(), time, rotation, position, keyIndex);
+	}
+
+	void Animation::SampleKeys(const AnimationTrack& track, const RotationBlend *blend, float time, Quaternion *rotation, Point3D *position, int32 *keyIndex)
 	{
 		const std::vector<AnimationKey>& keys = track.keys;
 		if (keys.empty()) return;
 
-		// The first key after the time, by halving; the keys are in increasing time.
-		int32 low = 0, high = static_cast<int32>(keys.size());
-		while (low < high)
-		{
-			int32 middle = (low + high) / 2;
-			if (keys[middle].time <= time) low = middle + 1;
-			else high = middle;
-		}
+		int32 low = FindNextKey(keys, time, (keyIndex) ? *keyIndex : -1);
+		if (keyIndex) *keyIndex = low;
 
 		const AnimationKey *a, *b;
 		float t = 0.0F;
@@ -109,7 +154,7 @@ namespace C4
 			t = (time - a->time) / (b->time - a->time);
 		}
 
-		if (track.hasRotation) *rotation = (a == b) ? a->rotation : BlendRotation(a->rotation, b->rotation, t);
+		if (track.hasRotation) *rotation = (a == b) ? a->rotation : BlendRotation(a->rotation, b->rotation, t, (blend) ? blend[low - 1] : PrepareBlend(a->rotation, b->rotation));
 		if (track.hasPosition) *position = (a == b) ? a->position : a->position + (b->position - a->position) * t;
 	}
 
@@ -145,6 +190,17 @@ namespace C4
 		{
 			reader.ReportError("Animation");
 			return (kAnimationMalformed);
+		}
+
+		result.blendTable.resize(result.trackTable.size());
+		for (std::size_t k = 0; k < result.trackTable.size(); k++)
+		{
+			const std::vector<AnimationKey>& keys = result.trackTable[k].keys;
+			if ((!result.trackTable[k].hasRotation) || (keys.size() < 2)) continue;
+
+			std::vector<RotationBlend>& blend = result.blendTable[k];
+			blend.reserve(keys.size() - 1);
+			for (std::size_t i = 0; i + 1 < keys.size(); i++) blend.push_back(PrepareBlend(keys[i].rotation, keys[i + 1].rotation));
 		}
 
 		*animation = std::move(result);
@@ -265,7 +321,7 @@ namespace C4
 		Entity *entity = GetTargetEntity();
 		if (!entity) return (kAnimationNoEntity);
 
-		const LoadedAnimation *loaded = nullptr;
+		LoadedAnimation *loaded = nullptr;
 		for (const std::unique_ptr<LoadedAnimation>& cached : animationCache)
 		{
 			if ((name) && (cached->animationName == name))
@@ -286,6 +342,7 @@ namespace C4
 			animation->animationName = name;
 			int32 trackCount = animation->animation.GetTrackCount();
 			animation->trackNodeIndex.resize(trackCount);
+			animation->trackKeyIndex.assign(trackCount, 0);
 			for (int32 k = 0; k < trackCount; k++)
 			{
 				animation->trackNodeIndex[k] = entity->GetModelTree().FindNode(animation->animation.GetTrack(k).nodeName.c_str());
@@ -305,6 +362,10 @@ namespace C4
 	{
 		int32 tableSize = (GetTargetEntity()) ? GetTargetEntity()->GetModelNodeCount() : 0;
 		AllocateStorage(0, tableSize, tableSize);
+
+		// The storage starts out as the rest pose.
+		const AnimatorTransform *table = GetTransformTable();
+		restTable.assign(table, table + GetTableNodeCount());
 	}
 
 	void FrameAnimator::Move()
@@ -312,15 +373,9 @@ namespace C4
 		frameInterpolator.UpdateValue();
 		if (!currentAnimation) return;
 
-		const Entity *entity = GetTargetEntity();
 		AnimatorTransform *table = GetTransformTable();
 		int32 count = GetNodeCount();
-		for (int32 i = 0; i < count; i++)
-		{
-			const ModelNode& node = entity->GetModelTree().GetNode(i);
-			table[i].rotation = node.rotation;
-			table[i].position = node.position;
-		}
+		std::copy_n(restTable.data(), (count < static_cast<int32>(restTable.size())) ? count : static_cast<int32>(restTable.size()), table);
 
 		float time = frameInterpolator.GetValue();
 		const Animation& animation = currentAnimation->animation;
@@ -328,7 +383,7 @@ namespace C4
 		for (int32 k = 0; k < trackCount; k++)
 		{
 			int32 index = currentAnimation->trackNodeIndex[k];
-			if ((index >= 0) && (index < count)) Animation::SampleTrack(animation.GetTrack(k), time, &table[index].rotation, &table[index].position);
+			if ((index >= 0) && (index < count)) animation.Sample(k, time, &table[index].rotation, &table[index].position, &currentAnimation->trackKeyIndex[k]);
 		}
 	}
 }

@@ -63,18 +63,39 @@ namespace C4
 			const AnimationTrack& GetTrack(int32 index) const { return (trackTable[index]); }
 
 			// The track's transform at a time, clamped to the track's first and last keys; parts the track does not
-			// have are left as they are in *rotation and *position.
-			static void SampleTrack(const AnimationTrack& track, float time, Quaternion *rotation, Point3D *position);
+			// have are left as they are in *rotation and *position. A caller that samples a track again and again
+			// passes keyIndex, which keeps where the last search ended (any value to start with): a time near the
+			// last one then finds its keys at once.
+			static void SampleTrack(const AnimationTrack& track, float time, Quaternion *rotation, Point3D *position, int32 *keyIndex = nullptr);
+
+			// The same as SampleTrack(GetTrack(trackIndex), ...), with what each pair of keys needs to blend their
+			// rotations worked out once, when the animation was read.
+			void Sample(int32 trackIndex, float time, Quaternion *rotation, Point3D *position, int32 *keyIndex = nullptr) const;
 
 			// Reads an animation resource. On failure the animation is left as it was and the reason is reported:
 			// kResourceBadName, kResourceMissing, kResourceTooLarge or kAnimationMalformed.
 			static EngineResult Load(const char *name, Animation *animation);
 			static EngineResult Parse(const char *name, const char *text, Animation *animation);
 
+			// How the rotations of two keys blend: the sign that takes the shorter way round and, for keys far enough
+			// apart to turn at a steady rate, the angle between them and 1 / its sine.
+			struct RotationBlend
+			{
+				float sign = 1.0F;
+				float angle = 0.0F;
+				float scale = 0.0F;
+				bool spherical = false;
+			};
+
 		private:
 
 			float animationLength = 0.0F;
 			std::vector<AnimationTrack> trackTable;
+
+			// For each track with rotations, the blend of each key with the next.
+			std::vector<std::vector<RotationBlend>> blendTable;
+
+			static void SampleKeys(const AnimationTrack& track, const RotationBlend *blend, float time, Quaternion *rotation, Point3D *position, int32 *keyIndex);
 	};
 
 	// A node transform that an animator puts out.
@@ -188,16 +209,21 @@ namespace C4
 
 		private:
 
-			// An animation with its tracks matched to the entity's node table (−1 for a node it lacks).
+			// An animation with its tracks matched to the entity's node table (−1 for a node it lacks), and where
+			// each track's last key search ended.
 			struct LoadedAnimation
 			{
 				std::string animationName;
 				Animation animation;
 				std::vector<int32> trackNodeIndex;
+				std::vector<int32> trackKeyIndex;
 			};
 
 			Interpolator frameInterpolator;
 			std::vector<std::unique_ptr<LoadedAnimation>> animationCache;
-			const LoadedAnimation *currentAnimation = nullptr;
+			LoadedAnimation *currentAnimation = nullptr;
+
+			// The model's rest transforms of the run, laid out as the output so a frame starts from them in one copy.
+			std::vector<AnimatorTransform> restTable;
 	};
 }

@@ -1,5 +1,7 @@
 #include "animation/C4MergeAnimator.h"
 
+#include <algorithm>
+
 namespace C4
 {
 	MergeAnimator::MergeAnimator(Entity *entity, Node *target) : Animator(kAnimatorMerge, entity, target)
@@ -25,7 +27,7 @@ namespace C4
 			// Only the part of the subanimator's run that lies in this animator's run is taken.
 			int32 first = (subStart > start) ? subStart : start;
 			int32 last = (subStart + subCount < start + count) ? subStart + subCount : start + count;
-			for (int32 node = first; node < last; node++) table[node - start] = output[node - subStart];
+			if (first < last) std::copy(output + (first - subStart), output + (last - subStart), table + (first - start));
 		}
 	}
 }

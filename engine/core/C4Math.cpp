@@ -285,14 +285,6 @@ namespace C4
 		                 Vector3D(2.0F * (xz + wy), 2.0F * (yz - wx), 1.0F - 2.0F * (xx + yy))));
 	}
 
-	Quaternion Quaternion::operator *(const Quaternion& q) const
-	{
-		return (Quaternion(w * q.x + x * q.w + y * q.z - z * q.y,
-		                   w * q.y - x * q.z + y * q.w + z * q.x,
-		                   w * q.z + x * q.y - y * q.x + z * q.w,
-		                   w * q.w - x * q.x - y * q.y - z * q.z));
-	}
-
 	Quaternion& Quaternion::Normalize()
 	{
 		float m = std::sqrt(x * x + y * y + z * z + w * w);

@@ -259,8 +259,15 @@ namespace C4
 			Quaternion& SetRotationAboutAxis(float angle, const Vector3D& axis);
 			Quaternion& SetRotationMatrix(const Matrix3D& m);
 			Matrix3D GetRotationMatrix() const;
-			Quaternion operator *(const Quaternion& q) const;
 			Quaternion& Normalize();
+
+			Quaternion operator *(const Quaternion& q) const
+			{
+				return (Quaternion(w * q.x + x * q.w + y * q.z - z * q.y,
+				                   w * q.y - x * q.z + y * q.w + z * q.x,
+				                   w * q.z + x * q.y - y * q.x + z * q.w,
+				                   w * q.w - x * q.x - y * q.y - z * q.z));
+			}
 	};
 
 	class ColorRGB

@@ -72,10 +72,14 @@ namespace C4
 		const AnimatorTransform *table = rootAnimator->GetTransformTable();
 		int32 start = rootAnimator->GetNodeStart();
 		int32 count = rootAnimator->GetTableNodeCount();
+		if ((start < 0) || (start >= GetModelNodeCount())) return;
+		if (count > GetModelNodeCount() - start) count = GetModelNodeCount() - start;
+
+		const Link<Node> *link = modelNodeTable.data() + start;
 		for (int32 i = 0; i < count; i++)
 		{
-			Node *node = GetModelNode(start + i);
-			if (node) node->SetNodeTransform(Transform4D(table[i].rotation.GetRotationMatrix(), table[i].position));
+			Node *node = link[i].GetTarget();
+			if (node) node->SetNodeTransform(table[i].rotation, table[i].position);
 		}
 	}
 

@@ -121,12 +121,20 @@ namespace C4
 	void Node::SetNodeTransform(const Transform4D& transform)
 	{
 		nodeTransform = transform;
+		transformState &= static_cast<uint8>(~kNodeMatrixPending);
 		Invalidate();
+	}
+
+	void Node::BuildNodeMatrix() const
+	{
+		nodeTransform.SetMatrix3D(nodeRotation.GetRotationMatrix());
+		transformState &= static_cast<uint8>(~kNodeMatrixPending);
 	}
 
 	void Node::SetNodeMatrix3D(const Matrix3D& matrix)
 	{
 		nodeTransform.SetMatrix3D(matrix);
+		transformState &= static_cast<uint8>(~kNodeMatrixPending);
 		Invalidate();
 	}
 
@@ -146,7 +154,7 @@ namespace C4
 		// Below a stale node everything is stale already.
 		if (transformState & kWorldTransformStale) return;
 
-		transformState = kWorldTransformStale | kInverseTransformStale | kWorldBoundStale;
+		transformState = static_cast<uint8>((transformState & kNodeMatrixPending) | kWorldTransformStale | kInverseTransformStale | kWorldBoundStale);
 		if (transformWatched) WorldTransformInvalidated();
 
 		for (Node *node = subnodeList.First(); node; node = node->GetNextSubnode())
@@ -160,11 +168,11 @@ namespace C4
 		if (superNode)
 		{
 			const Transform4D& parentTransform = superNode->GetWorldTransform();
-			worldTransform = parentTransform * nodeTransform;
+			worldTransform = parentTransform * GetNodeTransform();
 		}
 		else
 		{
-			worldTransform = nodeTransform;
+			worldTransform = GetNodeTransform();
 		}
 
 		transformState = static_cast<uint8>((transformState & ~kWorldTransformStale) | kInverseTransformStale);

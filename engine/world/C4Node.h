@@ -135,9 +135,24 @@ namespace C4
 			World *GetWorld() const;
 
 			// Transforms.
-			const Transform4D& GetNodeTransform() const { return (nodeTransform); }
+			const Transform4D& GetNodeTransform() const
+			{
+				if (transformState & kNodeMatrixPending) BuildNodeMatrix();
+				return (nodeTransform);
+			}
+
 			const Point3D& GetNodePosition() const { return (nodeTransform.GetTranslation()); }
 			void SetNodeTransform(const Transform4D& transform);
+
+			// The same as SetNodeTransform(Transform4D(rotation.GetRotationMatrix(), position)), with the matrix made
+			// only when the transform is next read: an animated bone is often set many times between reads.
+			void SetNodeTransform(const Quaternion& rotation, const Point3D& position)
+			{
+				nodeRotation = rotation;
+				nodeTransform.SetTranslation(position);
+				transformState |= kNodeMatrixPending;
+				if (!(transformState & kWorldTransformStale)) Invalidate();
+			}
 			void SetNodeMatrix3D(const Matrix3D& matrix);
 			void SetNodePosition(const Point3D& position);
 
@@ -243,10 +258,12 @@ namespace C4
 			{
 				kWorldTransformStale = 1 << 0,
 				kInverseTransformStale = 1 << 1,
-				kWorldBoundStale = 1 << 2
+				kWorldBoundStale = 1 << 2,
+				kNodeMatrixPending = 1 << 3      // nodeTransform's matrix is still to be made from nodeRotation
 			};
 
-			Transform4D nodeTransform;
+			mutable Transform4D nodeTransform;
+			Quaternion nodeRotation;
 			mutable Transform4D worldTransform;
 			mutable Transform4D inverseWorldTransform;
 			mutable uint8 transformState = kWorldBoundStale;
@@ -275,5 +292,7 @@ namespace C4
 
 			// Rebuilds this node's world transform from its parent's, bringing the parent up to date first.
 			void UpdateWorldTransform() const;
+
+			void BuildNodeMatrix() const;
 	};
 }

@@ -1,7 +1,10 @@
 // Animation resources, the frame animator on an entity's model, and the entity's root animator.
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "animation/C4Animation.h"
 #include "world/C4Entity.h"
@@ -70,6 +73,49 @@ TEST_F(AnimationFrameTest, TracksBlendBetweenKeysAndHoldOutsideThem)
 	Animation::SampleTrack(animation.GetTrack(1), 50.0F, &q, &p);
 	EXPECT_EQ(p, Point3D(1.0F, 2.0F, 3.0F));
 	EXPECT_EQ(q.z, 1.0F);
+}
+
+TEST_F(AnimationFrameTest, SamplingFromTheLastKeyWithBlendsWorkedOutAheadGivesThePlainResult)
+{
+	// Frames played forward and backward across a loop's ends, jumps, times outside the keys and no number at all.
+	std::vector<float> times;
+	for (float t = 300.0F; t < 1000.0F; t += 16.0F) times.push_back(t);
+	for (float t = 1000.0F; t > 250.0F; t -= 23.0F) times.push_back(t);
+	const float jumps[] = {0.0F, 1440.0F, 5.0F, 1439.0F, -10.0F, 2000.0F, std::nanf(""), 700.0F, 700.0F, 320.0F, 944.0F};
+	times.insert(times.end(), std::begin(jumps), std::end(jumps));
+
+	for (const char *name : {"model/Soldier/Run", "model/Soldier/Stand", "model/Soldier/TurnLeft", "model/Soldier/Jump1", "model/Soldier/Death"})
+	{
+		Animation animation;
+		ASSERT_EQ(Animation::Load(name, &animation), kEngineOkay) << name;
+		ASSERT_GT(animation.GetTrackCount(), 0) << name;
+
+		for (int32 k = 0; k < animation.GetTrackCount(); k++)
+		{
+			const AnimationTrack& track = animation.GetTrack(k);
+			std::vector<float> trackTimes = times;
+			for (const AnimationKey& key : track.keys) trackTimes.push_back(key.time);
+			for (int32 start : {0, -5, 3, 1000})
+			{
+				int32 keyIndex = start;
+				int32 sampleIndex = start;
+				for (float time : trackTimes)
+				{
+					// The plain search, the search from the last key, and the animation's own blends worked out ahead.
+					Quaternion plainRotation, rotation, sampleRotation;
+					Point3D plainPosition, position, samplePosition;
+					Animation::SampleTrack(track, time, &plainRotation, &plainPosition);
+					Animation::SampleTrack(track, time, &rotation, &position, &keyIndex);
+					animation.Sample(k, time, &sampleRotation, &samplePosition, &sampleIndex);
+					SCOPED_TRACE(std::string(name) + " " + track.nodeName + " at " + std::to_string(time));
+					EXPECT_EQ(std::memcmp(&rotation, &plainRotation, sizeof(Quaternion)), 0);
+					EXPECT_EQ(std::memcmp(&position, &plainPosition, sizeof(Point3D)), 0);
+					EXPECT_EQ(std::memcmp(&sampleRotation, &plainRotation, sizeof(Quaternion)), 0);
+					EXPECT_EQ(std::memcmp(&samplePosition, &plainPosition, sizeof(Point3D)), 0);
+				}
+			}
+		}
+	}
 }
 
 TEST_F(AnimationFrameTest, MalformedAnimationsAreRefusedAndLeaveTheAnimationAlone)

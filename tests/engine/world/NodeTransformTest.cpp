@@ -1,5 +1,6 @@
 // World transforms are rebuilt when read rather than on every change. Whatever the order of changes, moves between
-// parents and reads, each must be exactly what multiplying down from the root gives, and the inverse its inverse.
+// parents and reads, each must be exactly what multiplying down from the root gives, and the inverse its inverse; a
+// node's own transform reads what was set, also when it was set as a rotation whose matrix is made on reading.
 
 #include <cstring>
 #include <random>
@@ -42,21 +43,46 @@ TEST(NodeTransform, ReadsMatchTheProductFromTheRootWhateverTheOrderOfChanges)
 		nodes.push_back(node);
 	}
 
+	// What each node's own transform must read, set eagerly beside the node's.
+	std::vector<Transform4D> local(nodes.size());
+	for (std::size_t k = 0; k < nodes.size(); k++) local[k] = nodes[k]->GetNodeTransform();
+
 	auto anyNode = [&]() { return (nodes[random() % nodes.size()]); };
 	for (int32 step = 0; step < 3000; step++)
 	{
-		Node *node = anyNode();
-		switch (random() % 6)
+		std::size_t index = random() % nodes.size();
+		Node *node = nodes[index];
+		switch (random() % 7)
 		{
 			case 0:
 				node->SetNodeTransform(Transform4D(Matrix3D::RotationAboutZ(unit(random) * 3.0F), Point3D(unit(random), unit(random), unit(random)) * 10.0F));
+				local[index] = node->GetNodeTransform();
 				break;
 			case 1:
-				node->SetNodePosition(Point3D(unit(random), unit(random), unit(random)) * 10.0F);
+			{
+				Point3D position = Point3D(unit(random), unit(random), unit(random)) * 10.0F;
+				node->SetNodePosition(position);
+				local[index].SetTranslation(position);
 				break;
+			}
 			case 2:
-				{ Matrix3D m; node->SetNodeMatrix3D(m.SetRotationAboutX(unit(random) * 3.0F)); }
+			{
+				Matrix3D m;
+				m.SetRotationAboutX(unit(random) * 3.0F);
+				node->SetNodeMatrix3D(m);
+				local[index].SetMatrix3D(m);
 				break;
+			}
+			case 6:
+			{
+				// A rotation whose matrix is made only when read, as an animated bone's.
+				Quaternion rotation(unit(random), unit(random), unit(random), unit(random));
+				rotation.Normalize();
+				Point3D position = Point3D(unit(random), unit(random), unit(random)) * 10.0F;
+				node->SetNodeTransform(rotation, position);
+				local[index] = Transform4D(rotation.GetRotationMatrix(), position);
+				break;
+			}
 			case 3:
 			{
 				// A move below another node that is not in its own subtree, or out to the root.
@@ -70,18 +96,28 @@ TEST(NodeTransform, ReadsMatchTheProductFromTheRootWhateverTheOrderOfChanges)
 				break;
 			}
 			case 4:
-				EXPECT_TRUE(SameBits(node->GetInverseWorldTransform(), WorldFromRoot(node).Inverse())) << "step " << step;
+			{
+				// Read before anything else reads the transforms above it, so those may still be pending.
+				Transform4D inverse = node->GetInverseWorldTransform();
+				EXPECT_TRUE(SameBits(inverse, WorldFromRoot(node).Inverse())) << "step " << step;
 				break;
+			}
 			default:
-				EXPECT_TRUE(SameBits(node->GetWorldTransform(), WorldFromRoot(node))) << "step " << step;
+			{
+				Transform4D world = node->GetWorldTransform();
+				EXPECT_TRUE(SameBits(world, WorldFromRoot(node))) << "step " << step;
+				EXPECT_TRUE(SameBits(node->GetNodeTransform(), local[index])) << "step " << step;
 				break;
+			}
 		}
 	}
 
-	for (const Node *node : nodes)
+	for (std::size_t k = 0; k < nodes.size(); k++)
 	{
+		const Node *node = nodes[k];
 		EXPECT_TRUE(SameBits(node->GetWorldTransform(), WorldFromRoot(node)));
 		EXPECT_TRUE(SameBits(node->GetInverseWorldTransform(), WorldFromRoot(node).Inverse()));
+		EXPECT_TRUE(SameBits(node->GetNodeTransform(), local[k]));
 	}
 
 	delete root;
