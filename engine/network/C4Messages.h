@@ -5,6 +5,7 @@
 
 #include "network/C4Compression.h"
 #include "core/C4Engine.h"
+#include "core/C4KeyTable.h"
 #include "core/C4List.h"
 #include "network/C4Network.h"
 
@@ -109,6 +110,8 @@ namespace C4
 	};
 
 	// One participant of a game. A module derives its own record and installs a constructor for it.
+	class MessageMgr;
+
 	class Player : public ListElement<Player>, public LinkTarget
 	{
 		friend class MessageMgr;
@@ -133,6 +136,7 @@ namespace C4
 			PlayerKey playerKey;
 			char playerName[kMaxPlayerNameLength + 1];
 			NetworkAddress playerAddress;
+			MessageMgr *playerManager = nullptr;     // the manager whose list holds this player, told when it goes
 
 			void SetPlayerName(const char *name);
 	};
@@ -153,6 +157,8 @@ namespace C4
 	// SendMessages in the send phase. Every message, also one a machine sends itself, goes through Compress and Decompress.
 	class MessageMgr
 	{
+		friend class Player;
+
 		public:
 
 			MessageMgr();
@@ -260,6 +266,10 @@ namespace C4
 			};
 
 			static constexpr int32 kMaxPeerCount = kMaxPlayerCount + 2;
+			static_assert(kMaxPeerCount <= 64, "open and joined peers are kept as bits of a uint64");
+
+			// Room for every peer, and for every player a game can hold, with the slack open addressing wants.
+			static constexpr int32 kIndexCapacity = 128;
 			static constexpr int32 kMaxEventsPerFrame = 1024;
 			static constexpr int32 kMaxQueriesPerFrame = 8;
 			static constexpr uint32 kLocalQueueSize = 65536;
@@ -311,6 +321,24 @@ namespace C4
 
 			uint8 messageBuffer[kMaxPacketSize];
 
+			struct AddressHash
+			{
+				uint32 operator ()(const NetworkAddress& address) const { return (address.address ^ ((static_cast<uint32>(address.port) << 16) | address.port)); }
+			};
+
+			struct KeyHash
+			{
+				uint32 operator ()(PlayerKey key) const { return (static_cast<uint32>(key)); }
+			};
+
+			// Lookups the receive and send phases make for every packet and message. Each index names what a walk in
+			// table or list order would find first: the lowest open peer with an address, the lowest joined peer with
+			// a key, the first listed player with a key.
+			KeyTable<NetworkAddress, int32, kIndexCapacity, AddressHash> peerAddressIndex;
+			KeyTable<PlayerKey, int32, kIndexCapacity, KeyHash> joinedPeerIndex;
+			KeyTable<PlayerKey, Player *, kIndexCapacity, KeyHash> playerIndex;
+			uint64 joinedPeerMask = 0;          // bit n for peerTable[n] in kJoined
+
 			ReportThrottle connectionlessThrottle;
 
 			List<SnapshotSender> snapshotSenderList;
@@ -327,9 +355,14 @@ namespace C4
 			const char *GetLocalPlayerName() const;
 			void ObservePlayerName();
 
+			void ForgetPlayer(Player *player);
+
 			NetworkPeer *FindPeer(const NetworkAddress& address);
 			NetworkPeer *FindPeer(PlayerKey key);
 			NetworkPeer *NewPeer(const NetworkAddress& address);
+			void OpenPeer(NetworkPeer *peer, PeerState state, const NetworkAddress& address);
+			void JoinPeer(NetworkPeer *peer, PlayerKey key);
+			void UnindexPeer(const NetworkPeer *peer, PeerState state);
 			void ResetPeer(NetworkPeer *peer);
 			int32 GetPendingPeerCount() const;
 
@@ -349,13 +382,14 @@ namespace C4
 			void UpdatePeers(int32 dt);
 
 			void HandleTransportEvent(const TransportEvent& event);
-			void ReceivePacket(MessageSource source, const TransportEvent& event);
+			void ReceivePacket(MessageSource source, const TransportEvent& event, NetworkPeer *peer);
 			void HandleConnect(const TransportEvent& event);
 			void HandleDisconnect(const TransportEvent& event);
 			void RemoveClient(NetworkPeer *peer, bool timedOut);
 
-			Player *GetSender(MessageSource source, const NetworkAddress& address);
-			void ProcessPacket(MessageSource source, const NetworkAddress& address, const uint8 *data, uint32 size);
+			// The player a message speaks for. A client's peer, found once per packet, is found again only once it is gone.
+			Player *GetSender(MessageSource source, const NetworkAddress& address, NetworkPeer **peer);
+			void ProcessPacket(MessageSource source, const NetworkAddress& address, const uint8 *data, uint32 size, NetworkPeer *peer = nullptr);
 			bool ProcessEngineMessage(MessageType type, Decompressor& data, MessageSource source, Player *sender, const NetworkAddress& address);
 			bool ProcessControllerMessage(Decompressor& data, MessageSource source);
 			bool ProcessGameMessage(MessageType type, Decompressor& data, MessageSource source, Player *sender, const NetworkAddress& address);
