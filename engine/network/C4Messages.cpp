@@ -458,7 +458,7 @@ namespace C4
 		data << static_cast<uint8>(type);
 		if (type == kMessageController)
 		{
-			const ControllerMessage *controllerMessage = dynamic_cast<const ControllerMessage *>(&message);
+			const ControllerMessage *controllerMessage = message.GetControllerMessage();
 			if (!controllerMessage) return (false);
 
 			// The length lets a machine without the controller step over the message.

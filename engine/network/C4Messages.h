@@ -82,6 +82,8 @@ namespace C4
 		kGameSynchronized = 0              // on a client: the server's synchronization arrived
 	};
 
+	class ControllerMessage;
+
 	// Base of every network message. In a packet the engine writes the type byte; Compress writes what follows.
 	class Message
 	{
@@ -98,6 +100,9 @@ namespace C4
 
 			// Reads the fields back and says whether they form a valid message; the default reads nothing.
 			virtual bool Decompress(Decompressor& data);
+
+			// This message as a controller message, or null when it is none.
+			virtual const ControllerMessage *GetControllerMessage() const { return (nullptr); }
 
 			// Messages built for receiving come from the message manager's block pool, not the heap.
 			static void *operator new(std::size_t size);
