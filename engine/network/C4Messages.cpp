@@ -168,12 +168,6 @@ namespace C4
 		playerCookie = cookie;
 	}
 
-	Player *MessageMgr::GetPlayer(PlayerKey key) const
-	{
-		Player *const *player = playerIndex.Find(key);
-		return ((player) ? *player : nullptr);
-	}
-
 	void MessageMgr::ForgetPlayer(Player *player)
 	{
 		Player *const *indexed = playerIndex.Find(player->playerKey);
@@ -355,13 +349,15 @@ namespace C4
 		return (kEngineOkay);
 	}
 
-	MessageMgr::NetworkPeer *MessageMgr::FindPeer(const NetworkAddress& address)
+	// The lookups and the queueing below run for every packet and every message sent, so they are inline: the
+	// library's own calls to its exported functions would otherwise all go through the procedure linkage table.
+	inline MessageMgr::NetworkPeer *MessageMgr::FindPeer(const NetworkAddress& address)
 	{
 		const int32 *index = peerAddressIndex.Find(address);
 		return ((index) ? &peerTable[*index] : nullptr);
 	}
 
-	MessageMgr::NetworkPeer *MessageMgr::FindPeer(PlayerKey key)
+	inline MessageMgr::NetworkPeer *MessageMgr::FindPeer(PlayerKey key)
 	{
 		const int32 *index = joinedPeerIndex.Find(key);
 		return ((index) ? &peerTable[*index] : nullptr);
@@ -496,7 +492,7 @@ namespace C4
 		queue.insert(queue.end(), messageBuffer, messageBuffer + size);
 	}
 
-	void MessageMgr::QueuePeer(NetworkPeer *peer, uint32 size, bool reliable)
+	inline void MessageMgr::QueuePeer(NetworkPeer *peer, uint32 size, bool reliable)
 	{
 		uint32 *used = (reliable) ? &peer->reliableSize : &peer->unreliableSize;
 		if (size > kMaxPacketSize - *used) FlushPeer(peer);
@@ -967,7 +963,7 @@ namespace C4
 		DeletePlayer(player);
 	}
 
-	Player *MessageMgr::GetSender(MessageSource source, const NetworkAddress& address, NetworkPeer **peer)
+	inline Player *MessageMgr::GetSender(MessageSource source, const NetworkAddress& address, NetworkPeer **peer)
 	{
 		switch (source)
 		{

@@ -181,7 +181,12 @@ namespace C4
 			void SetPlayerConstructor(PlayerConstructor *proc, void *cookie = nullptr);
 
 			// Null when no player has the key.
-			Player *GetPlayer(PlayerKey key) const;
+			Player *GetPlayer(PlayerKey key) const
+			{
+				Player *const *player = playerIndex.Find(key);
+				return ((player) ? *player : nullptr);
+			}
+
 			Player *GetLocalPlayer() const { return (localPlayer); }
 
 			// Players in the order this machine learned of them; walk on with Player::Next.
