@@ -31,8 +31,27 @@ namespace C4
 		if (colliderWorld) colliderWorld->RemoveCollider(this);
 	}
 
+	void Collider::SetExclusionMask(uint32 mask)
+	{
+		exclusionMask = mask;
+		ColliderChanged();
+	}
+
+	void Collider::SetColliderStep(const Point3D& start, const Vector3D& motion)
+	{
+		colliderPosition = start;
+		colliderMotion = motion;
+		ColliderChanged();
+	}
+
+	void Collider::ColliderChanged()
+	{
+		if (colliderWorld) colliderWorld->ColliderChanged();
+	}
+
 	void Collider::BeginCollisionPass()
 	{
+		ColliderChanged();
 		collisionState = kCollisionNone;
 		collisionData.param = 1.0F;
 		collisionData.geometryNode = nullptr;
@@ -111,6 +130,7 @@ namespace C4
 	{
 		if ((collisionState != kCollisionNone) && (param >= collisionData.param)) return (false);
 
+		ColliderChanged();
 		collisionState = kCollisionGeometry;
 		collisionData.SetGeometryHit(geometry, param, position, normal);
 		return (true);
@@ -120,6 +140,7 @@ namespace C4
 	{
 		if ((collisionState != kCollisionNone) && (param >= collisionData.param)) return (false);
 
+		ColliderChanged();
 		collisionState = kCollisionCollider;
 		collisionData.SetColliderHit(other, param, position, normal, other->colliderMotion);
 		return (true);

@@ -68,7 +68,7 @@ namespace C4
 			uint32 GetColliderKind() const { return (colliderKind); }
 			void SetColliderKind(uint32 kind) { colliderKind = kind; }
 			uint32 GetExclusionMask() const { return (exclusionMask); }
-			void SetExclusionMask(uint32 mask) { exclusionMask = mask; }
+			void SetExclusionMask(uint32 mask);
 
 			// True when the pair is skipped: one side's kind shares a bit with the other's exclusion mask.
 			bool Excludes(const Collider *other) const
@@ -79,7 +79,7 @@ namespace C4
 			// The step of this frame in world space.
 			const Point3D& GetColliderPosition() const { return (colliderPosition); }
 			const Vector3D& GetColliderMotion() const { return (colliderMotion); }
-			void SetColliderStep(const Point3D& start, const Vector3D& motion) { colliderPosition = start; colliderMotion = motion; }
+			void SetColliderStep(const Point3D& start, const Vector3D& motion);
 
 			// A sphere around the whole shape placed at position and swept along motion: the broad phase of the
 			// collision pass and the world's queries. Its centre and radius go to *center and *radius.
@@ -123,6 +123,9 @@ namespace C4
 			// After a Record that was kept: the point touched on the other surface (the contact position by default).
 			void SetContactPoint(const Point3D& point) { collisionData.point = point; }
 
+			// Tells the world that where the collider rests for its queries may have changed.
+			void ColliderChanged();
+
 		private:
 
 			ColliderShape colliderShape;
@@ -152,7 +155,11 @@ namespace C4
 			~SphereCollider() override;
 
 			float GetColliderRadius() const { return (colliderRadius); }
-			void SetColliderRadius(float radius) { colliderRadius = radius; }
+			void SetColliderRadius(float radius)
+			{
+				colliderRadius = radius;
+				ColliderChanged();
+			}
 
 			bool DetectGeometryCollision(const Geometry *geometry) override;
 			bool DetectColliderCollision(Collider *other) override;

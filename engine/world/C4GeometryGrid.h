@@ -97,10 +97,11 @@ namespace C4
 			int32 Row(double y) const { return (Cell(y, originY, rowCount)); }
 
 			// The cell of a coordinate, those beyond the grid falling in its outer cells; monotonic in the coordinate.
+			// Within the grid the place is not negative, so truncating it is rounding it down.
 			int32 Cell(double value, float origin, int32 count) const
 			{
-				double cell = std::floor((value - origin) * inverseCellSize);
-				return ((cell < 0.0) ? 0 : ((cell >= count) ? count - 1 : static_cast<int32>(cell)));
+				double place = (value - origin) * inverseCellSize;
+				return ((!(place >= 0.0)) ? 0 : ((place >= count) ? count - 1 : static_cast<int32>(place)));
 			}
 
 			// Takes the geometries filed in cells column, row1..row2 that the query has not met yet.

@@ -112,6 +112,7 @@ namespace C4
 	class World
 	{
 		friend class WorldMgr;
+		friend class Collider;
 
 		public:
 
@@ -274,6 +275,28 @@ namespace C4
 			std::vector<ColliderCell> colliderCells;
 			std::vector<int32> unboundedColliders;
 			std::vector<uint64> colliderPairs;
+
+			// Where each collider rests for the world's queries, in list order: many queries a frame read what one
+			// collider change makes stale, so the balls are worked out once, before the first query after a change.
+			struct QueryBall
+			{
+				Collider *collider;
+				Point3D rest;
+				Point3D center;
+				float radius;
+				float low[3];
+				float high[3];
+				uint32 exclusionMask;
+			};
+
+			mutable std::vector<QueryBall> queryBalls;
+			mutable bool queryBallsStale = true;
+
+			void ColliderChanged() { queryBallsStale = true; }
+
+			// True when some level geometry has a controller, the only geometry an interactor touches.
+			bool HasTouchableGeometry() const;
+			void BuildQueryBalls() const;
 
 			// FindGeometryHit over the whole list, for what the grid cannot rule anything out for.
 			template <class Within, class Sweep> Geometry *FindGeometryHitInList(Within within, Sweep sweep, CollisionHit *hit) const;

@@ -34,13 +34,10 @@ namespace C4
 			return (std::fabs(static_cast<const SphereCollider *>(collider)->GetColliderRadius()));
 		}
 
-		// False only when the collider at rest is surely out of reach of the sphere moving from p1 along the first
-		// fraction of motion; distances too large for a float never rule out.
-		bool WithinSweep(const Collider *collider, const Point3D& rest, const Point3D& p1, const Vector3D& motion, float fraction, float radius)
+		// False only when the collider resting in the ball at center is surely out of reach of the sphere moving from
+		// p1 along the first fraction of motion; distances too large for a float never rule out.
+		bool WithinSweep(const Point3D& center, float colliderRadius, const Point3D& p1, const Vector3D& motion, float fraction, float radius)
 		{
-			Point3D center;
-			float colliderRadius = GetRestBall(collider, rest, &center);
-
 			float mm = motion * motion;
 			float t = (mm > K::min_float) ? Math::Clamp(((center - p1) * motion) / mm, 0.0F, fraction) : 0.0F;
 			Point3D closest = p1 + motion * t;
@@ -49,14 +46,23 @@ namespace C4
 			return ((!std::isfinite(d2)) || (!(d2 > reach * reach)));
 		}
 
+		// The part of WithinSweep's reach that comes from a collider's side, with both slacks at their largest and a
+		// margin for rounding; SweepBox adds its own side.
+		float GetBallReach(const Point3D& center, float colliderRadius)
+		{
+			return ((colliderRadius + 1.0F / 64.0F + (std::fabs(center.x) + std::fabs(center.y) + std::fabs(center.z) + colliderRadius) * 1.0e-5F) * 1.01F);
+		}
+
 		// The box around the first fraction of a sphere's sweep, for a coarser test than WithinSweep that is cheaper:
 		// Apart is true only where WithinSweep is false by a wide margin, and false for what a float cannot place.
 		class SweepBox
 		{
 			public:
 
-				SweepBox(const Point3D& p1, const Vector3D& motion, float fraction, float radius) : sweepRadius(std::fabs(radius))
+				SweepBox(const Point3D& p1, const Vector3D& motion, float fraction, float radius)
 				{
+					float sweepRadius = std::fabs(radius);
+					float magnitude = 0.0F;
 					Point3D end = p1 + motion * fraction;
 					for (int32 i = 0; i < 3; i++)
 					{
@@ -64,19 +70,21 @@ namespace C4
 						high[i] = std::max(p1[i], end[i]);
 						magnitude += std::max(std::fabs(low[i]), std::fabs(high[i]));
 					}
-				}
 
-				bool Apart(const Collider *collider, const Point3D& rest) const
-				{
-					Point3D center;
-					float colliderRadius = GetRestBall(collider, rest, &center);
-
-					// WithinSweep's reach, with both slacks at their largest and a margin for rounding.
-					float reach = sweepRadius + colliderRadius + 2.0F / 64.0F + (std::fabs(center.x) + std::fabs(center.y) + std::fabs(center.z) + colliderRadius + magnitude + sweepRadius) * 1.0e-5F;
-					reach = reach * 1.01F + 1.0e-3F;
+					float reach = (sweepRadius + 1.0F / 64.0F + (magnitude + sweepRadius) * 1.0e-5F) * 1.01F + 1.0e-3F;
 					for (int32 i = 0; i < 3; i++)
 					{
-						if ((center[i] < low[i] - reach) || (center[i] > high[i] + reach)) return (true);
+						low[i] -= reach;
+						high[i] += reach;
+					}
+				}
+
+				// The ball's bounds are its centre less and plus its reach.
+				bool Apart(const float *ballLow, const float *ballHigh) const
+				{
+					for (int32 i = 0; i < 3; i++)
+					{
+						if ((ballHigh[i] < low[i]) || (ballLow[i] > high[i])) return (true);
 					}
 
 					return (false);
@@ -84,10 +92,8 @@ namespace C4
 
 			private:
 
-				float sweepRadius;
 				float low[3];
 				float high[3];
-				float magnitude = 0.0F;
 		};
 	}
 
@@ -110,18 +116,19 @@ namespace C4
 		Vector3D motion = p2 - p1;
 		SweepBox box(p1, motion, std::min(best, 1.0F), radius);
 
-		for (Collider *collider = colliderList.First(); collider; collider = WorldList<Collider>::Next(collider))
+		if (queryBallsStale) BuildQueryBalls();
+		for (const QueryBall& ball : queryBalls)
 		{
-			if ((collider == excludedCollider) || (kind & collider->GetExclusionMask())) continue;
-
-			Point3D rest = GetColliderRestPosition(collider);
-			if (box.Apart(collider, rest)) continue;
+			Collider *collider = ball.collider;
+			if ((collider == excludedCollider) || (kind & ball.exclusionMask)) continue;
+			if (box.Apart(ball.low, ball.high)) continue;
 
 			const Node *node = collider->GetColliderNode();
 			if ((node) && (!node->Enabled())) continue;
 
-			if (!WithinSweep(collider, rest, p1, motion, std::fmin(best, 1.0F), radius)) continue;
+			if (!WithinSweep(ball.center, ball.radius, p1, motion, std::fmin(best, 1.0F), radius)) continue;
 
+			const Point3D& rest = ball.rest;
 			bool contact = false;
 			if (collider->GetColliderShape() == kColliderShapeSphere)
 			{
@@ -145,6 +152,30 @@ namespace C4
 		}
 
 		return (state);
+	}
+
+	void World::BuildQueryBalls() const
+	{
+		queryBalls.clear();
+		for (Collider *collider = colliderList.First(); collider; collider = WorldList<Collider>::Next(collider))
+		{
+			QueryBall ball;
+			ball.collider = collider;
+			ball.rest = GetColliderRestPosition(collider);
+			ball.radius = GetRestBall(collider, ball.rest, &ball.center);
+			ball.exclusionMask = collider->GetExclusionMask();
+
+			float reach = GetBallReach(ball.center, ball.radius);
+			for (int32 i = 0; i < 3; i++)
+			{
+				ball.low[i] = ball.center[i] - reach;
+				ball.high[i] = ball.center[i] + reach;
+			}
+
+			queryBalls.push_back(ball);
+		}
+
+		queryBallsStale = false;
 	}
 
 	Zone *World::FindZone(const Point3D& position, bool includeDisabled) const
@@ -186,14 +217,27 @@ namespace C4
 		interactor->interactorWorld = nullptr;
 	}
 
+	bool World::HasTouchableGeometry() const
+	{
+		for (const Geometry *geometry = geometryList.First(); geometry; geometry = geometry->ListElement<Geometry>::Next())
+		{
+			if (geometry->GetController()) return (true);
+		}
+
+		return (false);
+	}
+
 	void World::Interact()
 	{
-		interactorList.Walk([this](Interactor *interactor)
+		// Only geometry with a controller is touched, so where there is none the probes need not be swept; an event
+		// handler may give one a controller, so the answer is taken again after each.
+		bool touchable = HasTouchableGeometry();
+		interactorList.Walk([this, &touchable](Interactor *interactor)
 		{
 			Node *touched = nullptr;
 			CollisionHit hit;
 			Geometry *geometry = nullptr;
-			if ((DetectCollision(interactor->probeStart, interactor->probeEnd, 0.0F, &hit, &geometry)) && (geometry->GetController()))
+			if ((touchable) && (DetectCollision(interactor->probeStart, interactor->probeEnd, 0.0F, &hit, &geometry)) && (geometry->GetController()))
 			{
 				touched = geometry;
 			}
@@ -209,6 +253,7 @@ namespace C4
 			{
 				interactor->interactionNode = nullptr;
 				interactor->HandleInteractionEvent(kInteractionEventDisengage, previous, nullptr);
+				touchable = HasTouchableGeometry();
 
 				// The event may have taken the interactor out of the pass.
 				if (interactor->interactorWorld != this) return;
@@ -219,6 +264,7 @@ namespace C4
 				interactor->interactionNode = touched;
 				interactor->interactionPosition = hit.position;
 				interactor->HandleInteractionEvent(kInteractionEventEngage, touched, &interactor->interactionPosition);
+				touchable = HasTouchableGeometry();
 			}
 		});
 	}

@@ -223,6 +223,27 @@ TEST_F(BroadPhaseTest, QueriesFindWhatSweepingEveryColliderFinds)
 		for (int32 probe = 0; probe < 200; probe++)
 		{
 			SCOPED_TRACE(probe);
+
+			// Between passes colliders still change: each change must reach the next query.
+			if (probe % 25 == 8)
+			{
+				Collider *moved = colliders[random() % colliders.size()].get();
+				moved->SetColliderStep(moved->GetColliderPosition() + Vector3D(unit(random), unit(random), 0.0F) * 2.0F, moved->GetColliderMotion());
+				colliders[random() % colliders.size()]->SetExclusionMask(kColliderProjectile);
+			}
+			else if (probe % 25 == 16)
+			{
+				for (const auto& collider : colliders)
+				{
+					if (collider->GetColliderShape() == kColliderShapeSphere) static_cast<SphereCollider *>(collider.get())->SetColliderRadius(static_cast<SphereCollider *>(collider.get())->GetColliderRadius() * 1.25F);
+				}
+			}
+			else if (probe % 25 == 24)
+			{
+				colliders.erase(colliders.begin() + static_cast<std::ptrdiff_t>(random() % colliders.size()));
+				Add(random, crowd, crowd.count);
+			}
+
 			Point3D p1 = crowd.place + Vector3D(unit(random), unit(random), unit(random)) * (crowd.spread + 2.0F);
 			Point3D p2 = p1 + Vector3D(unit(random), unit(random), unit(random)) * ((probe % 4 == 0) ? 100.0F : 3.0F);
 
@@ -234,6 +255,7 @@ TEST_F(BroadPhaseTest, QueriesFindWhatSweepingEveryColliderFinds)
 				p2 = p1 + (aim->GetColliderPosition() + aim->GetColliderMotion() - p1) * (1.0F + unit(random) * 0.5F);
 			}
 			float radius = (probe % 3 == 0) ? 0.0F : 0.2F * (unit(random) + 1.0F);
+			uint32 kind = (probe % 5 == 0) ? static_cast<uint32>(kColliderProjectile) : 0;
 
 			CollisionHit hit;
 			float best = 2.0F;
@@ -243,6 +265,8 @@ TEST_F(BroadPhaseTest, QueriesFindWhatSweepingEveryColliderFinds)
 			for (int32 k = 0; k < static_cast<int32>(colliders.size()); k++)
 			{
 				const Collider *collider = colliders[k].get();
+				if (kind & collider->GetExclusionMask()) continue;
+
 				Point3D rest = collider->GetColliderPosition() + collider->GetColliderMotion() * ((collider->GetCollisionState() != kCollisionNone) ? collider->GetCollisionData().param : 1.0F);
 				bool contact;
 				if (collider->GetColliderShape() == kColliderShapeSphere)
@@ -264,7 +288,7 @@ TEST_F(BroadPhaseTest, QueriesFindWhatSweepingEveryColliderFinds)
 			}
 
 			CollisionData data;
-			int32 state = world->QueryWorld(p1, p2, radius, 0, &data);
+			int32 state = world->QueryWorld(p1, p2, radius, kind, &data);
 			if (expected < 0)
 			{
 				EXPECT_NE(state, kCollisionCollider);

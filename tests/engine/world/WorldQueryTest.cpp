@@ -1,5 +1,6 @@
 // The world's queries for modules: segment and sphere casts, the zone that holds a point, and the interaction pass.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,12 @@ namespace
 		public:
 
 			std::vector<std::string> events;
+			std::function<void ()> onEvent;
 
 			void HandleInteractionEvent(InteractionEventType type, Node *node, const Point3D *position) override
 			{
 				events.push_back(std::string((type == kInteractionEventEngage) ? "engage " : "disengage ") + node->GetNodeName() + ((position) ? " at" : ""));
+				if (onEvent) onEvent();
 			}
 	};
 
@@ -234,4 +237,29 @@ TEST_F(WorldQueryTest, InteractorTracksTheUsableNodeOnItsProbe)
 	delete world;
 	world = nullptr;
 	EXPECT_EQ(interactor.GetInteractorWorld(), nullptr);
+}
+
+TEST_F(WorldQueryTest, InteractorsSeeControllersComeAndGoWithinAPass)
+{
+	Geometry *door = AddBox("Door", Vector3D(2.0F, -1.0F, -1.0F), Vector3D(2.5F, 1.0F, 1.0F), true);
+	Geometry *panel = AddBox("Panel", Vector3D(2.0F, 4.0F, -1.0F), Vector3D(2.5F, 6.0F, 1.0F));
+
+	RecordingInteractor first, second;
+	world->AddInteractor(&first);
+	world->AddInteractor(&second);
+	first.SetInteractionProbe(Point3D(0.0F, 0.0F, 0.0F), Point3D(3.0F, 0.0F, 0.0F));
+	second.SetInteractionProbe(Point3D(0.0F, 5.0F, 0.0F), Point3D(3.0F, 5.0F, 0.0F));
+	world->Interact();
+	EXPECT_EQ(first.events, std::vector<std::string>{"engage Door at"});
+	EXPECT_TRUE(second.events.empty());
+
+	// The door loses its controller, so no geometry has one; letting go of the door gives the panel one, which the
+	// next interactor of the same pass touches.
+	door->SetController(nullptr);
+	first.onEvent = [panel]() { if (!panel->GetController()) panel->SetController(new Controller('pane')); };
+	world->Interact();
+	EXPECT_EQ(first.events, (std::vector<std::string>{"engage Door at", "disengage Door"}));
+	EXPECT_EQ(second.events, std::vector<std::string>{"engage Panel at"});
+	EXPECT_EQ(first.GetInteractionNode(), nullptr);
+	EXPECT_EQ(second.GetInteractionNode(), panel);
 }
