@@ -133,15 +133,10 @@ namespace
 
 			bool opened = false;
 			NetworkAddress localAddress;
-			struct AddressHash
-			{
-				uint32 operator ()(const NetworkAddress& address) const { return (address.address ^ address.port); }
-			};
-
 			// Found by address without a walk, so that the stand-in adds no cost per send that grows with the players.
 			PeerCount peer[kMaxPeers];
 			int32 peerCount = 0;
-			KeyTable<NetworkAddress, int32, 64, AddressHash> peerIndex;
+			KeyTable<NetworkAddress, int32, 64, NetworkAddressHash> peerIndex;
 			Slot eventSlot[kSlotCount];
 			int32 eventFirst = 0;
 			int32 eventCount = 0;

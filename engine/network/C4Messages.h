@@ -331,11 +331,6 @@ namespace C4
 
 			uint8 messageBuffer[kMaxPacketSize];
 
-			struct AddressHash
-			{
-				uint32 operator ()(const NetworkAddress& address) const { return (address.address ^ ((static_cast<uint32>(address.port) << 16) | address.port)); }
-			};
-
 			struct KeyHash
 			{
 				uint32 operator ()(PlayerKey key) const { return (static_cast<uint32>(key)); }
@@ -344,7 +339,7 @@ namespace C4
 			// Lookups the receive and send phases make for every packet and message. Each index names what a walk in
 			// table or list order would find first: the lowest open peer with an address, the lowest joined peer with
 			// a key, the first listed player with a key.
-			KeyTable<NetworkAddress, int32, kIndexCapacity, AddressHash> peerAddressIndex;
+			KeyTable<NetworkAddress, int32, kIndexCapacity, NetworkAddressHash> peerAddressIndex;
 			KeyTable<PlayerKey, int32, kIndexCapacity, KeyHash> joinedPeerIndex;
 			KeyTable<PlayerKey, Player *, kIndexCapacity, KeyHash> playerIndex;
 			uint64 joinedPeerMask = 0;          // bit n for peerTable[n] in kJoined

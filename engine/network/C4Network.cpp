@@ -111,11 +111,6 @@ namespace C4
 			return (NetworkAddress(ENET_NET_TO_HOST_32(a.host), a.port));
 		}
 
-		struct AddressHash
-		{
-			uint32 operator ()(const NetworkAddress& address) const { return (address.address ^ ((static_cast<uint32>(address.port) << 16) | address.port)); }
-		};
-
 		class ENetTransport;
 
 		// ENet calls its intercept hook from inside a service call and passes only the host.
@@ -380,7 +375,7 @@ namespace C4
 				// The connected peers by address, each the first in slot order as a walk of the slots finds it. Only
 				// ENet's calls change the states of peers (a send does not), so the index is made again in one walk
 				// at the first lookup after a service, flush, connect, disconnect, open or close.
-				mutable KeyTable<NetworkAddress, ENetPeer *, 128, AddressHash> connectedIndex;
+				mutable KeyTable<NetworkAddress, ENetPeer *, 128, NetworkAddressHash> connectedIndex;
 				mutable bool connectedStale = true;
 				mutable bool connectedComplete = true;
 
