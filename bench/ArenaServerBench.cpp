@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/C4KeyTable.h"
 #include "network/C4EngineMessages.h"
 #include "network/C4Messages.h"
 #include "network/C4Network.h"
@@ -46,7 +47,7 @@ namespace
 				return (kEngineOkay);
 			}
 
-			void Close() override { opened = false; peerCount = 0; eventCount = eventFirst = 0; }
+			void Close() override { opened = false; peerCount = 0; peerIndex.Clear(); eventCount = eventFirst = 0; }
 			bool Opened() const override { return (opened); }
 			NetworkAddress GetLocalAddress() const override { return (localAddress); }
 			EngineResult Connect(const NetworkAddress&, uint32, int32) override { return (kEngineOkay); }
@@ -79,6 +80,7 @@ namespace
 				event->packetData = slot.data;
 				if ((event->type == TransportEventType::kConnected) && (!FindPeer(event->address)) && (peerCount < kMaxPeers))
 				{
+					peerIndex.Insert(event->address, peerCount);
 					peer[peerCount++].address = event->address;
 				}
 
@@ -131,20 +133,18 @@ namespace
 
 			bool opened = false;
 			NetworkAddress localAddress;
+			// Found by address without a walk, so that the stand-in adds no cost per send that grows with the players.
 			PeerCount peer[kMaxPeers];
 			int32 peerCount = 0;
+			KeyTable<NetworkAddress, int32, 64, NetworkAddressHash> peerIndex;
 			Slot eventSlot[kSlotCount];
 			int32 eventFirst = 0;
 			int32 eventCount = 0;
 
 			PeerCount *FindPeer(const NetworkAddress& address)
 			{
-				for (int32 i = 0; i < peerCount; i++)
-				{
-					if (peer[i].address == address) return (&peer[i]);
-				}
-
-				return (nullptr);
+				const int32 *index = peerIndex.Find(address);
+				return ((index) ? &peer[*index] : nullptr);
 			}
 
 			Slot *NextSlot()

@@ -4,38 +4,6 @@
 
 namespace C4
 {
-	Compressor& Compressor::WriteBytes(const void *data, uint32 size)
-	{
-		if ((overflow) || (size > byteCapacity - byteCount))
-		{
-			overflow = true;
-			return (*this);
-		}
-
-		if (size != 0) std::memcpy(bytes + byteCount, data, size);
-		byteCount += size;
-		return (*this);
-	}
-
-	Compressor& Compressor::operator <<(uint16 v)
-	{
-		uint8 b[2] = {static_cast<uint8>(v >> 8), static_cast<uint8>(v)};
-		return (WriteBytes(b, 2));
-	}
-
-	Compressor& Compressor::operator <<(uint32 v)
-	{
-		uint8 b[4] = {static_cast<uint8>(v >> 24), static_cast<uint8>(v >> 16), static_cast<uint8>(v >> 8), static_cast<uint8>(v)};
-		return (WriteBytes(b, 4));
-	}
-
-	Compressor& Compressor::operator <<(float v)
-	{
-		uint32 w;
-		std::memcpy(&w, &v, 4);
-		return (*this << w);
-	}
-
 	Compressor& Compressor::WriteString(const char *text, int32 maxLength)
 	{
 		uint32 length = 0;
@@ -62,72 +30,6 @@ namespace C4
 			bytes[offset] = static_cast<uint8>(v >> 8);
 			bytes[offset + 1] = static_cast<uint8>(v);
 		}
-	}
-
-	bool Decompressor::Take(uint32 size, const uint8 **data)
-	{
-		if ((failed) || (size > byteCount - offset))
-		{
-			failed = true;
-			return (false);
-		}
-
-		*data = bytes + offset;
-		offset += size;
-		return (true);
-	}
-
-	Decompressor& Decompressor::operator >>(uint8& v)
-	{
-		const uint8 *p;
-		v = (Take(1, &p)) ? p[0] : 0;
-		return (*this);
-	}
-
-	Decompressor& Decompressor::operator >>(int8& v)
-	{
-		uint8 u;
-		*this >> u;
-		v = static_cast<int8>(u);
-		return (*this);
-	}
-
-	Decompressor& Decompressor::operator >>(uint16& v)
-	{
-		const uint8 *p;
-		v = (Take(2, &p)) ? static_cast<uint16>((p[0] << 8) | p[1]) : 0;
-		return (*this);
-	}
-
-	Decompressor& Decompressor::operator >>(int16& v)
-	{
-		uint16 u;
-		*this >> u;
-		v = static_cast<int16>(u);
-		return (*this);
-	}
-
-	Decompressor& Decompressor::operator >>(uint32& v)
-	{
-		const uint8 *p;
-		v = (Take(4, &p)) ? (static_cast<uint32>(p[0]) << 24) | (static_cast<uint32>(p[1]) << 16) | (static_cast<uint32>(p[2]) << 8) | p[3] : 0;
-		return (*this);
-	}
-
-	Decompressor& Decompressor::operator >>(int32& v)
-	{
-		uint32 u;
-		*this >> u;
-		v = static_cast<int32>(u);
-		return (*this);
-	}
-
-	Decompressor& Decompressor::operator >>(float& v)
-	{
-		uint32 w;
-		*this >> w;
-		std::memcpy(&v, &w, 4);
-		return (*this);
 	}
 
 	bool Decompressor::ReadString(char *text, int32 capacity)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+
 #include "core/C4Math.h"
 
 namespace C4
@@ -16,11 +18,29 @@ namespace C4
 
 			Compressor& operator <<(uint8 v) { return (WriteBytes(&v, 1)); }
 			Compressor& operator <<(int8 v) { return (*this << static_cast<uint8>(v)); }
-			Compressor& operator <<(uint16 v);
+			Compressor& operator <<(uint16 v)
+			{
+				uint8 b[2] = {static_cast<uint8>(v >> 8), static_cast<uint8>(v)};
+				return (WriteBytes(b, 2));
+			}
+
 			Compressor& operator <<(int16 v) { return (*this << static_cast<uint16>(v)); }
-			Compressor& operator <<(uint32 v);
+
+			Compressor& operator <<(uint32 v)
+			{
+				uint8 b[4] = {static_cast<uint8>(v >> 24), static_cast<uint8>(v >> 16), static_cast<uint8>(v >> 8), static_cast<uint8>(v)};
+				return (WriteBytes(b, 4));
+			}
+
 			Compressor& operator <<(int32 v) { return (*this << static_cast<uint32>(v)); }
-			Compressor& operator <<(float v);
+
+			Compressor& operator <<(float v)
+			{
+				uint32 w;
+				std::memcpy(&w, &v, 4);
+				return (*this << w);
+			}
+
 			Compressor& operator <<(const Vector3D& v) { return (*this << v.x << v.y << v.z); }
 			Compressor& operator <<(const Point3D& p) { return (*this << p.x << p.y << p.z); }
 
@@ -47,7 +67,19 @@ namespace C4
 			uint32 byteCount = 0;
 			bool overflow = false;
 
-			Compressor& WriteBytes(const void *data, uint32 size);
+			// Inline, as every field of every message is written through here.
+			Compressor& WriteBytes(const void *data, uint32 size)
+			{
+				if ((overflow) || (size > byteCapacity - byteCount))
+				{
+					overflow = true;
+					return (*this);
+				}
+
+				if (size != 0) std::memcpy(bytes + byteCount, data, size);
+				byteCount += size;
+				return (*this);
+			}
 	};
 
 	// Reads values back with every read bounds-checked: a read past the end fails, the value reads as zero,
@@ -58,13 +90,59 @@ namespace C4
 
 			Decompressor(const void *data, uint32 size) : bytes(static_cast<const uint8 *>(data)), byteCount(size) {}
 
-			Decompressor& operator >>(uint8& v);
-			Decompressor& operator >>(int8& v);
-			Decompressor& operator >>(uint16& v);
-			Decompressor& operator >>(int16& v);
-			Decompressor& operator >>(uint32& v);
-			Decompressor& operator >>(int32& v);
-			Decompressor& operator >>(float& v);
+			Decompressor& operator >>(uint8& v)
+			{
+				const uint8 *p;
+				v = (Take(1, &p)) ? p[0] : 0;
+				return (*this);
+			}
+
+			Decompressor& operator >>(int8& v)
+			{
+				uint8 u;
+				*this >> u;
+				v = static_cast<int8>(u);
+				return (*this);
+			}
+
+			Decompressor& operator >>(uint16& v)
+			{
+				const uint8 *p;
+				v = (Take(2, &p)) ? static_cast<uint16>((p[0] << 8) | p[1]) : 0;
+				return (*this);
+			}
+
+			Decompressor& operator >>(int16& v)
+			{
+				uint16 u;
+				*this >> u;
+				v = static_cast<int16>(u);
+				return (*this);
+			}
+
+			Decompressor& operator >>(uint32& v)
+			{
+				const uint8 *p;
+				v = (Take(4, &p)) ? (static_cast<uint32>(p[0]) << 24) | (static_cast<uint32>(p[1]) << 16) | (static_cast<uint32>(p[2]) << 8) | p[3] : 0;
+				return (*this);
+			}
+
+			Decompressor& operator >>(int32& v)
+			{
+				uint32 u;
+				*this >> u;
+				v = static_cast<int32>(u);
+				return (*this);
+			}
+
+			Decompressor& operator >>(float& v)
+			{
+				uint32 w;
+				*this >> w;
+				std::memcpy(&v, &w, 4);
+				return (*this);
+			}
+
 			Decompressor& operator >>(Vector3D& v) { return (*this >> v.x >> v.y >> v.z); }
 			Decompressor& operator >>(Point3D& p) { return (*this >> p.x >> p.y >> p.z); }
 
@@ -92,7 +170,18 @@ namespace C4
 			bool failed = false;
 
 			// Points data at the next size bytes and moves past them; false (and failed) when they are not there.
-			bool Take(uint32 size, const uint8 **data);
+			bool Take(uint32 size, const uint8 **data)
+			{
+				if ((failed) || (size > byteCount - offset))
+				{
+					failed = true;
+					return (false);
+				}
+
+				*data = bytes + offset;
+				offset += size;
+				return (true);
+			}
 	};
 
 	// A field that travels in a narrower type than it is held in: data >> Narrow<uint16>(playerCount) reads

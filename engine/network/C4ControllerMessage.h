@@ -26,6 +26,7 @@ namespace C4
 
 			void Compress(Compressor& data) const override;
 			bool Decompress(Decompressor& data) override;
+			const ControllerMessage *GetControllerMessage() const final { return (this); }
 
 		private:
 

@@ -1,5 +1,6 @@
 #include "network/C4Messages.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -42,6 +43,24 @@ namespace C4
 		};
 
 		FreeBlock *freeBlockList = nullptr;
+
+		// Takes a peer that is no longer open or joined out of an index, where the lowest other peer that matches
+		// (if any) takes its place.
+		template <class Table, class Key, class Peer, int32 count, class Match> void Unindex(Table& table, const Key& key, int32 index, Peer (&peers)[count], Match match)
+		{
+			const int32 *entry = table.Find(key);
+			if ((!entry) || (*entry != index)) return;
+
+			table.Remove(key);
+			for (int32 i = 0; i < count; i++)
+			{
+				if (match(peers[i]))
+				{
+					table.Insert(key, i);
+					return;
+				}
+			}
+		}
 	}
 
 	Message::~Message() = default;
@@ -103,6 +122,7 @@ namespace C4
 	{
 		// Leave the list while this is still a Player, not in the list element's own destructor.
 		ListElement<Player>::Detach();
+		if (playerManager) playerManager->ForgetPlayer(this);
 	}
 
 	void Player::SetPlayerName(const char *name)
@@ -148,14 +168,21 @@ namespace C4
 		playerCookie = cookie;
 	}
 
-	Player *MessageMgr::GetPlayer(PlayerKey key) const
+	void MessageMgr::ForgetPlayer(Player *player)
 	{
-		for (Player *player = playerList.First(); player; player = player->Next())
-		{
-			if (player->playerKey == key) return (player);
-		}
+		Player *const *indexed = playerIndex.Find(player->playerKey);
+		if ((!indexed) || (*indexed != player)) return;
 
-		return (nullptr);
+		// Another listed player with the key, should there be one, is what a walk of the list now finds first.
+		playerIndex.Remove(player->playerKey);
+		for (Player *other = playerList.First(); other; other = other->Next())
+		{
+			if (other->playerKey == player->playerKey)
+			{
+				playerIndex.Insert(other->playerKey, other);
+				break;
+			}
+		}
 	}
 
 	void MessageMgr::SetMaxPlayerCount(int32 count)
@@ -172,9 +199,18 @@ namespace C4
 			return (nullptr);
 		}
 
+		// The index holds every player a game can have; only a runaway peer could fill it.
+		if ((!GetPlayer(key)) && (!playerIndex.Insert(key, player)))
+		{
+			if (TheEngine) TheEngine->Reportf(kReportError, "No room for another player record (key %d)", key);
+			delete player;
+			return (nullptr);
+		}
+
 		player->playerKey = key;
 		player->SetPlayerName(name);
 		player->playerAddress = address;
+		player->playerManager = this;
 		playerList.Append(player);
 		return (player);
 	}
@@ -306,32 +342,61 @@ namespace C4
 		EngineResult result = transport->Connect(address, TheNetworkMgr->GetProtocol(), TheNetworkMgr->GetConnectionTimeout());
 		if (result != kEngineOkay) return (result);
 
-		server->state = PeerState::kConnecting;
-		server->address = address;
+		OpenPeer(server, PeerState::kConnecting, address);
 		server->playerKey = kPlayerServer;
 		server->pendingTime = 0;
 		server->reportThrottle = ReportThrottle();
 		return (kEngineOkay);
 	}
 
-	MessageMgr::NetworkPeer *MessageMgr::FindPeer(const NetworkAddress& address)
+	// The lookups and the queueing below run for every packet and every message sent, so they are inline: the
+	// library's own calls to its exported functions would otherwise all go through the procedure linkage table.
+	inline MessageMgr::NetworkPeer *MessageMgr::FindPeer(const NetworkAddress& address)
 	{
-		for (NetworkPeer& peer : peerTable)
-		{
-			if ((peer.state != PeerState::kFree) && (peer.address == address)) return (&peer);
-		}
-
-		return (nullptr);
+		const int32 *index = peerAddressIndex.Find(address);
+		return ((index) ? &peerTable[*index] : nullptr);
 	}
 
-	MessageMgr::NetworkPeer *MessageMgr::FindPeer(PlayerKey key)
+	inline MessageMgr::NetworkPeer *MessageMgr::FindPeer(PlayerKey key)
 	{
-		for (NetworkPeer& peer : peerTable)
-		{
-			if ((peer.state == PeerState::kJoined) && (peer.playerKey == key)) return (&peer);
-		}
+		const int32 *index = joinedPeerIndex.Find(key);
+		return ((index) ? &peerTable[*index] : nullptr);
+	}
 
-		return (nullptr);
+	void MessageMgr::OpenPeer(NetworkPeer *peer, PeerState state, const NetworkAddress& address)
+	{
+		peer->state = state;
+		peer->address = address;
+
+		// The index never overflows: it holds at most one entry per peer.
+		int32 index = static_cast<int32>(peer - peerTable);
+		const int32 *lowest = peerAddressIndex.Find(address);
+		if ((!lowest) || (index < *lowest)) peerAddressIndex.Insert(address, index);
+	}
+
+	void MessageMgr::UnindexPeer(const NetworkPeer *peer, PeerState state)
+	{
+		int32 index = static_cast<int32>(peer - peerTable);
+		const NetworkAddress& address = peer->address;
+		Unindex(peerAddressIndex, address, index, peerTable, [&address](const NetworkPeer& other) { return ((other.state != PeerState::kFree) && (other.address == address)); });
+
+		if (state == PeerState::kJoined)
+		{
+			PlayerKey key = peer->playerKey;
+			joinedPeerMask &= ~(uint64(1) << index);
+			Unindex(joinedPeerIndex, key, index, peerTable, [key](const NetworkPeer& other) { return ((other.state == PeerState::kJoined) && (other.playerKey == key)); });
+		}
+	}
+
+	void MessageMgr::JoinPeer(NetworkPeer *peer, PlayerKey key)
+	{
+		peer->state = PeerState::kJoined;
+		peer->playerKey = key;
+
+		int32 index = static_cast<int32>(peer - peerTable);
+		joinedPeerMask |= uint64(1) << index;
+		const int32 *lowest = joinedPeerIndex.Find(key);
+		if ((!lowest) || (index < *lowest)) joinedPeerIndex.Insert(key, index);
 	}
 
 	MessageMgr::NetworkPeer *MessageMgr::NewPeer(const NetworkAddress& address)
@@ -340,8 +405,7 @@ namespace C4
 		{
 			if (peer.state == PeerState::kFree)
 			{
-				peer.state = PeerState::kPending;
-				peer.address = address;
+				OpenPeer(&peer, PeerState::kPending, address);
 				peer.playerKey = kPlayerNone;
 				peer.pendingTime = 0;
 				peer.reportThrottle = ReportThrottle();
@@ -359,7 +423,10 @@ namespace C4
 		// What was left out about a connection is told before the connection is forgotten.
 		if (peer->state != PeerState::kFree) ReportSuppressed(&peer->reportThrottle, &peer->address);
 
+		PeerState state = peer->state;
 		peer->state = PeerState::kFree;
+		if (state != PeerState::kFree) UnindexPeer(peer, state);
+
 		peer->pendingTime = 0;
 		peer->reportThrottle = ReportThrottle();
 		peer->address = NetworkAddress();
@@ -387,7 +454,7 @@ namespace C4
 		data << static_cast<uint8>(type);
 		if (type == kMessageController)
 		{
-			const ControllerMessage *controllerMessage = dynamic_cast<const ControllerMessage *>(&message);
+			const ControllerMessage *controllerMessage = message.GetControllerMessage();
 			if (!controllerMessage) return (false);
 
 			// The length lets a machine without the controller step over the message.
@@ -425,7 +492,7 @@ namespace C4
 		queue.insert(queue.end(), messageBuffer, messageBuffer + size);
 	}
 
-	void MessageMgr::QueuePeer(NetworkPeer *peer, uint32 size, bool reliable)
+	inline void MessageMgr::QueuePeer(NetworkPeer *peer, uint32 size, bool reliable)
 	{
 		uint32 *used = (reliable) ? &peer->reliableSize : &peer->unreliableSize;
 		if (size > kMaxPacketSize - *used) FlushPeer(peer);
@@ -498,10 +565,8 @@ namespace C4
 		if (reliable) localBroadcast[localWriteQueue].push_back(static_cast<uint32>(localQueue[localWriteQueue].size()));
 		QueueLocal(size);
 
-		for (NetworkPeer& peer : peerTable)
-		{
-			if (peer.state == PeerState::kJoined) QueuePeer(&peer, size, reliable);
-		}
+		// Queueing calls out to nobody, so no peer joins or leaves during the walk.
+		for (uint64 mask = joinedPeerMask; mask != 0; mask &= mask - 1) QueuePeer(&peerTable[std::countr_zero(mask)], size, reliable);
 	}
 
 	void MessageMgr::SendMessageClients(const Message& message, const Player *exclude)
@@ -510,12 +575,13 @@ namespace C4
 
 		uint32 size = 0;
 		bool reliable = ((message.GetMessageFlags() & kMessageUnreliable) == 0);
-		for (NetworkPeer& peer : peerTable)
+		for (uint64 mask = joinedPeerMask; mask != 0; mask &= mask - 1)
 		{
-			if ((peer.state != PeerState::kJoined) || ((exclude) && (peer.playerKey == exclude->playerKey))) continue;
+			NetworkPeer *peer = &peerTable[std::countr_zero(mask)];
+			if ((exclude) && (peer->playerKey == exclude->playerKey)) continue;
 
 			if ((size == 0) && ((size = CompressMessage(message)) == 0)) return;
-			QueuePeer(&peer, size, reliable);
+			QueuePeer(peer, size, reliable);
 		}
 	}
 
@@ -776,13 +842,13 @@ namespace C4
 			case TransportEventType::kPacket:
 			{
 				NetworkPeer *peer = FindPeer(event.address);
-				if ((peer) && (peer->state != PeerState::kConnecting)) ReceivePacket((Server()) ? MessageSource::kClient : MessageSource::kServer, event);
+				if ((peer) && (peer->state != PeerState::kConnecting)) ReceivePacket((Server()) ? MessageSource::kClient : MessageSource::kServer, event, peer);
 				break;
 			}
 
 			case TransportEventType::kConnectionless:
 
-				ReceivePacket(MessageSource::kConnectionless, event);
+				ReceivePacket(MessageSource::kConnectionless, event, nullptr);
 				break;
 
 			default:
@@ -791,7 +857,7 @@ namespace C4
 		}
 	}
 
-	void MessageMgr::ReceivePacket(MessageSource source, const TransportEvent& event)
+	void MessageMgr::ReceivePacket(MessageSource source, const TransportEvent& event, NetworkPeer *peer)
 	{
 		// No machine of ours sends more in one packet, so a larger one is not read at all.
 		if (event.packetSize > kMaxPacketSize)
@@ -805,7 +871,7 @@ namespace C4
 			return;
 		}
 
-		ProcessPacket(source, event.address, event.packetData, event.packetSize);
+		ProcessPacket(source, event.address, event.packetData, event.packetSize, peer);
 	}
 
 	void MessageMgr::HandleConnect(const TransportEvent& event)
@@ -897,7 +963,7 @@ namespace C4
 		DeletePlayer(player);
 	}
 
-	Player *MessageMgr::GetSender(MessageSource source, const NetworkAddress& address)
+	inline Player *MessageMgr::GetSender(MessageSource source, const NetworkAddress& address, NetworkPeer **peer)
 	{
 		switch (source)
 		{
@@ -911,8 +977,10 @@ namespace C4
 
 			case MessageSource::kClient:
 			{
-				const NetworkPeer *peer = FindPeer(address);
-				return (((peer) && (peer->state == PeerState::kJoined)) ? GetPlayer(peer->playerKey) : nullptr);
+				// No peer opens while a packet is handled, so one still open with the address is still the lowest.
+				NetworkPeer *p = *peer;
+				if ((!p) || (p->state == PeerState::kFree) || (!(p->address == address))) *peer = p = FindPeer(address);
+				return (((p) && (p->state == PeerState::kJoined)) ? GetPlayer(p->playerKey) : nullptr);
 			}
 
 			default:
@@ -923,7 +991,7 @@ namespace C4
 		return (nullptr);
 	}
 
-	void MessageMgr::ProcessPacket(MessageSource source, const NetworkAddress& address, const uint8 *bytes, uint32 size)
+	void MessageMgr::ProcessPacket(MessageSource source, const NetworkAddress& address, const uint8 *bytes, uint32 size, NetworkPeer *peer)
 	{
 		uint32 generation = gameGeneration;
 		Decompressor data(bytes, size);
@@ -933,7 +1001,7 @@ namespace C4
 			data >> type;
 
 			// Found again for every message: one earlier in the packet may have made the sender a player.
-			Player *sender = GetSender(source, address);
+			Player *sender = GetSender(source, address, &peer);
 
 			bool okay = (type < kMessageBaseCount) ? ProcessEngineMessage(type, data, source, sender, address) : ProcessGameMessage(type, data, source, sender, address);
 			if (gameGeneration != generation) return;
@@ -1108,8 +1176,7 @@ namespace C4
 		}
 
 		nextPlayerKey = (key < kPlayerMaxClientKey) ? key + 1 : 1;
-		peer->state = PeerState::kJoined;
-		peer->playerKey = key;
+		JoinPeer(peer, key);
 
 		size_t owed = localBroadcast[localWriteQueue].size();
 		uint32 generation = gameGeneration;
@@ -1147,7 +1214,7 @@ namespace C4
 			return;
 		}
 
-		server->state = PeerState::kJoined;
+		JoinPeer(server, server->playerKey);
 		if (TheApplication) TheApplication->HandleConnectionEvent(kConnectionServerAccepted, address, nullptr);
 	}
 

@@ -5,6 +5,7 @@
 
 #include "network/C4Compression.h"
 #include "core/C4Engine.h"
+#include "core/C4KeyTable.h"
 #include "core/C4List.h"
 #include "network/C4Network.h"
 
@@ -81,6 +82,8 @@ namespace C4
 		kGameSynchronized = 0              // on a client: the server's synchronization arrived
 	};
 
+	class ControllerMessage;
+
 	// Base of every network message. In a packet the engine writes the type byte; Compress writes what follows.
 	class Message
 	{
@@ -98,6 +101,9 @@ namespace C4
 			// Reads the fields back and says whether they form a valid message; the default reads nothing.
 			virtual bool Decompress(Decompressor& data);
 
+			// This message as a controller message, or null when it is none.
+			virtual const ControllerMessage *GetControllerMessage() const { return (nullptr); }
+
 			// Messages built for receiving come from the message manager's block pool, not the heap.
 			static void *operator new(std::size_t size);
 			static void operator delete(void *pointer, std::size_t size);
@@ -109,6 +115,8 @@ namespace C4
 	};
 
 	// One participant of a game. A module derives its own record and installs a constructor for it.
+	class MessageMgr;
+
 	class Player : public ListElement<Player>, public LinkTarget
 	{
 		friend class MessageMgr;
@@ -133,6 +141,7 @@ namespace C4
 			PlayerKey playerKey;
 			char playerName[kMaxPlayerNameLength + 1];
 			NetworkAddress playerAddress;
+			MessageMgr *playerManager = nullptr;     // the manager whose list holds this player, told when it goes
 
 			void SetPlayerName(const char *name);
 	};
@@ -153,6 +162,8 @@ namespace C4
 	// SendMessages in the send phase. Every message, also one a machine sends itself, goes through Compress and Decompress.
 	class MessageMgr
 	{
+		friend class Player;
+
 		public:
 
 			MessageMgr();
@@ -170,7 +181,12 @@ namespace C4
 			void SetPlayerConstructor(PlayerConstructor *proc, void *cookie = nullptr);
 
 			// Null when no player has the key.
-			Player *GetPlayer(PlayerKey key) const;
+			Player *GetPlayer(PlayerKey key) const
+			{
+				Player *const *player = playerIndex.Find(key);
+				return ((player) ? *player : nullptr);
+			}
+
 			Player *GetLocalPlayer() const { return (localPlayer); }
 
 			// Players in the order this machine learned of them; walk on with Player::Next.
@@ -260,6 +276,10 @@ namespace C4
 			};
 
 			static constexpr int32 kMaxPeerCount = kMaxPlayerCount + 2;
+			static_assert(kMaxPeerCount <= 64, "open and joined peers are kept as bits of a uint64");
+
+			// Room for every peer, and for every player a game can hold, with the slack open addressing wants.
+			static constexpr int32 kIndexCapacity = 128;
 			static constexpr int32 kMaxEventsPerFrame = 1024;
 			static constexpr int32 kMaxQueriesPerFrame = 8;
 			static constexpr uint32 kLocalQueueSize = 65536;
@@ -311,6 +331,19 @@ namespace C4
 
 			uint8 messageBuffer[kMaxPacketSize];
 
+			struct KeyHash
+			{
+				uint32 operator ()(PlayerKey key) const { return (static_cast<uint32>(key)); }
+			};
+
+			// Lookups the receive and send phases make for every packet and message. Each index names what a walk in
+			// table or list order would find first: the lowest open peer with an address, the lowest joined peer with
+			// a key, the first listed player with a key.
+			KeyTable<NetworkAddress, int32, kIndexCapacity, NetworkAddressHash> peerAddressIndex;
+			KeyTable<PlayerKey, int32, kIndexCapacity, KeyHash> joinedPeerIndex;
+			KeyTable<PlayerKey, Player *, kIndexCapacity, KeyHash> playerIndex;
+			uint64 joinedPeerMask = 0;          // bit n for peerTable[n] in kJoined
+
 			ReportThrottle connectionlessThrottle;
 
 			List<SnapshotSender> snapshotSenderList;
@@ -327,9 +360,14 @@ namespace C4
 			const char *GetLocalPlayerName() const;
 			void ObservePlayerName();
 
+			void ForgetPlayer(Player *player);
+
 			NetworkPeer *FindPeer(const NetworkAddress& address);
 			NetworkPeer *FindPeer(PlayerKey key);
 			NetworkPeer *NewPeer(const NetworkAddress& address);
+			void OpenPeer(NetworkPeer *peer, PeerState state, const NetworkAddress& address);
+			void JoinPeer(NetworkPeer *peer, PlayerKey key);
+			void UnindexPeer(const NetworkPeer *peer, PeerState state);
 			void ResetPeer(NetworkPeer *peer);
 			int32 GetPendingPeerCount() const;
 
@@ -349,13 +387,14 @@ namespace C4
 			void UpdatePeers(int32 dt);
 
 			void HandleTransportEvent(const TransportEvent& event);
-			void ReceivePacket(MessageSource source, const TransportEvent& event);
+			void ReceivePacket(MessageSource source, const TransportEvent& event, NetworkPeer *peer);
 			void HandleConnect(const TransportEvent& event);
 			void HandleDisconnect(const TransportEvent& event);
 			void RemoveClient(NetworkPeer *peer, bool timedOut);
 
-			Player *GetSender(MessageSource source, const NetworkAddress& address);
-			void ProcessPacket(MessageSource source, const NetworkAddress& address, const uint8 *data, uint32 size);
+			// The player a message speaks for. A client's peer, found once per packet, is found again only once it is gone.
+			Player *GetSender(MessageSource source, const NetworkAddress& address, NetworkPeer **peer);
+			void ProcessPacket(MessageSource source, const NetworkAddress& address, const uint8 *data, uint32 size, NetworkPeer *peer = nullptr);
 			bool ProcessEngineMessage(MessageType type, Decompressor& data, MessageSource source, Player *sender, const NetworkAddress& address);
 			bool ProcessControllerMessage(Decompressor& data, MessageSource source);
 			bool ProcessGameMessage(MessageType type, Decompressor& data, MessageSource source, Player *sender, const NetworkAddress& address);

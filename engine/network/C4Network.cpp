@@ -7,6 +7,8 @@
 
 #include <enet/enet.h>
 
+#include "core/C4KeyTable.h"
+
 namespace C4
 {
 	NetworkMgr *TheNetworkMgr = nullptr;
@@ -158,6 +160,7 @@ namespace C4
 					enet_socket_set_option(host->socket, ENET_SOCKOPT_BROADCAST, 1);
 					host->intercept = &InterceptProc;
 					peerTimeout = peerTimeoutMs;
+					connectedStale = true;
 					counted = TransportStatistics();
 					return (kEngineOkay);
 				}
@@ -205,6 +208,7 @@ namespace C4
 					counted = GetStatistics();
 					enet_host_destroy(host);
 					host = nullptr;
+					connectedStale = true;
 				}
 
 				bool Opened() const override
@@ -223,6 +227,7 @@ namespace C4
 
 					ENetAddress a = ToENetAddress(address);
 					ENetPeer *peer = enet_host_connect(host, &a, kChannelCount, protocol);
+					connectedStale = true;
 					if (!peer) return (kNetworkBusy);
 
 					RecordAttempt(peer);
@@ -239,11 +244,12 @@ namespace C4
 					// An attempt ended before it was answered is forgotten, so its slot is not taken for ours again.
 					if (peer->state != ENET_PEER_STATE_CONNECTED) ForgetAttempt(peer);
 					enet_peer_disconnect(peer, reason);
+					connectedStale = true;
 				}
 
 				bool Send(const NetworkAddress& address, const void *data, uint32 size, bool reliable) override
 				{
-					ENetPeer *peer = FindPeer(address, true);
+					ENetPeer *peer = FindConnectedPeer(address);
 					if (!peer) return (false);
 
 					ENetPacket *packet = enet_packet_create(data, size, (reliable) ? ENET_PACKET_FLAG_RELIABLE : 0);
@@ -282,6 +288,7 @@ namespace C4
 					servicingTransport = this;
 					int result = enet_host_service(host, &e, 0);
 					servicingTransport = nullptr;
+					connectedStale = true;
 
 					if (result <= 0) return (PopDatagram(event));
 
@@ -328,11 +335,12 @@ namespace C4
 				void Flush() override
 				{
 					if (host) enet_host_flush(host);
+					connectedStale = true;
 				}
 
 				int32 GetPing(const NetworkAddress& address) const override
 				{
-					ENetPeer *peer = FindPeer(address, true);
+					ENetPeer *peer = FindConnectedPeer(address);
 					return ((peer) ? static_cast<int32>(peer->roundTripTime) : 0);
 				}
 
@@ -363,6 +371,13 @@ namespace C4
 				ENetPacket *heldPacket = nullptr;
 				TransportStatistics counted;
 				int32 peerTimeout = 10000;
+
+				// The connected peers by address, each the first in slot order as a walk of the slots finds it. Only
+				// ENet's calls change the states of peers (a send does not), so the index is made again in one walk
+				// at the first lookup after a service, flush, connect, disconnect, open or close.
+				mutable KeyTable<NetworkAddress, ENetPeer *, 128, NetworkAddressHash> connectedIndex;
+				mutable bool connectedStale = true;
+				mutable bool connectedComplete = true;
 
 				// Our own connection attempts, so their completion is not taken for an incoming connection.
 				static constexpr int32 kMaxAttempts = 4;
@@ -397,6 +412,31 @@ namespace C4
 					}
 
 					return (nullptr);
+				}
+
+				ENetPeer *FindConnectedPeer(const NetworkAddress& address) const
+				{
+					if (!host) return (nullptr);
+
+					if (connectedStale)
+					{
+						connectedIndex.Clear();
+						connectedComplete = true;
+						for (size_t i = 0; i < host->peerCount; i++)
+						{
+							ENetPeer *peer = &host->peers[i];
+							if (peer->state != ENET_PEER_STATE_CONNECTED) continue;
+
+							NetworkAddress a = FromENetAddress(peer->address);
+							if ((!connectedIndex.Find(a)) && (!connectedIndex.Insert(a, peer))) connectedComplete = false;
+						}
+
+						connectedStale = false;
+					}
+
+					// A host with more peers than the index holds is walked for what the index left out.
+					ENetPeer *const *peer = connectedIndex.Find(address);
+					return ((peer) ? *peer : ((connectedComplete) ? nullptr : FindPeer(address, true)));
 				}
 
 				bool OwnAttempt(ENetPeer *peer) const

@@ -20,6 +20,13 @@ namespace C4
 			constexpr bool operator ==(const NetworkAddress&) const = default;
 	};
 
+	// Spreads addresses for hashed lookups (KeyTable); the port goes into both halves, as clients on one machine
+	// differ only by it.
+	struct NetworkAddressHash
+	{
+		constexpr uint32 operator ()(const NetworkAddress& a) const { return (a.address ^ ((static_cast<uint32>(a.port) << 16) | a.port)); }
+	};
+
 	constexpr uint32 kLoopbackAddress = 0x7F000001;
 
 	// The most a packet carries, and so the most one message may take. A transport refuses larger packets both ways,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <typeinfo>
+
 #include "network/C4Messages.h"
 #include "world/C4Node.h"
 #include "core/C4Timer.h"
@@ -54,7 +56,7 @@ static_assert(sizeof(ArenaPlayerState) == 15 * 4, "the saved player block is fif
 
 // The game's record of one participant. On the server it is the authority: damage, death, pickups and scores
 // change it there, and each change the player must see is sent to that player's machine.
-class ArenaPlayer : public C4::Player
+class ArenaPlayer final : public C4::Player
 {
 	public:
 
@@ -62,7 +64,8 @@ class ArenaPlayer : public C4::Player
 		~ArenaPlayer() override;
 
 		// The record of an engine player, or null for a player that is not one of the game's.
-		static ArenaPlayer *Get(C4::Player *player) { return (dynamic_cast<ArenaPlayer *>(player)); }
+		// The class is final, so comparing the dynamic type says what a dynamic_cast would, without walking the hierarchy.
+		static ArenaPlayer *Get(C4::Player *player) { return (((player) && (typeid(*player) == typeid(ArenaPlayer))) ? static_cast<ArenaPlayer *>(player) : nullptr); }
 
 		// This machine's record; null without a message manager or while the local player is not one of the game's.
 		static ArenaPlayer *GetLocal() { return ((C4::TheMessageMgr) ? Get(C4::TheMessageMgr->GetLocalPlayer()) : nullptr); }
