@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "core/C4DocumentReader.h"
@@ -212,6 +213,52 @@ namespace C4
 		return (DocumentReader::LoadDocument(name, animation, &Parse));
 	}
 
+	namespace
+	{
+		// The animations read so far, by name and text, for as long as someone holds them.
+		struct SharedAnimation
+		{
+			std::string name;
+			std::string text;
+			std::weak_ptr<const Animation> animation;
+		};
+
+		std::mutex sharedAnimationMutex;
+		std::vector<SharedAnimation> sharedAnimationTable;
+	}
+
+	EngineResult Animation::LoadShared(const char *name, std::shared_ptr<const Animation> *animation)
+	{
+		std::string text;
+		EngineResult result = DocumentReader::ReadDocument(name, &text);
+		if (result != kResourceOkay) return (result);
+
+		std::lock_guard<std::mutex> lock(sharedAnimationMutex);
+		std::erase_if(sharedAnimationTable, [](const SharedAnimation& shared) { return (shared.animation.expired()); });
+		for (const SharedAnimation& shared : sharedAnimationTable)
+		{
+			if ((shared.name == name) && (shared.text == text))
+			{
+				std::shared_ptr<const Animation> held = shared.animation.lock();
+				if (held)
+				{
+					*animation = std::move(held);
+					return (kEngineOkay);
+				}
+			}
+		}
+
+		std::shared_ptr<Animation> loaded(new (std::nothrow) Animation);
+		if (!loaded) return (kAnimationMalformed);
+
+		result = Parse(name, text.c_str(), loaded.get());
+		if (result != kEngineOkay) return (result);
+
+		sharedAnimationTable.push_back(SharedAnimation{name, std::move(text), loaded});
+		*animation = std::move(loaded);
+		return (kEngineOkay);
+	}
+
 	Animator::Animator(Type type, Entity *entity, Node *target) : animatorType(type), targetEntity(entity), targetNode(target), weightInterpolator(1.0F, 1.0F, kInterpolatorStop)
 	{
 	}
@@ -336,16 +383,16 @@ namespace C4
 			std::unique_ptr<LoadedAnimation> animation(new (std::nothrow) LoadedAnimation);
 			if (!animation) return (kAnimationMalformed);
 
-			EngineResult result = Animation::Load(name, &animation->animation);
+			EngineResult result = Animation::LoadShared(name, &animation->animation);
 			if (result != kEngineOkay) return (result);
 
 			animation->animationName = name;
-			int32 trackCount = animation->animation.GetTrackCount();
+			int32 trackCount = animation->animation->GetTrackCount();
 			animation->trackNodeIndex.resize(trackCount);
 			animation->trackKeyIndex.assign(trackCount, 0);
 			for (int32 k = 0; k < trackCount; k++)
 			{
-				animation->trackNodeIndex[k] = entity->GetModelTree().FindNode(animation->animation.GetTrack(k).nodeName.c_str());
+				animation->trackNodeIndex[k] = entity->GetModelTree().FindNode(animation->animation->GetTrack(k).nodeName.c_str());
 			}
 
 			loaded = animation.get();
@@ -353,7 +400,7 @@ namespace C4
 		}
 
 		currentAnimation = loaded;
-		frameInterpolator.SetRange(0.0F, loaded->animation.GetAnimationLength());
+		frameInterpolator.SetRange(0.0F, loaded->animation->GetAnimationLength());
 		frameInterpolator.Set(0.0F, 1.0F, kInterpolatorStop);
 		return (kEngineOkay);
 	}
@@ -378,7 +425,7 @@ namespace C4
 		std::copy_n(restTable.data(), (count < static_cast<int32>(restTable.size())) ? count : static_cast<int32>(restTable.size()), table);
 
 		float time = frameInterpolator.GetValue();
-		const Animation& animation = currentAnimation->animation;
+		const Animation& animation = *currentAnimation->animation;
 		int32 trackCount = animation.GetTrackCount();
 		for (int32 k = 0; k < trackCount; k++)
 		{

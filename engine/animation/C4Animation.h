@@ -77,6 +77,11 @@ namespace C4
 			static EngineResult Load(const char *name, Animation *animation);
 			static EngineResult Parse(const char *name, const char *text, Animation *animation);
 
+			// Reads an animation resource as Load does, sharing what it reads with every holder of the same name and
+			// text, so that entities playing one animation read one copy of its keys. A resource whose text changed
+			// is read afresh; one that fails is not kept.
+			static EngineResult LoadShared(const char *name, std::shared_ptr<const Animation> *animation);
+
 			// How the rotations of two keys blend: the sign that takes the shorter way round and, for keys far enough
 			// apart to turn at a steady rate, the angle between them and 1 / its sine.
 			struct RotationBlend
@@ -199,7 +204,7 @@ namespace C4
 			EngineResult SetAnimation(const char *name);
 
 			// The playing animation; null before one was set.
-			const Animation *GetAnimation() const { return ((currentAnimation) ? &currentAnimation->animation : nullptr); }
+			const Animation *GetAnimation() const { return ((currentAnimation) ? currentAnimation->animation.get() : nullptr); }
 			const char *GetAnimationName() const { return ((currentAnimation) ? currentAnimation->animationName.c_str() : ""); }
 
 			void Configure() override;
@@ -214,7 +219,7 @@ namespace C4
 			struct LoadedAnimation
 			{
 				std::string animationName;
-				Animation animation;
+				std::shared_ptr<const Animation> animation;
 				std::vector<int32> trackNodeIndex;
 				std::vector<int32> trackKeyIndex;
 			};

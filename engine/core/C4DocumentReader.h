@@ -49,11 +49,16 @@ namespace C4
 			// the file cannot be read.
 			template <class T> static EngineResult LoadDocument(const char *name, T *object, EngineResult (*parse)(const char *, const char *, T *))
 			{
-				if (!TheResourceMgr) return (kResourceMissing);
-
 				std::string text;
-				EngineResult result = TheResourceMgr->LoadResource(name, ".json", &text);
+				EngineResult result = ReadDocument(name, &text);
 				return ((result == kResourceOkay) ? (*parse)(name, text.c_str(), object) : result);
+			}
+
+			// Reads the text of the resource file "<name>.json"; the resource manager's error when it cannot.
+			static EngineResult ReadDocument(const char *name, std::string *text)
+			{
+				if (!TheResourceMgr) return (kResourceMissing);
+				return (TheResourceMgr->LoadResource(name, ".json", text));
 			}
 
 		private:

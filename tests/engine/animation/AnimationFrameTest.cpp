@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "animation/C4Animation.h"
 #include "world/C4Entity.h"
@@ -245,6 +248,59 @@ TEST_F(AnimationFrameTest, FrameAnimatorPlaysTheRunOnTheModel)
 	entity->SetRootAnimator(plain);
 	EXPECT_EQ(entity->GetRootAnimator(), plain);
 	delete entity;
+}
+
+TEST_F(AnimationFrameTest, EntitiesPlayingOneAnimationShareItsKeysUntilItsTextChanges)
+{
+	Entity *first = Entity::Get('tsol');
+	Entity *second = Entity::Get('tsol');
+	ASSERT_NE(first, nullptr);
+	ASSERT_NE(second, nullptr);
+	FrameAnimator *firstAnimator = new FrameAnimator(first);
+	FrameAnimator *secondAnimator = new FrameAnimator(second);
+	first->SetRootAnimator(firstAnimator);
+	second->SetRootAnimator(secondAnimator);
+	ASSERT_EQ(firstAnimator->SetAnimation("model/Soldier/Run"), kEngineOkay);
+	ASSERT_EQ(secondAnimator->SetAnimation("model/Soldier/Run"), kEngineOkay);
+	EXPECT_EQ(firstAnimator->GetAnimation(), secondAnimator->GetAnimation());
+
+	// One soldier gone, the other plays on from the same keys.
+	const Animation *run = secondAnimator->GetAnimation();
+	delete first;
+	secondAnimator->GetFrameInterpolator()->Set(632.0F, 1.0F, kInterpolatorStop);
+	second->Animate();
+	EXPECT_EQ(secondAnimator->GetAnimation(), run);
+	EXPECT_EQ(secondAnimator->GetAnimation()->GetAnimationLength(), 1440.0F);
+	delete second;
+
+	// In a data folder of the test's own: the same text under the same name is shared, a text that changed is read
+	// afresh, and a text that fails leaves the animation alone and is not kept.
+	std::filesystem::path folder = std::filesystem::temp_directory_path() / ("varnu-animation-test-" + std::to_string(getpid()));
+	std::filesystem::create_directories(folder / "anim");
+	TheResourceMgr->SetDataFolder(folder.c_str());
+	auto write = [&](const char *text) { std::ofstream(folder / "anim" / "Wave.json", std::ios::binary | std::ios::trunc) << text; };
+	const char *shortWave = R"({"format": "varnu-animation", "version": 1, "length": 100, "tracks": [{"node": "a", "keys": [{"time": 0, "position": [0, 0, 0]}]}]})";
+	const char *longWave = R"({"format": "varnu-animation", "version": 1, "length": 200, "tracks": [{"node": "a", "keys": [{"time": 0, "position": [0, 0, 0]}]}]})";
+
+	write(shortWave);
+	std::shared_ptr<const Animation> one, two, three;
+	ASSERT_EQ(Animation::LoadShared("anim/Wave", &one), kEngineOkay);
+	ASSERT_EQ(Animation::LoadShared("anim/Wave", &two), kEngineOkay);
+	EXPECT_EQ(one, two);
+
+	write(longWave);
+	ASSERT_EQ(Animation::LoadShared("anim/Wave", &three), kEngineOkay);
+	EXPECT_NE(three, one);
+	EXPECT_EQ(three->GetAnimationLength(), 200.0F);
+	EXPECT_EQ(one->GetAnimationLength(), 100.0F);
+
+	write(R"({"format": "varnu-animation", "version": 1, "length": -5, "tracks": []})");
+	EXPECT_EQ(Animation::LoadShared("anim/Wave", &three), kAnimationMalformed);
+	EXPECT_EQ(three->GetAnimationLength(), 200.0F);
+	EXPECT_EQ(Animation::LoadShared("anim/Wave", &two), kAnimationMalformed);
+
+	TheResourceMgr->SetDataFolder(VARNU_DATA_DIR);
+	std::filesystem::remove_all(folder);
 }
 
 TEST_F(AnimationFrameTest, AnimatorsCoverTheirTargetsSubtree)
