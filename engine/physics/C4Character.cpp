@@ -1,5 +1,6 @@
 #include "physics/C4Character.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -224,7 +225,16 @@ namespace C4
 		if (k > 0.0F)
 		{
 			// x(t) = x0 + (a/k)·t + (v0 − a/k)·(1 − e^(−kt))/k, with expm1 keeping precision for small k·t.
-			float decay = -std::expm1(-k * t) / k;
+			uint32 damping = std::bit_cast<uint32>(k), time = std::bit_cast<uint32>(t);
+			if ((!decayMemo.valid) || (decayMemo.damping != damping) || (decayMemo.time != time))
+			{
+				decayMemo.decay = -std::expm1(-k * t) / k;
+				decayMemo.damping = damping;
+				decayMemo.time = time;
+				decayMemo.valid = true;
+			}
+
+			float decay = decayMemo.decay;
 			float ax = a.x / k, ay = a.y / k;
 			p.x += ax * t + (v0.x - ax) * decay;
 			p.y += ay * t + (v0.y - ay) * decay;

@@ -251,6 +251,18 @@ namespace C4
 
 			mutable AccelerationMemo accelerationMemo;
 
+			// (1 − e^(−kt)) / k for the last damping and time it was asked for, bit for bit: the position is read
+			// several times a frame at one time.
+			struct DecayMemo
+			{
+				uint32 damping = 0;
+				uint32 time = 0;
+				float decay = 0.0F;
+				bool valid = false;
+			};
+
+			mutable DecayMemo decayMemo;
+
 			float GetDamping() const;
 			Vector3D GetAcceleration() const;
 			Vector3D Constrain(const Vector3D& v) const;

@@ -377,7 +377,9 @@ TEST(CharacterPathTest, PathFollowsEveryChangeOfWhatConstrainsIt)
 		[&]() { character.SetMotionVector(Vector3D(0.03F, 0.02F, 0.0F)); },
 		[&]() { character.SetContacts(slope, Vector3D(0.0F, -1.0F, 0.0F), Vector3D()); },
 		[&]() { character.SetContacts(slope, Vector3D(), Vector3D()); },
-		[&]() { character.SetCharacterFlags(character.GetCharacterFlags() & ~kCharacterGround); },
+		[&]() { character.SetGroundDamping(0.03F); },
+		[&]() { character.SetSecondaryDamping(0.005F); character.SetCharacterFlags(character.GetCharacterFlags() | kCharacterSecondaryDamping); },
+		[&]() { character.SetCharacterFlags(character.GetCharacterFlags() & ~(kCharacterGround | kCharacterSecondaryDamping)); },
 		[&]() { character.SetCharacterFlags(character.GetCharacterFlags() & ~kCharacterGravity); }
 	};
 
@@ -386,17 +388,20 @@ TEST(CharacterPathTest, PathFollowsEveryChangeOfWhatConstrainsIt)
 	for (const auto& change : changes)
 	{
 		SCOPED_TRACE(step++);
+		// The position at one time before and after the change, with nothing read in between.
 		Point3D before = character.GetPosition(40.0F);
 		change();
+		Point3D after = character.GetPosition(40.0F);
 
 		TestCharacter twin(Point3D(0.0F, 0.0F, 0.0F));
 		ASSERT_TRUE(PackTest::Unpack(&twin, PackTest::Pack(character)));
+		EXPECT_TRUE(sameBits(after, twin.GetPosition(40.0F)));
 		for (float t : {0.0F, 16.0F, 250.0F})
 		{
 			EXPECT_TRUE(sameBits(character.GetPosition(t), twin.GetPosition(t)));
 			EXPECT_TRUE(sameBits(character.GetVelocity(t), twin.GetVelocity(t)));
 		}
 
-		EXPECT_FALSE(sameBits(before, character.GetPosition(40.0F)));
+		EXPECT_FALSE(sameBits(before, after));
 	}
 }
