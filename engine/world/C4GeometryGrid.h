@@ -53,7 +53,7 @@ namespace C4
 		private:
 
 			// Cells are at least this wide (units), wider when the world is large, at most kMaxCellsPerSide a side.
-			static constexpr float kMinCellSize = 6.0F;
+			static constexpr float kMinCellSize = 4.0F;
 			static constexpr int32 kMaxCellsPerSide = 128;
 
 			// Where a geometry is filed: cells x1..x2 by y1..y2, or none when it is a candidate of every query.
