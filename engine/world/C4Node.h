@@ -246,14 +246,6 @@ namespace C4
 
 		private:
 
-			Type nodeType;
-			uint32 nodeFlags = 0;
-			uint32 activeUpdateFlags = kUpdateVisibility;
-			std::string nodeName;
-
-			Node *superNode = nullptr;
-			List<Node> subnodeList;
-
 			enum : uint8
 			{
 				kWorldTransformStale = 1 << 0,
@@ -262,12 +254,21 @@ namespace C4
 				kNodeMatrixPending = 1 << 3      // nodeTransform's matrix is still to be made from nodeRotation
 			};
 
+			// What an animated bone's setter and Invalidate's walk touch every frame sits together, next to the
+			// sibling link of the list element, so a bone costs as few cache lines as it can.
 			mutable Transform4D nodeTransform;
 			Quaternion nodeRotation;
-			mutable Transform4D worldTransform;
-			mutable Transform4D inverseWorldTransform;
 			mutable uint8 transformState = kWorldBoundStale;
 			bool transformWatched = false;
+			Type nodeType;
+			List<Node> subnodeList;
+			Node *superNode = nullptr;
+			mutable Transform4D worldTransform;
+
+			uint32 nodeFlags = 0;
+			uint32 activeUpdateFlags = kUpdateVisibility;
+			std::string nodeName;
+			mutable Transform4D inverseWorldTransform;
 
 			Controller *nodeController = nullptr;
 			std::unique_ptr<Manipulator> nodeManipulator;
