@@ -12,6 +12,7 @@ namespace C4
 {
 	class Camera;
 	class Controller;
+	class Entity;
 	class Geometry;
 	class World;
 	class Zone;
@@ -70,6 +71,7 @@ namespace C4
 	class Node : public LinkTarget, public ListElement<Node>
 	{
 		friend class Controller;
+		friend class Entity;
 		friend class World;
 
 		public:
@@ -288,6 +290,10 @@ namespace C4
 			// The world whose passes and statistics the node is in; recorded so destruction need not walk a tree
 			// whose upper parts may already be half destroyed.
 			World *nodeWorld = nullptr;
+
+			// The entity whose node table lists this node as one of its model's, told when the node is destroyed.
+			Entity *modelEntity = nullptr;
+
 			Type countedType = 0;
 			Type countedSubtype = 0;
 

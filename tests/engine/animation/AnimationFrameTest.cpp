@@ -351,3 +351,47 @@ TEST_F(AnimationFrameTest, EntityWithoutModelNodesAnimatesNothing)
 	bare->Animate();
 	delete bare;
 }
+
+TEST_F(AnimationFrameTest, DestroyedModelNodesLeaveTheNodeTable)
+{
+	Entity *entity = Entity::Get('tsol');
+	ASSERT_NE(entity, nullptr);
+	FrameAnimator *animator = new FrameAnimator(entity);
+	entity->SetRootAnimator(animator);
+	ASSERT_EQ(animator->SetAnimation("model/Soldier/Run"), kEngineOkay);
+	animator->GetFrameInterpolator()->SetMode(kInterpolatorForward);
+	entity->Animate();
+
+	// Deleting the left thigh takes its calf and foot with it; the rest of the table stays as it was.
+	int32 count = entity->GetModelNodeCount();
+	int32 thigh = entity->GetModelNodeIndex(entity->FindNode("Soldier Bip01 L Thigh"));
+	int32 foot = entity->GetModelNodeIndex(entity->FindNode("Soldier Bip01 L Foot"));
+	ASSERT_GE(thigh, 0);
+	ASSERT_EQ(foot, thigh + 2);
+	std::vector<Node *> before;
+	for (int32 i = 0; i < count; i++) before.push_back(entity->GetModelNode(i));
+	delete entity->GetModelNode(thigh);
+
+	for (int32 i = 0; i < count; i++)
+	{
+		if ((i >= thigh) && (i <= foot)) EXPECT_EQ(entity->GetModelNode(i), nullptr) << i;
+		else EXPECT_EQ(entity->GetModelNode(i), before[i]) << i;
+	}
+
+	EXPECT_EQ(entity->FindNode("Soldier Bip01 L Calf"), nullptr);
+	EXPECT_EQ(entity->GetModelNodeIndex(before[foot + 1]), foot + 1);
+
+	// The animation goes on for the nodes that are left.
+	Node *right = entity->FindNode("Soldier Bip01 R Thigh");
+	int32 rightIndex = entity->GetModelNodeIndex(right);
+	animator->GetFrameInterpolator()->SetValue(300.0F);
+	entity->Animate();
+	EXPECT_EQ(right->GetNodePosition(), animator->GetTransformTable()[rightIndex].position);
+
+	// A model node taken out of the tree outlives its entity without reporting back to it.
+	Node *hand = entity->FindNode("Soldier Bip01 R Hand");
+	hand->Detach();
+	EXPECT_EQ(entity->GetModelNode(entity->GetModelNodeCount() - 1), before[count - 1]);
+	delete entity;
+	delete hand;
+}
