@@ -395,3 +395,56 @@ TEST_F(AnimationFrameTest, DestroyedModelNodesLeaveTheNodeTable)
 	delete entity;
 	delete hand;
 }
+
+TEST_F(AnimationFrameTest, SwitchedAnimationPosesAsIfPlayedFromTheRestPose)
+{
+	// One animator goes through several animations; a fresh one plays only the last. Their outputs agree bit for bit,
+	// so nothing of an earlier animation is left on the nodes the later one has no track for.
+	struct Case
+	{
+		std::vector<const char *> sequence;
+	};
+
+	const Case cases[] = {
+		{{"model/Soldier/Run", "model/Soldier/Stand"}},
+		{{"model/Soldier/Death", "model/Soldier/TurnLeft"}},
+		{{"model/Soldier/Run", "model/Soldier/Jump1", "model/Soldier/Run"}},
+		{{"model/Soldier/Stand", "model/Soldier/Run", "model/Soldier/Death"}}
+	};
+
+	for (const Case& test : cases)
+	{
+		Entity *played = Entity::Get('tsol');
+		Entity *fresh = Entity::Get('tsol');
+		ASSERT_NE(played, nullptr);
+		ASSERT_NE(fresh, nullptr);
+		FrameAnimator *playedAnimator = new FrameAnimator(played);
+		FrameAnimator *freshAnimator = new FrameAnimator(fresh);
+		played->SetRootAnimator(playedAnimator);
+		fresh->SetRootAnimator(freshAnimator);
+
+		for (const char *name : test.sequence)
+		{
+			ASSERT_EQ(playedAnimator->SetAnimation(name), kEngineOkay);
+			playedAnimator->GetFrameInterpolator()->SetMode(kInterpolatorForward);
+			for (int frame = 0; frame < 20; frame++) played->Animate();
+		}
+
+		ASSERT_EQ(freshAnimator->SetAnimation(test.sequence.back()), kEngineOkay);
+		freshAnimator->GetFrameInterpolator()->SetMode(kInterpolatorForward);
+		for (int frame = 0; frame < 20; frame++) fresh->Animate();
+
+		int32 count = played->GetModelNodeCount();
+		ASSERT_EQ(playedAnimator->GetTableNodeCount(), count);
+		const AnimatorTransform *a = playedAnimator->GetTransformTable();
+		const AnimatorTransform *b = freshAnimator->GetTransformTable();
+		for (int32 i = 0; i < count; i++)
+		{
+			EXPECT_EQ(std::memcmp(&a[i], &b[i], sizeof(AnimatorTransform)), 0) << test.sequence.front() << " node " << i;
+			EXPECT_EQ(std::memcmp(&played->GetModelNode(i)->GetNodeTransform(), &fresh->GetModelNode(i)->GetNodeTransform(), sizeof(Transform4D)), 0) << i;
+		}
+
+		delete played;
+		delete fresh;
+	}
+}
