@@ -256,19 +256,20 @@ namespace C4
 				kNodeMatrixPending = 1 << 3      // nodeTransform's matrix is still to be made from nodeRotation
 			};
 
-			// What an animated bone's setter and Invalidate's walk touch every frame sits together, next to the
-			// sibling link of the list element, so a bone costs as few cache lines as it can.
+			// What an animated bone's setter touches every frame (the translation, the rotation and the state) comes
+			// to 29 bytes from offset 96, most often within one cache line, with what Invalidate's walk reads right
+			// after it and the sibling link of the list element not far before.
+			uint32 nodeFlags = 0;
+			uint32 activeUpdateFlags = kUpdateVisibility;
+			Type nodeType;
 			mutable Transform4D nodeTransform;
 			Quaternion nodeRotation;
 			mutable uint8 transformState = kWorldBoundStale;
 			bool transformWatched = false;
-			Type nodeType;
 			List<Node> subnodeList;
 			Node *superNode = nullptr;
 			mutable Transform4D worldTransform;
 
-			uint32 nodeFlags = 0;
-			uint32 activeUpdateFlags = kUpdateVisibility;
 			std::string nodeName;
 			mutable Transform4D inverseWorldTransform;
 
