@@ -413,6 +413,22 @@ namespace C4
 		// The storage starts out as the rest pose.
 		const AnimatorTransform *table = GetTransformTable();
 		restTable.assign(table, table + GetTableNodeCount());
+		posedAnimation = nullptr;
+	}
+
+	void FrameAnimator::RestorePose()
+	{
+		if (!posedAnimation) return;
+
+		AnimatorTransform *table = GetTransformTable();
+		int32 count = GetNodeCount();
+		int32 restCount = static_cast<int32>(restTable.size());
+		for (int32 index : posedAnimation->trackNodeIndex)
+		{
+			if ((index >= 0) && (index < count) && (index < restCount)) table[index] = restTable[index];
+		}
+
+		posedAnimation = nullptr;
 	}
 
 	void FrameAnimator::Move()
@@ -420,9 +436,16 @@ namespace C4
 		frameInterpolator.UpdateValue();
 		if (!currentAnimation) return;
 
+		// Every part that the tracks write this frame they write in the same order as ever, over the rest pose
+		// or over what they wrote before, so the result is the same as starting each frame from the rest pose.
+		if (posedAnimation != currentAnimation)
+		{
+			RestorePose();
+			posedAnimation = currentAnimation;
+		}
+
 		AnimatorTransform *table = GetTransformTable();
 		int32 count = GetNodeCount();
-		std::copy_n(restTable.data(), (count < static_cast<int32>(restTable.size())) ? count : static_cast<int32>(restTable.size()), table);
 
 		float time = frameInterpolator.GetValue();
 		const Animation& animation = *currentAnimation->animation;

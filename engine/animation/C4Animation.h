@@ -228,7 +228,12 @@ namespace C4
 			std::vector<std::unique_ptr<LoadedAnimation>> animationCache;
 			LoadedAnimation *currentAnimation = nullptr;
 
-			// The model's rest transforms of the run, laid out as the output so a frame starts from them in one copy.
+			// The model's rest transforms of the run. The output holds them wherever the posed animation has no
+			// track, so a frame writes only its tracks' nodes, and a switch puts back those of the one before.
 			std::vector<AnimatorTransform> restTable;
+			const LoadedAnimation *posedAnimation = nullptr;
+
+			// Puts the rest transforms back on the nodes that the posed animation's tracks wrote.
+			void RestorePose();
 	};
 }

@@ -20,11 +20,25 @@ namespace C4
 	{
 		// The animators point into the model nodes, so they go first.
 		delete rootAnimator;
+
+		// The model nodes that are left go with the node tree after this entity is gone; they must not report back.
+		for (Node *node : modelNodeTable)
+		{
+			if (node) node->modelEntity = nullptr;
+		}
+	}
+
+	void Entity::ModelNodeDestroyed(const Node *node)
+	{
+		for (Node *&entry : modelNodeTable)
+		{
+			if (entry == node) entry = nullptr;
+		}
 	}
 
 	Node *Entity::GetModelNode(int32 index) const
 	{
-		return (((index >= 0) && (index < GetModelNodeCount())) ? modelNodeTable[index].GetTarget() : nullptr);
+		return (((index >= 0) && (index < GetModelNodeCount())) ? modelNodeTable[index] : nullptr);
 	}
 
 	int32 Entity::GetModelNodeIndex(const Node *node) const
@@ -34,7 +48,7 @@ namespace C4
 		int32 count = GetModelNodeCount();
 		for (int32 index = 0; index < count; index++)
 		{
-			if (modelNodeTable[index].GetTarget() == node) return (index);
+			if (modelNodeTable[index] == node) return (index);
 		}
 
 		return (-1);
@@ -44,9 +58,8 @@ namespace C4
 	{
 		if (!name) return (nullptr);
 
-		for (const Link<Node>& link : modelNodeTable)
+		for (Node *node : modelNodeTable)
 		{
-			Node *node = link.GetTarget();
 			if ((node) && (std::strcmp(node->GetNodeName(), name) == 0)) return (node);
 		}
 
@@ -75,10 +88,10 @@ namespace C4
 		if ((start < 0) || (start >= GetModelNodeCount())) return;
 		if (count > GetModelNodeCount() - start) count = GetModelNodeCount() - start;
 
-		const Link<Node> *link = modelNodeTable.data() + start;
+		Node *const *nodeTable = modelNodeTable.data() + start;
 		for (int32 i = 0; i < count; i++)
 		{
-			Node *node = link[i].GetTarget();
+			Node *node = nodeTable[i];
 			if (node) node->SetNodeTransform(table[i].rotation, table[i].position);
 		}
 	}
@@ -88,7 +101,7 @@ namespace C4
 		modelTree = model;
 
 		int32 count = model.GetNodeCount();
-		modelNodeTable.resize(count);
+		modelNodeTable.assign(count, nullptr);
 		for (int32 index = 0; index < count; index++)
 		{
 			const ModelNode& description = model.GetNode(index);
@@ -110,8 +123,9 @@ namespace C4
 			node->SetNodeTransform(Transform4D(description.rotation.GetRotationMatrix(), description.position));
 
 			// A parent always comes before its subnodes in the table.
-			Node *parent = (description.parentIndex >= 0) ? modelNodeTable[description.parentIndex].GetTarget() : this;
+			Node *parent = (description.parentIndex >= 0) ? modelNodeTable[description.parentIndex] : this;
 			parent->AppendSubnode(node);
+			node->modelEntity = this;
 			modelNodeTable[index] = node;
 		}
 

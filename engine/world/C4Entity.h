@@ -68,16 +68,24 @@ namespace C4
 
 		private:
 
+			friend class Node;
+
 			Type entityType;
 			uint32 entityFlags;
 			std::string modelName;
 			ModelDescription modelDescription;
 
 			Model modelTree;
-			std::vector<Link<Node>> modelNodeTable;
+
+			// Plain pointers, so a frame reads the whole table in a few cache lines; a model node clears its entry
+			// when it is destroyed (ModelNodeDestroyed), as a Link would.
+			std::vector<Node *> modelNodeTable;
 			Animator *rootAnimator = nullptr;
 
 			static Entity *Build(Type type, const char *modelName, uint32 flags);
+
+			// A model node is being destroyed: its entry reads null from now on.
+			void ModelNodeDestroyed(const Node *node);
 
 			// Builds the model's nodes under the entity; false when a node cannot be made.
 			bool BuildModelNodes(const Model& model);

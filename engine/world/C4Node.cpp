@@ -4,6 +4,7 @@
 
 #include "core/C4Text.h"
 #include "world/C4Controller.h"
+#include "world/C4Entity.h"
 #include "world/C4Geometry.h"
 #include "world/C4World.h"
 #include "world/C4Zone.h"
@@ -16,6 +17,8 @@ namespace C4
 
 	Node::~Node()
 	{
+		if (modelEntity) modelEntity->ModelNodeDestroyed(this);
+
 		// The deepest nodes go first; each one leaves this node's list as it is destroyed.
 		while (Node *node = subnodeList.First())
 		{

@@ -12,6 +12,7 @@ namespace C4
 {
 	class Camera;
 	class Controller;
+	class Entity;
 	class Geometry;
 	class World;
 	class Zone;
@@ -70,6 +71,7 @@ namespace C4
 	class Node : public LinkTarget, public ListElement<Node>
 	{
 		friend class Controller;
+		friend class Entity;
 		friend class World;
 
 		public:
@@ -246,14 +248,6 @@ namespace C4
 
 		private:
 
-			Type nodeType;
-			uint32 nodeFlags = 0;
-			uint32 activeUpdateFlags = kUpdateVisibility;
-			std::string nodeName;
-
-			Node *superNode = nullptr;
-			List<Node> subnodeList;
-
 			enum : uint8
 			{
 				kWorldTransformStale = 1 << 0,
@@ -262,12 +256,22 @@ namespace C4
 				kNodeMatrixPending = 1 << 3      // nodeTransform's matrix is still to be made from nodeRotation
 			};
 
+			// What an animated bone's setter touches every frame (the translation, the rotation and the state) comes
+			// to 29 bytes from offset 96, most often within one cache line, with what Invalidate's walk reads right
+			// after it and the sibling link of the list element not far before.
+			uint32 nodeFlags = 0;
+			uint32 activeUpdateFlags = kUpdateVisibility;
+			Type nodeType;
 			mutable Transform4D nodeTransform;
 			Quaternion nodeRotation;
-			mutable Transform4D worldTransform;
-			mutable Transform4D inverseWorldTransform;
 			mutable uint8 transformState = kWorldBoundStale;
 			bool transformWatched = false;
+			List<Node> subnodeList;
+			Node *superNode = nullptr;
+			mutable Transform4D worldTransform;
+
+			std::string nodeName;
+			mutable Transform4D inverseWorldTransform;
 
 			Controller *nodeController = nullptr;
 			std::unique_ptr<Manipulator> nodeManipulator;
@@ -287,6 +291,10 @@ namespace C4
 			// The world whose passes and statistics the node is in; recorded so destruction need not walk a tree
 			// whose upper parts may already be half destroyed.
 			World *nodeWorld = nullptr;
+
+			// The entity whose node table lists this node as one of its model's, told when the node is destroyed.
+			Entity *modelEntity = nullptr;
+
 			Type countedType = 0;
 			Type countedSubtype = 0;
 

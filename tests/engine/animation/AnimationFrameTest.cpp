@@ -351,3 +351,100 @@ TEST_F(AnimationFrameTest, EntityWithoutModelNodesAnimatesNothing)
 	bare->Animate();
 	delete bare;
 }
+
+TEST_F(AnimationFrameTest, DestroyedModelNodesLeaveTheNodeTable)
+{
+	Entity *entity = Entity::Get('tsol');
+	ASSERT_NE(entity, nullptr);
+	FrameAnimator *animator = new FrameAnimator(entity);
+	entity->SetRootAnimator(animator);
+	ASSERT_EQ(animator->SetAnimation("model/Soldier/Run"), kEngineOkay);
+	animator->GetFrameInterpolator()->SetMode(kInterpolatorForward);
+	entity->Animate();
+
+	// Deleting the left thigh takes its calf and foot with it; the rest of the table stays as it was.
+	int32 count = entity->GetModelNodeCount();
+	int32 thigh = entity->GetModelNodeIndex(entity->FindNode("Soldier Bip01 L Thigh"));
+	int32 foot = entity->GetModelNodeIndex(entity->FindNode("Soldier Bip01 L Foot"));
+	ASSERT_GE(thigh, 0);
+	ASSERT_EQ(foot, thigh + 2);
+	std::vector<Node *> before;
+	for (int32 i = 0; i < count; i++) before.push_back(entity->GetModelNode(i));
+	delete entity->GetModelNode(thigh);
+
+	for (int32 i = 0; i < count; i++)
+	{
+		if ((i >= thigh) && (i <= foot)) EXPECT_EQ(entity->GetModelNode(i), nullptr) << i;
+		else EXPECT_EQ(entity->GetModelNode(i), before[i]) << i;
+	}
+
+	EXPECT_EQ(entity->FindNode("Soldier Bip01 L Calf"), nullptr);
+	EXPECT_EQ(entity->GetModelNodeIndex(before[foot + 1]), foot + 1);
+
+	// The animation goes on for the nodes that are left.
+	Node *right = entity->FindNode("Soldier Bip01 R Thigh");
+	int32 rightIndex = entity->GetModelNodeIndex(right);
+	animator->GetFrameInterpolator()->SetValue(300.0F);
+	entity->Animate();
+	EXPECT_EQ(right->GetNodePosition(), animator->GetTransformTable()[rightIndex].position);
+
+	// A model node taken out of the tree outlives its entity without reporting back to it.
+	Node *hand = entity->FindNode("Soldier Bip01 R Hand");
+	hand->Detach();
+	EXPECT_EQ(entity->GetModelNode(entity->GetModelNodeCount() - 1), before[count - 1]);
+	delete entity;
+	delete hand;
+}
+
+TEST_F(AnimationFrameTest, SwitchedAnimationPosesAsIfPlayedFromTheRestPose)
+{
+	// One animator goes through several animations; a fresh one plays only the last. Their outputs agree bit for bit,
+	// so nothing of an earlier animation is left on the nodes the later one has no track for.
+	struct Case
+	{
+		std::vector<const char *> sequence;
+	};
+
+	const Case cases[] = {
+		{{"model/Soldier/Run", "model/Soldier/Stand"}},
+		{{"model/Soldier/Death", "model/Soldier/TurnLeft"}},
+		{{"model/Soldier/Run", "model/Soldier/Jump1", "model/Soldier/Run"}},
+		{{"model/Soldier/Stand", "model/Soldier/Run", "model/Soldier/Death"}}
+	};
+
+	for (const Case& test : cases)
+	{
+		Entity *played = Entity::Get('tsol');
+		Entity *fresh = Entity::Get('tsol');
+		ASSERT_NE(played, nullptr);
+		ASSERT_NE(fresh, nullptr);
+		FrameAnimator *playedAnimator = new FrameAnimator(played);
+		FrameAnimator *freshAnimator = new FrameAnimator(fresh);
+		played->SetRootAnimator(playedAnimator);
+		fresh->SetRootAnimator(freshAnimator);
+
+		for (const char *name : test.sequence)
+		{
+			ASSERT_EQ(playedAnimator->SetAnimation(name), kEngineOkay);
+			playedAnimator->GetFrameInterpolator()->SetMode(kInterpolatorForward);
+			for (int frame = 0; frame < 20; frame++) played->Animate();
+		}
+
+		ASSERT_EQ(freshAnimator->SetAnimation(test.sequence.back()), kEngineOkay);
+		freshAnimator->GetFrameInterpolator()->SetMode(kInterpolatorForward);
+		for (int frame = 0; frame < 20; frame++) fresh->Animate();
+
+		int32 count = played->GetModelNodeCount();
+		ASSERT_EQ(playedAnimator->GetTableNodeCount(), count);
+		const AnimatorTransform *a = playedAnimator->GetTransformTable();
+		const AnimatorTransform *b = freshAnimator->GetTransformTable();
+		for (int32 i = 0; i < count; i++)
+		{
+			EXPECT_EQ(std::memcmp(&a[i], &b[i], sizeof(AnimatorTransform)), 0) << test.sequence.front() << " node " << i;
+			EXPECT_EQ(std::memcmp(&played->GetModelNode(i)->GetNodeTransform(), &fresh->GetModelNode(i)->GetNodeTransform(), sizeof(Transform4D)), 0) << i;
+		}
+
+		delete played;
+		delete fresh;
+	}
+}
