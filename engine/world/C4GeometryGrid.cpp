@@ -36,6 +36,11 @@ namespace C4
 		movedList.clear();
 		rebuildPending = false;
 
+		// Each holds every geometry at most once, so with room for all of them no query or move allocates.
+		candidateList.reserve(count);
+		everywhereList.reserve(count);
+		movedList.reserve(count);
+
 		// The grid spans the boxes as they are now; one that moves beyond it later is filed in its outer cells.
 		float low[2] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
 		float high[2] = {-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
