@@ -1,5 +1,6 @@
 #include "network/C4Messages.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -339,6 +340,7 @@ namespace C4
 		NetworkPeer *server = &peerTable[0];
 		if (server->state != PeerState::kFree) return (kNetworkBusy);
 
+		EndRun();
 		EngineResult result = transport->Connect(address, TheNetworkMgr->GetProtocol(), TheNetworkMgr->GetConnectionTimeout());
 		if (result != kEngineOkay) return (result);
 
@@ -390,6 +392,8 @@ namespace C4
 
 	void MessageMgr::JoinPeer(NetworkPeer *peer, PlayerKey key)
 	{
+		EndRun();
+
 		peer->state = PeerState::kJoined;
 		peer->playerKey = key;
 
@@ -420,6 +424,8 @@ namespace C4
 
 	void MessageMgr::ResetPeer(NetworkPeer *peer)
 	{
+		EndRun();
+
 		// What was left out about a connection is told before the connection is forgotten.
 		if (peer->state != PeerState::kFree) ReportSuppressed(&peer->reportThrottle, &peer->address);
 
@@ -484,16 +490,18 @@ namespace C4
 		return (data.GetSize());
 	}
 
-	void MessageMgr::QueueLocal(uint32 size)
+	void MessageMgr::QueueLocal(const uint8 *bytes, uint32 size)
 	{
 		std::vector<uint8>& queue = localQueue[localWriteQueue];
 		queue.push_back(static_cast<uint8>(size >> 8));
 		queue.push_back(static_cast<uint8>(size));
-		queue.insert(queue.end(), messageBuffer, messageBuffer + size);
+		queue.insert(queue.end(), bytes, bytes + size);
 	}
 
 	inline void MessageMgr::QueuePeer(NetworkPeer *peer, uint32 size, bool reliable)
 	{
+		EndRun();
+
 		uint32 *used = (reliable) ? &peer->reliableSize : &peer->unreliableSize;
 		if (size > kMaxPacketSize - *used) FlushPeer(peer);
 
@@ -515,8 +523,68 @@ namespace C4
 		}
 	}
 
+	uint32 MessageMgr::AppendRun(const Message& message, uint64 mask, bool reliable)
+	{
+		// A run goes to one set of peers in one kind of packet, and keeps room for the largest message.
+		if ((runCount != 0) && ((mask != runMask) || (reliable != runReliable) || (runCount == kMaxRunMessages) || (kRunCapacity - runSize < kMaxPacketSize))) FlushRun();
+
+		Compressor data(runData + runSize, kMaxPacketSize);
+		if (!WriteMessage(data, message))
+		{
+			if (TheEngine) TheEngine->Reportf(kReportError, "Message type %d does not fit in a packet and was not sent", message.GetMessageType());
+			return (0);
+		}
+
+		uint32 size = data.GetSize();
+		runMask = mask;
+		runReliable = reliable;
+		runSize += size;
+		runEnd[runCount++] = static_cast<uint16>(runSize);
+		return (size);
+	}
+
+	void MessageMgr::FlushRun()
+	{
+		// Emptied first: a peer's packet that fills up is flushed on the way.
+		int32 count = runCount;
+		uint32 total = runSize;
+		runCount = 0;
+		runSize = 0;
+
+		bool reliable = runReliable;
+		for (uint64 mask = runMask; mask != 0; mask &= mask - 1)
+		{
+			NetworkPeer *peer = &peerTable[std::countr_zero(mask)];
+			uint32 *used = (reliable) ? &peer->reliableSize : &peer->unreliableSize;
+			uint8 *packet = (reliable) ? peer->reliableData : peer->unreliableData;
+
+			// The messages that still fit go in one copy; one that does not fit sends the peer's packets first.
+			uint32 start = 0;
+			const uint16 *next = runEnd;
+			const uint16 *end = runEnd + count;
+			while (next != end)
+			{
+				uint32 room = kMaxPacketSize - *used;
+				const uint16 *stop = (total - start <= room) ? end : std::upper_bound(next, end, start + room);
+				if (stop == next)
+				{
+					FlushPeer(peer);
+					continue;
+				}
+
+				uint32 last = stop[-1];
+				std::memcpy(packet + *used, runData + start, last - start);
+				*used += last - start;
+				start = last;
+				next = stop;
+			}
+		}
+	}
+
 	void MessageMgr::FlushPeer(NetworkPeer *peer)
 	{
+		EndRun();
+
 		if (transport)
 		{
 			if (peer->reliableSize != 0) transport->Send(peer->address, peer->reliableData, peer->reliableSize, true);
@@ -529,6 +597,7 @@ namespace C4
 
 	void MessageMgr::FlushPeers()
 	{
+		EndRun();
 		for (NetworkPeer& peer : peerTable)
 		{
 			if ((peer.state == PeerState::kPending) || (peer.state == PeerState::kJoined)) FlushPeer(&peer);
@@ -550,7 +619,7 @@ namespace C4
 		if (size == 0) return (false);
 
 		if (peer) QueuePeer(peer, size, (message.GetMessageFlags() & kMessageUnreliable) == 0);
-		else QueueLocal(size);
+		else QueueLocal(messageBuffer, size);
 		return (true);
 	}
 
@@ -558,37 +627,39 @@ namespace C4
 	{
 		if (messageFlags == 0) return;
 
-		uint32 size = CompressMessage(message);
+		// The joined peers get the message through the run, this machine from the same bytes.
+		bool reliable = ((message.GetMessageFlags() & kMessageUnreliable) == 0);
+		uint32 size = (joinedPeerMask != 0) ? AppendRun(message, joinedPeerMask, reliable) : CompressMessage(message);
 		if (size == 0) return;
 
-		bool reliable = ((message.GetMessageFlags() & kMessageUnreliable) == 0);
 		if (reliable) localBroadcast[localWriteQueue].push_back(static_cast<uint32>(localQueue[localWriteQueue].size()));
-		QueueLocal(size);
-
-		// Queueing calls out to nobody, so no peer joins or leaves during the walk.
-		for (uint64 mask = joinedPeerMask; mask != 0; mask &= mask - 1) QueuePeer(&peerTable[std::countr_zero(mask)], size, reliable);
+		QueueLocal((joinedPeerMask != 0) ? runData + runSize - size : messageBuffer, size);
 	}
 
 	void MessageMgr::SendMessageClients(const Message& message, const Player *exclude)
 	{
 		if ((!Server()) || (!Multiplayer())) return;
 
-		uint32 size = 0;
-		bool reliable = ((message.GetMessageFlags() & kMessageUnreliable) == 0);
-		for (uint64 mask = joinedPeerMask; mask != 0; mask &= mask - 1)
+		uint64 targets = joinedPeerMask;
+		if (exclude)
 		{
-			NetworkPeer *peer = &peerTable[std::countr_zero(mask)];
-			if ((exclude) && (peer->playerKey == exclude->playerKey)) continue;
-
-			if ((size == 0) && ((size = CompressMessage(message)) == 0)) return;
-			QueuePeer(peer, size, reliable);
+			for (uint64 mask = joinedPeerMask; mask != 0; mask &= mask - 1)
+			{
+				int32 index = std::countr_zero(mask);
+				if (peerTable[index].playerKey == exclude->playerKey) targets &= ~(uint64(1) << index);
+			}
 		}
+
+		// Without a peer to reach, the message is not even written.
+		if (targets != 0) AppendRun(message, targets, (message.GetMessageFlags() & kMessageUnreliable) == 0);
 	}
 
 	bool MessageMgr::SendConnectionlessMessage(const NetworkAddress& address, const Message& message)
 	{
 		if (!transport) return (false);
 
+		// What was queued before goes out before this.
+		EndRun();
 		uint32 size = CompressMessage(message);
 		return ((size != 0) && (transport->SendConnectionless(address, messageBuffer, size)));
 	}
@@ -724,6 +795,8 @@ namespace C4
 
 	void MessageMgr::UpdatePeers(int32 dt)
 	{
+		EndRun();
+
 		AgeReports(&connectionlessThrottle, dt, nullptr);
 
 		// A connection that has not become a player within the connection time-out is ended: on a server a silent
@@ -827,6 +900,9 @@ namespace C4
 
 	void MessageMgr::HandleTransportEvent(const TransportEvent& event)
 	{
+		// The transport hears of nothing for a peer before what was queued for it earlier.
+		EndRun();
+
 		switch (event.type)
 		{
 			case TransportEventType::kConnected:

@@ -331,6 +331,20 @@ namespace C4
 
 			uint8 messageBuffer[kMaxPacketSize];
 
+			// Messages to one set of joined peers, written once and copied into each peer's packet only when anything
+			// else is queued, sent or changes a peer: a run of broadcasts (the snapshots above all) then costs one copy
+			// per peer rather than one per message and peer, and every packet holds the bytes it held before.
+			static constexpr uint32 kRunCapacity = 4096;
+			static constexpr int32 kMaxRunMessages = 128;
+			static_assert(kRunCapacity <= 65535, "run offsets are kept as uint16");
+
+			uint64 runMask = 0;
+			bool runReliable = false;
+			int32 runCount = 0;
+			uint32 runSize = 0;
+			uint16 runEnd[kMaxRunMessages];      // where each message of the run ends in runData
+			uint8 runData[kRunCapacity];
+
 			struct KeyHash
 			{
 				uint32 operator ()(PlayerKey key) const { return (static_cast<uint32>(key)); }
@@ -372,8 +386,19 @@ namespace C4
 			int32 GetPendingPeerCount() const;
 
 			uint32 CompressMessage(const Message& message);
-			void QueueLocal(uint32 size);
+			void QueueLocal(const uint8 *bytes, uint32 size);
 			void QueuePeer(NetworkPeer *peer, uint32 size, bool reliable);
+
+			// Writes a message into the run for the peers of the mask (which is not empty); returns its size, 0 when it
+			// does not fit in a packet. Its bytes end at runData + runSize.
+			uint32 AppendRun(const Message& message, uint64 mask, bool reliable);
+
+			// Copies the run into the packets of its peers, as queueing each message to each peer in turn would have.
+			void FlushRun();
+			void EndRun()
+			{
+				if (runCount != 0) FlushRun();
+			}
 
 			// Queues for a joining peer the first count reliable messages to all that this machine has not taken in yet.
 			void ForwardBroadcasts(NetworkPeer *peer, size_t count);
