@@ -176,6 +176,7 @@ namespace C4
 
 		// Another listed player with the key, should there be one, is what a walk of the list now finds first.
 		playerIndex.Remove(player->playerKey);
+		ChangePlayerIndex();
 		for (Player *other = playerList.First(); other; other = other->Next())
 		{
 			if (other->playerKey == player->playerKey)
@@ -201,6 +202,7 @@ namespace C4
 		}
 
 		// The index holds every player a game can have; only a runaway peer could fill it.
+		ChangePlayerIndex();
 		if ((!GetPlayer(key)) && (!playerIndex.Insert(key, player)))
 		{
 			if (TheEngine) TheEngine->Reportf(kReportError, "No room for another player record (key %d)", key);
@@ -346,6 +348,7 @@ namespace C4
 
 		OpenPeer(server, PeerState::kConnecting, address);
 		server->playerKey = kPlayerServer;
+		server->playerStamp = 0;
 		server->pendingTime = 0;
 		server->reportThrottle = ReportThrottle();
 		return (kEngineOkay);
@@ -396,6 +399,7 @@ namespace C4
 
 		peer->state = PeerState::kJoined;
 		peer->playerKey = key;
+		peer->playerStamp = 0;
 
 		int32 index = static_cast<int32>(peer - peerTable);
 		joinedPeerMask |= uint64(1) << index;
@@ -411,6 +415,7 @@ namespace C4
 			{
 				OpenPeer(&peer, PeerState::kPending, address);
 				peer.playerKey = kPlayerNone;
+				peer.playerStamp = 0;
 				peer.pendingTime = 0;
 				peer.reportThrottle = ReportThrottle();
 				peer.reliableSize = 0;
@@ -437,6 +442,7 @@ namespace C4
 		peer->reportThrottle = ReportThrottle();
 		peer->address = NetworkAddress();
 		peer->playerKey = kPlayerNone;
+		peer->playerStamp = 0;
 		peer->reliableSize = 0;
 		peer->unreliableSize = 0;
 	}
@@ -1039,6 +1045,17 @@ namespace C4
 		DeletePlayer(player);
 	}
 
+	inline Player *MessageMgr::GetPeerPlayer(NetworkPeer *peer)
+	{
+		if (peer->playerStamp != playerIndexStamp)
+		{
+			peer->player = GetPlayer(peer->playerKey);
+			peer->playerStamp = playerIndexStamp;
+		}
+
+		return (peer->player);
+	}
+
 	inline Player *MessageMgr::GetSender(MessageSource source, const NetworkAddress& address, NetworkPeer **peer)
 	{
 		switch (source)
@@ -1056,7 +1073,7 @@ namespace C4
 				// No peer opens while a packet is handled, so one still open with the address is still the lowest.
 				NetworkPeer *p = *peer;
 				if ((!p) || (p->state == PeerState::kFree) || (!(p->address == address))) *peer = p = FindPeer(address);
-				return (((p) && (p->state == PeerState::kJoined)) ? GetPlayer(p->playerKey) : nullptr);
+				return (((p) && (p->state == PeerState::kJoined)) ? GetPeerPlayer(p) : nullptr);
 			}
 
 			default:

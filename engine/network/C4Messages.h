@@ -299,6 +299,10 @@ namespace C4
 				NetworkAddress address;
 				PlayerKey playerKey = kPlayerNone;
 				int32 pendingTime = 0;             // ms in kPending, ended at the connection time-out
+
+				// GetPlayer(playerKey) as it was while the player index had the stamp; stamp 0 knows nothing.
+				uint32 playerStamp = 0;
+				Player *player = nullptr;
 				ReportThrottle reportThrottle;
 				uint32 reliableSize = 0;
 				uint32 unreliableSize = 0;
@@ -357,6 +361,7 @@ namespace C4
 			KeyTable<PlayerKey, int32, kIndexCapacity, KeyHash> joinedPeerIndex;
 			KeyTable<PlayerKey, Player *, kIndexCapacity, KeyHash> playerIndex;
 			uint64 joinedPeerMask = 0;          // bit n for peerTable[n] in kJoined
+			uint32 playerIndexStamp = 1;        // changes with every change of the player index, and is never 0
 
 			ReportThrottle connectionlessThrottle;
 
@@ -416,6 +421,10 @@ namespace C4
 			void HandleConnect(const TransportEvent& event);
 			void HandleDisconnect(const TransportEvent& event);
 			void RemoveClient(NetworkPeer *peer, bool timedOut);
+
+			// The record of a peer's player, looked up in the player index only when that has changed.
+			Player *GetPeerPlayer(NetworkPeer *peer);
+			void ChangePlayerIndex() { playerIndexStamp = (playerIndexStamp != ~uint32(0)) ? playerIndexStamp + 1 : 1; }
 
 			// The player a message speaks for. A client's peer, found once per packet, is found again only once it is gone.
 			Player *GetSender(MessageSource source, const NetworkAddress& address, NetworkPeer **peer);
