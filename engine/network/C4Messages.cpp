@@ -420,6 +420,7 @@ namespace C4
 				peer.reportThrottle = ReportThrottle();
 				peer.reliableSize = 0;
 				peer.unreliableSize = 0;
+				queuedPeerMask &= ~(uint64(1) << (&peer - peerTable));
 				return (&peer);
 			}
 		}
@@ -445,6 +446,7 @@ namespace C4
 		peer->playerStamp = 0;
 		peer->reliableSize = 0;
 		peer->unreliableSize = 0;
+		queuedPeerMask &= ~(uint64(1) << (peer - peerTable));
 	}
 
 	int32 MessageMgr::GetPendingPeerCount() const
@@ -514,6 +516,7 @@ namespace C4
 		uint8 *packet = (reliable) ? peer->reliableData : peer->unreliableData;
 		std::memcpy(packet + *used, messageBuffer, size);
 		*used += size;
+		queuedPeerMask |= uint64(1) << (peer - peerTable);
 	}
 
 	void MessageMgr::ForwardBroadcasts(NetworkPeer *peer, size_t count)
@@ -585,6 +588,9 @@ namespace C4
 				next = stop;
 			}
 		}
+
+		// Every peer of the run ends with some of it in its packet.
+		queuedPeerMask |= runMask;
 	}
 
 	void MessageMgr::FlushPeer(NetworkPeer *peer)
@@ -599,14 +605,18 @@ namespace C4
 
 		peer->reliableSize = 0;
 		peer->unreliableSize = 0;
+		queuedPeerMask &= ~(uint64(1) << (peer - peerTable));
 	}
 
 	void MessageMgr::FlushPeers()
 	{
 		EndRun();
-		for (NetworkPeer& peer : peerTable)
+
+		// Sending calls out to nobody, so nothing is queued during the walk; a peer with nothing queued sends nothing.
+		for (uint64 mask = queuedPeerMask; mask != 0; mask &= mask - 1)
 		{
-			if ((peer.state == PeerState::kPending) || (peer.state == PeerState::kJoined)) FlushPeer(&peer);
+			NetworkPeer *peer = &peerTable[std::countr_zero(mask)];
+			if ((peer->state == PeerState::kPending) || (peer->state == PeerState::kJoined)) FlushPeer(peer);
 		}
 	}
 

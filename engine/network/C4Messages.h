@@ -361,6 +361,7 @@ namespace C4
 			KeyTable<PlayerKey, int32, kIndexCapacity, KeyHash> joinedPeerIndex;
 			KeyTable<PlayerKey, Player *, kIndexCapacity, KeyHash> playerIndex;
 			uint64 joinedPeerMask = 0;          // bit n for peerTable[n] in kJoined
+			uint64 queuedPeerMask = 0;          // bit n for peerTable[n] with anything in its packets, so that the send phase visits no other
 			uint32 playerIndexStamp = 1;        // changes with every change of the player index, and is never 0
 
 			ReportThrottle connectionlessThrottle;
