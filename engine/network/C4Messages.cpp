@@ -861,7 +861,7 @@ namespace C4
 		return (false);
 	}
 
-	void MessageMgr::AgeReports(ReportThrottle *throttle, int32 dt, const NetworkAddress *address)
+	inline void MessageMgr::AgeReports(ReportThrottle *throttle, int32 dt, const NetworkAddress *address)
 	{
 		throttle->windowTime += dt;
 		if (throttle->windowTime < 1000) return;
@@ -949,7 +949,8 @@ namespace C4
 		}
 	}
 
-	void MessageMgr::ReceivePacket(MessageSource source, const TransportEvent& event, NetworkPeer *peer)
+	// Inline with the other steps every packet and every message takes, for the same reason as the lookups above.
+	inline void MessageMgr::ReceivePacket(MessageSource source, const TransportEvent& event, NetworkPeer *peer)
 	{
 		// No machine of ours sends more in one packet, so a larger one is not read at all.
 		if (event.packetSize > kMaxPacketSize)
@@ -1094,7 +1095,7 @@ namespace C4
 		return (nullptr);
 	}
 
-	void MessageMgr::ProcessPacket(MessageSource source, const NetworkAddress& address, const uint8 *bytes, uint32 size, NetworkPeer *peer)
+	inline void MessageMgr::ProcessPacket(MessageSource source, const NetworkAddress& address, const uint8 *bytes, uint32 size, NetworkPeer *peer)
 	{
 		uint32 generation = gameGeneration;
 		Decompressor data(bytes, size);
@@ -1122,7 +1123,7 @@ namespace C4
 		}
 	}
 
-	bool MessageMgr::ProcessGameMessage(MessageType type, Decompressor& data, MessageSource source, Player *sender, const NetworkAddress& address)
+	inline bool MessageMgr::ProcessGameMessage(MessageType type, Decompressor& data, MessageSource source, Player *sender, const NetworkAddress& address)
 	{
 		// A client that has not joined speaks for no player. Datagrams without a connection reach the game only while
 		// this machine looks for a server, so nobody can feed a connected game from outside its connections.
