@@ -292,8 +292,9 @@ namespace C4
 				int32 suppressedCount = 0;
 			};
 
-			// A connection and the packets being filled for it this frame.
-			struct NetworkPeer
+			// A connection and the packets being filled for it this frame. What a packet or a message reads of its peer
+			// comes before the packets, in one cache line.
+			struct alignas(64) NetworkPeer
 			{
 				PeerState state = PeerState::kFree;
 				NetworkAddress address;
@@ -309,6 +310,8 @@ namespace C4
 				uint8 reliableData[kMaxPacketSize];
 				uint8 unreliableData[kMaxPacketSize];
 			};
+
+			static_assert(offsetof(NetworkPeer, reliableData) <= 64, "what is read of a peer fits in its first cache line");
 
 			uint32 messageFlags = 0;
 			uint32 gameGeneration = 0;
