@@ -339,7 +339,7 @@ namespace C4
 			uint8 messageBuffer[kMaxPacketSize];
 
 			// Messages to one set of joined peers, written once and copied into each peer's packet only when anything
-			// else is queued, sent or changes a peer: a run of broadcasts (the snapshots above all) then costs one copy
+			// else is queued, sent or changes a peer: a run of broadcasts (snapshots most of all) then costs one copy
 			// per peer rather than one per message and peer, and every packet holds the bytes it held before.
 			static constexpr uint32 kRunCapacity = 4096;
 			static constexpr int32 kMaxRunMessages = 128;
