@@ -1,5 +1,6 @@
 #include "network/C4Messages.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -175,6 +176,7 @@ namespace C4
 
 		// Another listed player with the key, should there be one, is what a walk of the list now finds first.
 		playerIndex.Remove(player->playerKey);
+		ChangePlayerIndex();
 		for (Player *other = playerList.First(); other; other = other->Next())
 		{
 			if (other->playerKey == player->playerKey)
@@ -200,6 +202,7 @@ namespace C4
 		}
 
 		// The index holds every player a game can have; only a runaway peer could fill it.
+		ChangePlayerIndex();
 		if ((!GetPlayer(key)) && (!playerIndex.Insert(key, player)))
 		{
 			if (TheEngine) TheEngine->Reportf(kReportError, "No room for another player record (key %d)", key);
@@ -339,11 +342,13 @@ namespace C4
 		NetworkPeer *server = &peerTable[0];
 		if (server->state != PeerState::kFree) return (kNetworkBusy);
 
+		EndRun();
 		EngineResult result = transport->Connect(address, TheNetworkMgr->GetProtocol(), TheNetworkMgr->GetConnectionTimeout());
 		if (result != kEngineOkay) return (result);
 
 		OpenPeer(server, PeerState::kConnecting, address);
 		server->playerKey = kPlayerServer;
+		server->playerStamp = 0;
 		server->pendingTime = 0;
 		server->reportThrottle = ReportThrottle();
 		return (kEngineOkay);
@@ -390,8 +395,11 @@ namespace C4
 
 	void MessageMgr::JoinPeer(NetworkPeer *peer, PlayerKey key)
 	{
+		EndRun();
+
 		peer->state = PeerState::kJoined;
 		peer->playerKey = key;
+		peer->playerStamp = 0;
 
 		int32 index = static_cast<int32>(peer - peerTable);
 		joinedPeerMask |= uint64(1) << index;
@@ -407,10 +415,12 @@ namespace C4
 			{
 				OpenPeer(&peer, PeerState::kPending, address);
 				peer.playerKey = kPlayerNone;
+				peer.playerStamp = 0;
 				peer.pendingTime = 0;
 				peer.reportThrottle = ReportThrottle();
 				peer.reliableSize = 0;
 				peer.unreliableSize = 0;
+				queuedPeerMask &= ~(uint64(1) << (&peer - peerTable));
 				return (&peer);
 			}
 		}
@@ -420,6 +430,8 @@ namespace C4
 
 	void MessageMgr::ResetPeer(NetworkPeer *peer)
 	{
+		EndRun();
+
 		// What was left out about a connection is told before the connection is forgotten.
 		if (peer->state != PeerState::kFree) ReportSuppressed(&peer->reportThrottle, &peer->address);
 
@@ -431,8 +443,10 @@ namespace C4
 		peer->reportThrottle = ReportThrottle();
 		peer->address = NetworkAddress();
 		peer->playerKey = kPlayerNone;
+		peer->playerStamp = 0;
 		peer->reliableSize = 0;
 		peer->unreliableSize = 0;
+		queuedPeerMask &= ~(uint64(1) << (peer - peerTable));
 	}
 
 	int32 MessageMgr::GetPendingPeerCount() const
@@ -484,22 +498,25 @@ namespace C4
 		return (data.GetSize());
 	}
 
-	void MessageMgr::QueueLocal(uint32 size)
+	void MessageMgr::QueueLocal(const uint8 *bytes, uint32 size)
 	{
 		std::vector<uint8>& queue = localQueue[localWriteQueue];
 		queue.push_back(static_cast<uint8>(size >> 8));
 		queue.push_back(static_cast<uint8>(size));
-		queue.insert(queue.end(), messageBuffer, messageBuffer + size);
+		queue.insert(queue.end(), bytes, bytes + size);
 	}
 
 	inline void MessageMgr::QueuePeer(NetworkPeer *peer, uint32 size, bool reliable)
 	{
+		EndRun();
+
 		uint32 *used = (reliable) ? &peer->reliableSize : &peer->unreliableSize;
 		if (size > kMaxPacketSize - *used) FlushPeer(peer);
 
 		uint8 *packet = (reliable) ? peer->reliableData : peer->unreliableData;
 		std::memcpy(packet + *used, messageBuffer, size);
 		*used += size;
+		queuedPeerMask |= uint64(1) << (peer - peerTable);
 	}
 
 	void MessageMgr::ForwardBroadcasts(NetworkPeer *peer, size_t count)
@@ -515,8 +532,71 @@ namespace C4
 		}
 	}
 
+	uint32 MessageMgr::AppendRun(const Message& message, uint64 mask, bool reliable)
+	{
+		// A run goes to one set of peers in one kind of packet, and keeps room for the largest message.
+		if ((runCount != 0) && ((mask != runMask) || (reliable != runReliable) || (runCount == kMaxRunMessages) || (kRunCapacity - runSize < kMaxPacketSize))) FlushRun();
+
+		Compressor data(runData + runSize, kMaxPacketSize);
+		if (!WriteMessage(data, message))
+		{
+			if (TheEngine) TheEngine->Reportf(kReportError, "Message type %d does not fit in a packet and was not sent", message.GetMessageType());
+			return (0);
+		}
+
+		uint32 size = data.GetSize();
+		runMask = mask;
+		runReliable = reliable;
+		runSize += size;
+		runEnd[runCount++] = static_cast<uint16>(runSize);
+		return (size);
+	}
+
+	void MessageMgr::FlushRun()
+	{
+		// Emptied first: a peer's packet that fills up is flushed on the way.
+		int32 count = runCount;
+		uint32 total = runSize;
+		runCount = 0;
+		runSize = 0;
+
+		bool reliable = runReliable;
+		for (uint64 mask = runMask; mask != 0; mask &= mask - 1)
+		{
+			NetworkPeer *peer = &peerTable[std::countr_zero(mask)];
+			uint32 *used = (reliable) ? &peer->reliableSize : &peer->unreliableSize;
+			uint8 *packet = (reliable) ? peer->reliableData : peer->unreliableData;
+
+			// The messages that still fit go in one copy; one that does not fit sends the peer's packets first.
+			uint32 start = 0;
+			const uint16 *next = runEnd;
+			const uint16 *end = runEnd + count;
+			while (next != end)
+			{
+				uint32 room = kMaxPacketSize - *used;
+				const uint16 *stop = (total - start <= room) ? end : std::upper_bound(next, end, start + room);
+				if (stop == next)
+				{
+					FlushPeer(peer);
+					continue;
+				}
+
+				uint32 last = stop[-1];
+				std::memcpy(packet + *used, runData + start, last - start);
+				*used += last - start;
+				start = last;
+				next = stop;
+			}
+		}
+
+		// Every peer of the run ends with some of it in its packet.
+		queuedPeerMask |= runMask;
+	}
+
 	void MessageMgr::FlushPeer(NetworkPeer *peer)
 	{
+		EndRun();
+
 		if (transport)
 		{
 			if (peer->reliableSize != 0) transport->Send(peer->address, peer->reliableData, peer->reliableSize, true);
@@ -525,13 +605,18 @@ namespace C4
 
 		peer->reliableSize = 0;
 		peer->unreliableSize = 0;
+		queuedPeerMask &= ~(uint64(1) << (peer - peerTable));
 	}
 
 	void MessageMgr::FlushPeers()
 	{
-		for (NetworkPeer& peer : peerTable)
+		EndRun();
+
+		// Sending calls out to nobody, so nothing is queued during the walk; a peer with nothing queued sends nothing.
+		for (uint64 mask = queuedPeerMask; mask != 0; mask &= mask - 1)
 		{
-			if ((peer.state == PeerState::kPending) || (peer.state == PeerState::kJoined)) FlushPeer(&peer);
+			NetworkPeer *peer = &peerTable[std::countr_zero(mask)];
+			if ((peer->state == PeerState::kPending) || (peer->state == PeerState::kJoined)) FlushPeer(peer);
 		}
 	}
 
@@ -550,7 +635,7 @@ namespace C4
 		if (size == 0) return (false);
 
 		if (peer) QueuePeer(peer, size, (message.GetMessageFlags() & kMessageUnreliable) == 0);
-		else QueueLocal(size);
+		else QueueLocal(messageBuffer, size);
 		return (true);
 	}
 
@@ -558,37 +643,39 @@ namespace C4
 	{
 		if (messageFlags == 0) return;
 
-		uint32 size = CompressMessage(message);
+		// The joined peers get the message through the run, this machine from the same bytes.
+		bool reliable = ((message.GetMessageFlags() & kMessageUnreliable) == 0);
+		uint32 size = (joinedPeerMask != 0) ? AppendRun(message, joinedPeerMask, reliable) : CompressMessage(message);
 		if (size == 0) return;
 
-		bool reliable = ((message.GetMessageFlags() & kMessageUnreliable) == 0);
 		if (reliable) localBroadcast[localWriteQueue].push_back(static_cast<uint32>(localQueue[localWriteQueue].size()));
-		QueueLocal(size);
-
-		// Queueing calls out to nobody, so no peer joins or leaves during the walk.
-		for (uint64 mask = joinedPeerMask; mask != 0; mask &= mask - 1) QueuePeer(&peerTable[std::countr_zero(mask)], size, reliable);
+		QueueLocal((joinedPeerMask != 0) ? runData + runSize - size : messageBuffer, size);
 	}
 
 	void MessageMgr::SendMessageClients(const Message& message, const Player *exclude)
 	{
 		if ((!Server()) || (!Multiplayer())) return;
 
-		uint32 size = 0;
-		bool reliable = ((message.GetMessageFlags() & kMessageUnreliable) == 0);
-		for (uint64 mask = joinedPeerMask; mask != 0; mask &= mask - 1)
+		uint64 targets = joinedPeerMask;
+		if (exclude)
 		{
-			NetworkPeer *peer = &peerTable[std::countr_zero(mask)];
-			if ((exclude) && (peer->playerKey == exclude->playerKey)) continue;
-
-			if ((size == 0) && ((size = CompressMessage(message)) == 0)) return;
-			QueuePeer(peer, size, reliable);
+			for (uint64 mask = joinedPeerMask; mask != 0; mask &= mask - 1)
+			{
+				int32 index = std::countr_zero(mask);
+				if (peerTable[index].playerKey == exclude->playerKey) targets &= ~(uint64(1) << index);
+			}
 		}
+
+		// Without a peer to reach, the message is not even written.
+		if (targets != 0) AppendRun(message, targets, (message.GetMessageFlags() & kMessageUnreliable) == 0);
 	}
 
 	bool MessageMgr::SendConnectionlessMessage(const NetworkAddress& address, const Message& message)
 	{
 		if (!transport) return (false);
 
+		// What was queued before goes out before this.
+		EndRun();
 		uint32 size = CompressMessage(message);
 		return ((size != 0) && (transport->SendConnectionless(address, messageBuffer, size)));
 	}
@@ -724,6 +811,8 @@ namespace C4
 
 	void MessageMgr::UpdatePeers(int32 dt)
 	{
+		EndRun();
+
 		AgeReports(&connectionlessThrottle, dt, nullptr);
 
 		// A connection that has not become a player within the connection time-out is ended: on a server a silent
@@ -772,7 +861,7 @@ namespace C4
 		return (false);
 	}
 
-	void MessageMgr::AgeReports(ReportThrottle *throttle, int32 dt, const NetworkAddress *address)
+	inline void MessageMgr::AgeReports(ReportThrottle *throttle, int32 dt, const NetworkAddress *address)
 	{
 		throttle->windowTime += dt;
 		if (throttle->windowTime < 1000) return;
@@ -827,6 +916,9 @@ namespace C4
 
 	void MessageMgr::HandleTransportEvent(const TransportEvent& event)
 	{
+		// The transport hears of nothing for a peer before what was queued for it earlier.
+		EndRun();
+
 		switch (event.type)
 		{
 			case TransportEventType::kConnected:
@@ -857,7 +949,8 @@ namespace C4
 		}
 	}
 
-	void MessageMgr::ReceivePacket(MessageSource source, const TransportEvent& event, NetworkPeer *peer)
+	// Inline with the other steps every packet and every message takes, for the same reason as the lookups above.
+	inline void MessageMgr::ReceivePacket(MessageSource source, const TransportEvent& event, NetworkPeer *peer)
 	{
 		// No machine of ours sends more in one packet, so a larger one is not read at all.
 		if (event.packetSize > kMaxPacketSize)
@@ -963,6 +1056,17 @@ namespace C4
 		DeletePlayer(player);
 	}
 
+	inline Player *MessageMgr::GetPeerPlayer(NetworkPeer *peer)
+	{
+		if (peer->playerStamp != playerIndexStamp)
+		{
+			peer->player = GetPlayer(peer->playerKey);
+			peer->playerStamp = playerIndexStamp;
+		}
+
+		return (peer->player);
+	}
+
 	inline Player *MessageMgr::GetSender(MessageSource source, const NetworkAddress& address, NetworkPeer **peer)
 	{
 		switch (source)
@@ -980,7 +1084,7 @@ namespace C4
 				// No peer opens while a packet is handled, so one still open with the address is still the lowest.
 				NetworkPeer *p = *peer;
 				if ((!p) || (p->state == PeerState::kFree) || (!(p->address == address))) *peer = p = FindPeer(address);
-				return (((p) && (p->state == PeerState::kJoined)) ? GetPlayer(p->playerKey) : nullptr);
+				return (((p) && (p->state == PeerState::kJoined)) ? GetPeerPlayer(p) : nullptr);
 			}
 
 			default:
@@ -991,7 +1095,7 @@ namespace C4
 		return (nullptr);
 	}
 
-	void MessageMgr::ProcessPacket(MessageSource source, const NetworkAddress& address, const uint8 *bytes, uint32 size, NetworkPeer *peer)
+	inline void MessageMgr::ProcessPacket(MessageSource source, const NetworkAddress& address, const uint8 *bytes, uint32 size, NetworkPeer *peer)
 	{
 		uint32 generation = gameGeneration;
 		Decompressor data(bytes, size);
@@ -1019,7 +1123,7 @@ namespace C4
 		}
 	}
 
-	bool MessageMgr::ProcessGameMessage(MessageType type, Decompressor& data, MessageSource source, Player *sender, const NetworkAddress& address)
+	inline bool MessageMgr::ProcessGameMessage(MessageType type, Decompressor& data, MessageSource source, Player *sender, const NetworkAddress& address)
 	{
 		// A client that has not joined speaks for no player. Datagrams without a connection reach the game only while
 		// this machine looks for a server, so nobody can feed a connected game from outside its connections.

@@ -292,19 +292,26 @@ namespace C4
 				int32 suppressedCount = 0;
 			};
 
-			// A connection and the packets being filled for it this frame.
-			struct NetworkPeer
+			// A connection and the packets being filled for it this frame. What a packet or a message reads of its peer
+			// comes before the packets, in one cache line.
+			struct alignas(64) NetworkPeer
 			{
 				PeerState state = PeerState::kFree;
 				NetworkAddress address;
 				PlayerKey playerKey = kPlayerNone;
 				int32 pendingTime = 0;             // ms in kPending, ended at the connection time-out
+
+				// GetPlayer(playerKey) as it was while the player index had the stamp; stamp 0 knows nothing.
+				uint32 playerStamp = 0;
+				Player *player = nullptr;
 				ReportThrottle reportThrottle;
 				uint32 reliableSize = 0;
 				uint32 unreliableSize = 0;
 				uint8 reliableData[kMaxPacketSize];
 				uint8 unreliableData[kMaxPacketSize];
 			};
+
+			static_assert(offsetof(NetworkPeer, reliableData) <= 64, "what is read of a peer fits in its first cache line");
 
 			uint32 messageFlags = 0;
 			uint32 gameGeneration = 0;
@@ -331,6 +338,20 @@ namespace C4
 
 			uint8 messageBuffer[kMaxPacketSize];
 
+			// Messages to one set of joined peers, written once and copied into each peer's packet only when anything
+			// else is queued, sent or changes a peer: a run of broadcasts (snapshots most of all) then costs one copy
+			// per peer rather than one per message and peer, and every packet holds the bytes it held before.
+			static constexpr uint32 kRunCapacity = 4096;
+			static constexpr int32 kMaxRunMessages = 128;
+			static_assert(kRunCapacity <= 65535, "run offsets are kept as uint16");
+
+			uint64 runMask = 0;
+			bool runReliable = false;
+			int32 runCount = 0;
+			uint32 runSize = 0;
+			uint16 runEnd[kMaxRunMessages];      // where each message of the run ends in runData
+			uint8 runData[kRunCapacity];
+
 			struct KeyHash
 			{
 				uint32 operator ()(PlayerKey key) const { return (static_cast<uint32>(key)); }
@@ -343,6 +364,8 @@ namespace C4
 			KeyTable<PlayerKey, int32, kIndexCapacity, KeyHash> joinedPeerIndex;
 			KeyTable<PlayerKey, Player *, kIndexCapacity, KeyHash> playerIndex;
 			uint64 joinedPeerMask = 0;          // bit n for peerTable[n] in kJoined
+			uint64 queuedPeerMask = 0;          // bit n for peerTable[n] with anything in its packets, so that the send phase visits no other
+			uint32 playerIndexStamp = 1;        // changes with every change of the player index, and is never 0
 
 			ReportThrottle connectionlessThrottle;
 
@@ -372,8 +395,19 @@ namespace C4
 			int32 GetPendingPeerCount() const;
 
 			uint32 CompressMessage(const Message& message);
-			void QueueLocal(uint32 size);
+			void QueueLocal(const uint8 *bytes, uint32 size);
 			void QueuePeer(NetworkPeer *peer, uint32 size, bool reliable);
+
+			// Writes a message into the run for the peers of the mask (which is not empty); returns its size, 0 when it
+			// does not fit in a packet. Its bytes end at runData + runSize.
+			uint32 AppendRun(const Message& message, uint64 mask, bool reliable);
+
+			// Copies the run into the packets of its peers, as queueing each message to each peer in turn would have.
+			void FlushRun();
+			void EndRun()
+			{
+				if (runCount != 0) FlushRun();
+			}
 
 			// Queues for a joining peer the first count reliable messages to all that this machine has not taken in yet.
 			void ForwardBroadcasts(NetworkPeer *peer, size_t count);
@@ -391,6 +425,10 @@ namespace C4
 			void HandleConnect(const TransportEvent& event);
 			void HandleDisconnect(const TransportEvent& event);
 			void RemoveClient(NetworkPeer *peer, bool timedOut);
+
+			// The record of a peer's player, looked up in the player index only when that has changed.
+			Player *GetPeerPlayer(NetworkPeer *peer);
+			void ChangePlayerIndex() { playerIndexStamp = (playerIndexStamp != ~uint32(0)) ? playerIndexStamp + 1 : 1; }
 
 			// The player a message speaks for. A client's peer, found once per packet, is found again only once it is gone.
 			Player *GetSender(MessageSource source, const NetworkAddress& address, NetworkPeer **peer);

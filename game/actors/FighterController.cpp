@@ -97,7 +97,8 @@ namespace
 	{
 		if ((!InWorldRange(*azimuth)) || (!InWorldRange(*altitude))) return (false);
 
-		*azimuth = std::remainder(*azimuth, K::two_pi);
+		// Within half a turn the remainder is the angle itself, exactly; machines send their angles wrapped already.
+		if (!(std::fabs(*azimuth) <= K::two_pi * 0.5F)) *azimuth = std::remainder(*azimuth, K::two_pi);
 		*altitude = Math::Clamp(*altitude, -FighterController::kMaxAltitude, FighterController::kMaxAltitude);
 		return (true);
 	}

@@ -555,6 +555,97 @@ TEST_F(NetworkMessageTest, SendMessageClientsSkipsTheServerAndTheExcluded)
 	EXPECT_TRUE(application.messages.empty());
 }
 
+TEST_F(NetworkMessageTest, BroadcastsFillEveryClientsPacketsAsMessagesQueuedOneByOne)
+{
+	// Runs to every client, to all but one, to every machine and to one client alone, in both kinds of packet and
+	// past a full packet many times, against a model that queues each message to each client in turn: a message that
+	// does not fit sends both of that client's packets first.
+	enum Target {kClients, kAllButSecond, kAll, kFirst};
+	struct Step
+	{
+		Target target;
+		int32 count;
+		bool reliable;
+	};
+
+	class BlobMessage : public Message
+	{
+		public:
+
+			BlobMessage(int32 size, uint32 flags) : Message(kTestValueMessage, flags), length(size) {}
+
+			void Compress(Compressor& data) const override
+			{
+				for (int32 i = 0; i < length; i++) data << static_cast<uint8>(length + i);
+			}
+
+		private:
+
+			int32 length;
+	};
+
+	const Step steps[] = {{kClients, 300, false}, {kClients, 40, true}, {kAllButSecond, 50, true}, {kFirst, 3, false}, {kClients, 100, false}, {kAll, 60, true}, {kFirst, 5, true}, {kAllButSecond, 70, false}, {kClients, 200, true}};
+
+	NetworkAddress address[3];
+	for (int32 n = 0; n < 3; n++) address[n] = Session::ClientAddress(n + 1);
+	for (int32 n = 0; n < 3; n++) ASSERT_EQ(session.Join(address[n], "client"), n + 1);
+	session.Frame();
+	session.transport.ClearSent();
+
+	struct Model
+	{
+		Bytes pending[2];
+		std::vector<Bytes> sent[2];
+
+		void Flush()
+		{
+			for (int32 kind = 0; kind < 2; kind++)
+			{
+				if (!pending[kind].empty()) sent[kind].push_back(pending[kind]);
+				pending[kind].clear();
+			}
+		}
+
+		void Queue(const Bytes& message, bool reliable)
+		{
+			if (message.size() > kMaxPacketSize - pending[reliable].size()) Flush();
+			pending[reliable].insert(pending[reliable].end(), message.begin(), message.end());
+		}
+	} model[3];
+
+	int32 serial = 0;
+	for (const Step& step : steps)
+	{
+		for (int32 i = 0; i < step.count; i++, serial++)
+		{
+			// Messages differ in length, so that packets end at many different places.
+			BlobMessage message((serial * 7) % 53, (step.reliable) ? 0U : static_cast<uint32>(kMessageUnreliable));
+
+			if (step.target == kClients) messages.SendMessageClients(message);
+			else if (step.target == kAllButSecond) messages.SendMessageClients(message, messages.GetPlayer(2));
+			else if (step.target == kAll) messages.SendMessageAll(message);
+			else messages.SendMessage(1, message);
+
+			Bytes bytes = Packet(message);
+			for (int32 n = 0; n < 3; n++)
+			{
+				if ((step.target == kFirst) && (n != 0)) continue;
+				if ((step.target == kAllButSecond) && (n == 1)) continue;
+				model[n].Queue(bytes, step.reliable);
+			}
+		}
+	}
+
+	messages.SendMessages();
+	for (int32 n = 0; n < 3; n++)
+	{
+		model[n].Flush();
+		EXPECT_EQ(session.Sent(address[n], true), model[n].sent[1]) << "client " << n + 1;
+		EXPECT_EQ(session.Sent(address[n], false), model[n].sent[0]) << "client " << n + 1;
+		EXPECT_GT(model[n].sent[0].size(), 1U);
+	}
+}
+
 TEST_F(NetworkMessageTest, ServerQueriesAndConnectionlessMessages)
 {
 	const NetworkAddress stranger(kLoopbackAddress + 9, 40009);

@@ -128,3 +128,29 @@ TEST_F(PeerIndexTest, LookupsMatchTheWalksThroughJoinsLeavesAndReconnections)
 	EXPECT_EQ(messages.GetPlayer(key[1]), nullptr);
 	EXPECT_FALSE(messages.SendMessage(key[1], Message(kMessageSynchronize)));
 }
+
+TEST_F(PeerIndexTest, AClientSpeaksForWhatThePlayerIndexHoldsForItsKeyNow)
+{
+	// Each client's player is remembered with its connection after the first message; a record deleted while its
+	// connection stays leaves that client speaking for nobody, and the others keep theirs.
+	NetworkAddress a[4];
+	for (int32 n = 1; n <= 3; n++)
+	{
+		a[n] = Session::ClientAddress(n);
+		ASSERT_EQ(session.Join(a[n], ("client" + std::to_string(n)).c_str()), n);
+	}
+
+	for (int32 n = 1; n <= 3; n++) EXPECT_EQ(ChatSpeaker(a[n]), n);
+
+	delete messages.GetPlayer(2);
+	ExpectPlayersIndexed("record deleted");
+	EXPECT_EQ(ChatSpeaker(a[2]), kPlayerNone);
+	EXPECT_EQ(ChatSpeaker(a[1]), 1);
+	EXPECT_EQ(ChatSpeaker(a[3]), 3);
+
+	// The connection goes, and a new one from the address joins with a new key and speaks for it.
+	session.transport.InjectDisconnect(a[2], kDisconnectClosed);
+	session.Frame();
+	EXPECT_EQ(session.Join(a[2], "again"), 4);
+	EXPECT_EQ(ChatSpeaker(a[2]), 4);
+}

@@ -2,6 +2,7 @@
 // movement, view, use and chat typing; and what becomes of a soldier when its player dies or leaves.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -152,6 +153,21 @@ TEST_F(ArenaRequestTest, MovementViewAndUseTakeOnlyNumbersAndKnownBits)
 	RunFrames(1);
 	EXPECT_EQ(usable->events, (std::vector<InteractionEventType>{kInteractionEventActivate, kInteractionEventDeactivate}));
 	EXPECT_EQ(usable->initiator, model);
+}
+
+TEST_F(ArenaRequestTest, ViewRequestsWrapTheAzimuthIntoHalfATurnEitherWay)
+{
+	// Around half a turn, on either side of it and further out: the fighter takes the remainder by a full turn, bit
+	// for bit, and an angle already within half a turn as it is, the sign of a zero included.
+	const float half = K::two_pi * 0.5F;
+	const float azimuths[] = {0.5F, -0.0F, half, -half, std::nextafter(half, 4.0F), std::nextafter(-half, -4.0F), std::nextafter(half, 0.0F), 3.5F, -4.0F, 9.0F, -20.0F};
+	for (float azimuth : azimuths)
+	{
+		Inject(ClientAddress(1), Packet(ViewMessage(azimuth, 0.25F)));
+		RunFrames(1);
+		float expected = std::remainder(azimuth, K::two_pi);
+		EXPECT_EQ(std::bit_cast<uint32>(fighter->GetViewAzimuth()), std::bit_cast<uint32>(expected)) << azimuth;
+	}
 }
 
 TEST_F(ArenaRequestTest, ChatTypingShowsAnIconOverTheSoldier)
