@@ -41,6 +41,18 @@ namespace
 				delete registration;
 				EngineTest::TearDown();
 			}
+
+			// A new entity of the type with a frame animator as its root animator, which it returns; null without
+			// an entity.
+			static FrameAnimator *NewAnimated(Type type, Entity **entity)
+			{
+				*entity = Entity::Get(type);
+				if (!*entity) return (nullptr);
+
+				FrameAnimator *animator = new FrameAnimator(*entity);
+				(*entity)->SetRootAnimator(animator);
+				return (animator);
+			}
 	};
 }
 
@@ -201,10 +213,9 @@ TEST_F(AnimationFrameTest, EntityBuildsItsModelNodesInTableOrder)
 
 TEST_F(AnimationFrameTest, FrameAnimatorPlaysTheRunOnTheModel)
 {
-	Entity *entity = Entity::Get('tsol');
-	ASSERT_NE(entity, nullptr);
-	FrameAnimator *animator = new FrameAnimator(entity);
-	entity->SetRootAnimator(animator);
+	Entity *entity;
+	FrameAnimator *animator = NewAnimated('tsol', &entity);
+	ASSERT_NE(animator, nullptr);
 	EXPECT_EQ(animator->GetNodeCount(), entity->GetModelNodeCount());
 
 	ASSERT_EQ(animator->SetAnimation("model/Soldier/Run"), kEngineOkay);
@@ -252,14 +263,11 @@ TEST_F(AnimationFrameTest, FrameAnimatorPlaysTheRunOnTheModel)
 
 TEST_F(AnimationFrameTest, EntitiesPlayingOneAnimationShareItsKeysUntilItsTextChanges)
 {
-	Entity *first = Entity::Get('tsol');
-	Entity *second = Entity::Get('tsol');
-	ASSERT_NE(first, nullptr);
-	ASSERT_NE(second, nullptr);
-	FrameAnimator *firstAnimator = new FrameAnimator(first);
-	FrameAnimator *secondAnimator = new FrameAnimator(second);
-	first->SetRootAnimator(firstAnimator);
-	second->SetRootAnimator(secondAnimator);
+	Entity *first, *second;
+	FrameAnimator *firstAnimator = NewAnimated('tsol', &first);
+	FrameAnimator *secondAnimator = NewAnimated('tsol', &second);
+	ASSERT_NE(firstAnimator, nullptr);
+	ASSERT_NE(secondAnimator, nullptr);
 	ASSERT_EQ(firstAnimator->SetAnimation("model/Soldier/Run"), kEngineOkay);
 	ASSERT_EQ(secondAnimator->SetAnimation("model/Soldier/Run"), kEngineOkay);
 	EXPECT_EQ(firstAnimator->GetAnimation(), secondAnimator->GetAnimation());
@@ -334,12 +342,11 @@ TEST_F(AnimationFrameTest, AnimatorsCoverTheirTargetsSubtree)
 TEST_F(AnimationFrameTest, EntityWithoutModelNodesAnimatesNothing)
 {
 	EntityRegistration ball('tbal', "model/Ball");
-	Entity *entity = Entity::Get('tbal');
-	ASSERT_NE(entity, nullptr);
+	Entity *entity;
+	FrameAnimator *animator = NewAnimated('tbal', &entity);
+	ASSERT_NE(animator, nullptr);
 	EXPECT_EQ(entity->GetModelNodeCount(), 0);
 
-	FrameAnimator *animator = new FrameAnimator(entity);
-	entity->SetRootAnimator(animator);
 	ASSERT_EQ(animator->SetAnimation("model/Soldier/Run"), kEngineOkay);
 	animator->GetFrameInterpolator()->SetMode(kInterpolatorForward);
 	entity->Animate();
@@ -354,10 +361,9 @@ TEST_F(AnimationFrameTest, EntityWithoutModelNodesAnimatesNothing)
 
 TEST_F(AnimationFrameTest, DestroyedModelNodesLeaveTheNodeTable)
 {
-	Entity *entity = Entity::Get('tsol');
-	ASSERT_NE(entity, nullptr);
-	FrameAnimator *animator = new FrameAnimator(entity);
-	entity->SetRootAnimator(animator);
+	Entity *entity;
+	FrameAnimator *animator = NewAnimated('tsol', &entity);
+	ASSERT_NE(animator, nullptr);
 	ASSERT_EQ(animator->SetAnimation("model/Soldier/Run"), kEngineOkay);
 	animator->GetFrameInterpolator()->SetMode(kInterpolatorForward);
 	entity->Animate();
@@ -414,14 +420,11 @@ TEST_F(AnimationFrameTest, SwitchedAnimationPosesAsIfPlayedFromTheRestPose)
 
 	for (const Case& test : cases)
 	{
-		Entity *played = Entity::Get('tsol');
-		Entity *fresh = Entity::Get('tsol');
-		ASSERT_NE(played, nullptr);
-		ASSERT_NE(fresh, nullptr);
-		FrameAnimator *playedAnimator = new FrameAnimator(played);
-		FrameAnimator *freshAnimator = new FrameAnimator(fresh);
-		played->SetRootAnimator(playedAnimator);
-		fresh->SetRootAnimator(freshAnimator);
+		Entity *played, *fresh;
+		FrameAnimator *playedAnimator = NewAnimated('tsol', &played);
+		FrameAnimator *freshAnimator = NewAnimated('tsol', &fresh);
+		ASSERT_NE(playedAnimator, nullptr);
+		ASSERT_NE(freshAnimator, nullptr);
 
 		for (const char *name : test.sequence)
 		{
