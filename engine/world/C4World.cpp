@@ -1,6 +1,7 @@
 #include "world/C4World.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -248,10 +249,23 @@ namespace C4
 			}
 		}
 
-		auto addPair = [this](int32 a, int32 b)
+		int32 colliderCount = static_cast<int32>(passColliders.size());
+		bool matrix = (colliderCount <= kMaxPairMatrixColliders);
+		int32 rowWords = (colliderCount + 63) >> 6;
+		if (matrix) pairMatrix.assign(static_cast<size_t>(colliderCount * rowWords), 0);
+
+		auto addPair = [&](int32 a, int32 b)
 		{
-			colliderPairs.push_back((static_cast<uint64>(a) << 32) | static_cast<uint32>(b));
-			colliderPairs.push_back((static_cast<uint64>(b) << 32) | static_cast<uint32>(a));
+			if (matrix)
+			{
+				pairMatrix[static_cast<size_t>(a * rowWords + (b >> 6))] |= uint64(1) << (b & 63);
+				pairMatrix[static_cast<size_t>(b * rowWords + (a >> 6))] |= uint64(1) << (a & 63);
+			}
+			else
+			{
+				colliderPairs.push_back((static_cast<uint64>(a) << 32) | static_cast<uint32>(b));
+				colliderPairs.push_back((static_cast<uint64>(b) << 32) | static_cast<uint32>(a));
+			}
 		};
 
 		std::sort(colliderCells.begin(), colliderCells.end(), [](const ColliderCell& a, const ColliderCell& b)
@@ -273,7 +287,6 @@ namespace C4
 			first = last;
 		}
 
-		int32 colliderCount = static_cast<int32>(passColliders.size());
 		for (int32 unbounded : unboundedColliders)
 		{
 			for (int32 k = 0; k < colliderCount; k++)
@@ -284,8 +297,25 @@ namespace C4
 
 		// The narrow phase meets the pairs in list order, as a full walk would, so equally early contacts resolve
 		// alike; colliders sharing several cells are paired once.
-		std::sort(colliderPairs.begin(), colliderPairs.end());
-		colliderPairs.erase(std::unique(colliderPairs.begin(), colliderPairs.end()), colliderPairs.end());
+		if (matrix)
+		{
+			for (int32 a = 0; a < colliderCount; a++)
+			{
+				for (int32 word = 0; word < rowWords; word++)
+				{
+					for (uint64 bits = pairMatrix[static_cast<size_t>(a * rowWords + word)]; bits != 0; bits &= bits - 1)
+					{
+						int32 b = word * 64 + std::countr_zero(bits);
+						colliderPairs.push_back((static_cast<uint64>(a) << 32) | static_cast<uint32>(b));
+					}
+				}
+			}
+		}
+		else
+		{
+			std::sort(colliderPairs.begin(), colliderPairs.end());
+			colliderPairs.erase(std::unique(colliderPairs.begin(), colliderPairs.end()), colliderPairs.end());
+		}
 	}
 
 	void World::DetectCollisions()

@@ -276,6 +276,11 @@ namespace C4
 			std::vector<int32> unboundedColliders;
 			std::vector<uint64> colliderPairs;
 
+			// With few colliders the pairs are marked in a matrix of bits, one row per collider, whose rows read in
+			// order give them sorted and once each without a sort.
+			static constexpr int32 kMaxPairMatrixColliders = 128;
+			std::vector<uint64> pairMatrix;
+
 			// Where each collider rests for the world's queries, in list order: many queries a frame read what one
 			// collider change makes stale, so the balls are worked out once, before the first query after a change.
 			struct QueryBall
