@@ -486,9 +486,9 @@ namespace C4
 		return (!data.Overflow());
 	}
 
-	uint32 MessageMgr::CompressMessage(const Message& message)
+	uint32 MessageMgr::CompressMessage(const Message& message, uint8 *buffer)
 	{
-		Compressor data(messageBuffer, kMaxPacketSize);
+		Compressor data(buffer, kMaxPacketSize);
 		if (!WriteMessage(data, message))
 		{
 			if (TheEngine) TheEngine->Reportf(kReportError, "Message type %d does not fit in a packet and was not sent", message.GetMessageType());
@@ -537,14 +537,9 @@ namespace C4
 		// A run goes to one set of peers in one kind of packet, and keeps room for the largest message.
 		if ((runCount != 0) && ((mask != runMask) || (reliable != runReliable) || (runCount == kMaxRunMessages) || (kRunCapacity - runSize < kMaxPacketSize))) FlushRun();
 
-		Compressor data(runData + runSize, kMaxPacketSize);
-		if (!WriteMessage(data, message))
-		{
-			if (TheEngine) TheEngine->Reportf(kReportError, "Message type %d does not fit in a packet and was not sent", message.GetMessageType());
-			return (0);
-		}
+		uint32 size = CompressMessage(message, runData + runSize);
+		if (size == 0) return (0);
 
-		uint32 size = data.GetSize();
 		runMask = mask;
 		runReliable = reliable;
 		runSize += size;

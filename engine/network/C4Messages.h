@@ -394,7 +394,10 @@ namespace C4
 			void ResetPeer(NetworkPeer *peer);
 			int32 GetPendingPeerCount() const;
 
-			uint32 CompressMessage(const Message& message);
+			// Writes the message into a packet-sized buffer, messageBuffer unless given; its size, 0 (reported) when it
+			// does not fit.
+			uint32 CompressMessage(const Message& message, uint8 *buffer);
+			uint32 CompressMessage(const Message& message) { return (CompressMessage(message, messageBuffer)); }
 			void QueueLocal(const uint8 *bytes, uint32 size);
 			void QueuePeer(NetworkPeer *peer, uint32 size, bool reliable);
 

@@ -459,14 +459,14 @@ namespace C4
 	{
 		colliderList.Add(collider);
 		collider->colliderWorld = this;
-		queryBallsStale = true;
+		ColliderChanged();
 	}
 
 	void World::RemoveCollider(Collider *collider)
 	{
 		colliderList.Remove(collider);
 		collider->colliderWorld = nullptr;
-		queryBallsStale = true;
+		ColliderChanged();
 
 		// Nobody keeps a contact with a collider that has gone.
 		for (Collider *other = colliderList.First(); other; other = WorldList<Collider>::Next(other))
