@@ -301,7 +301,8 @@ namespace C4
 			data.WriteString(node->GetNodeName());
 			data.EndChunk(chunk);
 
-			data << kFlagsChunk << node->GetNodeFlags();
+			// Only the root can be written with the flag, since it is always kept; the save holds it as persistent.
+			data << kFlagsChunk << (node->GetNodeFlags() & ~kNodeNonpersistent);
 			data << kTransformChunk << node->GetNodeTransform();
 
 			auto number = targetNumber.find(node);
@@ -910,8 +911,11 @@ namespace C4
 			std::unique_ptr<Node> node(BuildNode(record));
 			if (!node) return (nullptr);
 
+			// No saved node is non-persistent (the writer leaves those out), so the flag is never taken from a record:
+			// a node given it would be dropped by the next save, with every connection to it. A class that makes its
+			// nodes non-persistent keeps its word.
 			node->SetNodeName(record.name.c_str());
-			node->SetNodeFlags(record.flags);
+			node->SetNodeFlags((record.flags & ~kNodeNonpersistent) | (node->GetNodeFlags() & kNodeNonpersistent));
 			node->SetNodeTransform(record.transform);
 
 			if ((!ReadController(record, node.get())) || (!ReadProperties(record, node.get()))) return (nullptr);

@@ -20,6 +20,7 @@
 #include "world/C4Packing.h"
 #include "world/C4Property.h"
 #include "world/C4Registration.h"
+#include "world/C4Trigger.h"
 #include "world/C4World.h"
 #include "world/C4Zone.h"
 #include "effects/C4Particles.h"
@@ -713,6 +714,168 @@ TEST_F(WorldSaveTest, TypesRegisteredNoLongerAreLeftOutWithAReport)
 	EXPECT_EQ(FindNamed(root, "Ball"), nullptr);
 	EXPECT_TRUE(GetReports().Contains("controller type 'tsav' is not registered"));
 	EXPECT_TRUE(GetReports().Contains("entity type 'tsbl' is not registered"));
+}
+
+namespace
+{
+	constexpr Type kGateType = 'tgat';
+	constexpr Type kWalkerType = 'twlk';
+
+	// A door in the least: when its trigger fires it goes to its 'OPEN' marker; without the marker it is inert.
+	class GateController : public Controller
+	{
+		public:
+
+			int32 openCount = 0;
+
+			GateController() : Controller(kGateType) {}
+
+			void Activate(Node *, Node *) override
+			{
+				Node *open = GetTargetNode()->GetConnectedNode('OPEN');
+				if (!open) return;
+
+				openCount++;
+				GetTargetNode()->SetNodePosition(open->GetNodePosition());
+			}
+	};
+
+	// A character in the least: every frame it sweeps the triggers where its node stands.
+	class WalkerController : public Controller
+	{
+		public:
+
+			WalkerController() : Controller(kWalkerType) {}
+
+			void Move() override
+			{
+				const Point3D& position = GetTargetNode()->GetWorldPosition();
+				GetControllerWorld()->ActivateTriggers(position, position, 0.25F, GetTargetNode());
+			}
+	};
+
+	Controller *ConstructGate()
+	{
+		return (new GateController);
+	}
+
+	Controller *ConstructWalker()
+	{
+		return (new WalkerController);
+	}
+
+	// A gate with its marker, a trigger on the floor that opens it, and a walker outside the trigger.
+	class GateWorld : public World
+	{
+		public:
+
+			GateWorld() : World("gate")
+			{
+				Zone *root = new Zone;
+				Marker *open = new Marker('tmrk');
+				open->SetNodeName("Open");
+				open->SetNodePosition(Point3D(0.0F, 0.0F, 4.0F));
+				root->AppendSubnode(open);
+
+				Node *gate = new Node;
+				gate->SetNodeName("Gate");
+				gate->SetController(new GateController);
+				gate->SetConnectedNode('OPEN', open);
+				root->AppendSubnode(gate);
+
+				SphereTrigger *plate = new SphereTrigger(Vector3D(1.0F, 1.0F, 1.0F));
+				plate->SetNodeName("Plate");
+				plate->SetNodePosition(Point3D(5.0F, 0.0F, 0.0F));
+				plate->SetTriggerTarget(gate);
+				root->AppendSubnode(plate);
+
+				Node *walker = new Node;
+				walker->SetNodeName("Walker");
+				walker->SetNodePosition(Point3D(-5.0F, 0.0F, 0.0F));
+				walker->SetController(new WalkerController);
+				root->AppendSubnode(walker);
+
+				SetRootNode(root);
+			}
+	};
+
+	class WorldSaveGateTest : public WorldSaveTest
+	{
+		protected:
+
+			ControllerRegistration gateRegistration = ControllerRegistration(kGateType, "Gate", &ConstructGate);
+			ControllerRegistration walkerRegistration = ControllerRegistration(kWalkerType, "Walker", &ConstructWalker);
+
+			void SetUp() override
+			{
+				WorldSaveTest::SetUp();
+				TheWorldMgr->SetWorldConstructor([](const char *name, void *) -> World * { return ((std::strcmp(name, "gate") == 0) ? new GateWorld : new World(name)); }, nullptr);
+				ASSERT_EQ(TheWorldMgr->LoadWorld("gate"), kEngineOkay);
+			}
+
+			void TearDown() override
+			{
+				TheWorldMgr->UnloadWorld();
+				TheWorldMgr->SetWorldConstructor(nullptr, nullptr);
+				WorldSaveTest::TearDown();
+			}
+
+			Node *Find(const char *name) const
+			{
+				return (FindNamed(TheWorldMgr->GetWorld()->GetRootNode(), name));
+			}
+
+			GateController *Gate() const
+			{
+				return (static_cast<GateController *>(Find("Gate")->GetController()));
+			}
+
+			void Walk(const Point3D& position, int frames = 2)
+			{
+				Find("Walker")->SetNodePosition(position);
+				RunFrames(frames);
+			}
+	};
+}
+
+// The writer leaves non-persistent nodes out, so no save holds one: a record that says so anyway is read as persistent,
+// and the next save keeps the node and what connects to it.
+TEST_F(WorldSaveGateTest, ASavedNodeMarkedNonPersistentIsKeptByTheNextSave)
+{
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("plain"), kEngineOkay);
+	const std::vector<uint8> plain = ReadSave("plain");
+
+	std::vector<uint8> bytes = plain;
+	std::size_t kind = FindChunk(bytes, 'KIND');
+	while ((kind != std::string::npos) && (FindChunk(bytes, 'MARK', kind + 8) != kind + 8)) kind = FindChunk(bytes, 'KIND', kind + 4);
+	ASSERT_NE(kind, std::string::npos);
+	std::size_t flags = FindChunk(bytes, 'FLAG', kind);
+	ASSERT_NE(flags, std::string::npos);
+	PutWord(bytes, flags + 8, kNodeNonpersistent);
+	WriteSave("marked", bytes);
+
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("marked"), kEngineOkay);
+	EXPECT_EQ(Find("Open")->GetNodeFlags() & kNodeNonpersistent, 0U);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("again"), kEngineOkay);
+	EXPECT_EQ(ReadSave("again"), plain);
+
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("again"), kEngineOkay);
+	ASSERT_NE(Find("Open"), nullptr);
+	EXPECT_EQ(Find("Gate")->GetConnectedNode('OPEN'), Find("Open"));
+
+	// The gate still opens when the walker steps onto its trigger.
+	Walk(Point3D(5.0F, 0.0F, 0.0F));
+	EXPECT_EQ(Gate()->openCount, 1);
+	EXPECT_EQ(Find("Gate")->GetNodePosition(), Point3D(0.0F, 0.0F, 4.0F));
+
+	// The root, which every save keeps, is written as persistent whatever its flags say, so its saves do not drift.
+	Zone *root = TheWorldMgr->GetWorld()->GetRootNode();
+	root->SetNodeFlags(root->GetNodeFlags() | kNodeNonpersistent);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("root"), kEngineOkay);
+	const std::vector<uint8> rootSave = ReadSave("root");
+	std::size_t rootFlags = FindChunk(rootSave, 'FLAG');
+	ASSERT_NE(rootFlags, std::string::npos);
+	EXPECT_EQ(rootSave[rootFlags + 8], 0U);
 }
 
 TEST(EngineReadString, ReadsOneWordOfCommandText)
