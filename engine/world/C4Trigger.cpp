@@ -28,6 +28,9 @@ namespace C4
 
 	bool Trigger::AddOccupant(Node *node)
 	{
+		if (!node) return (false);
+		if (Occupied(node)) return (true);
+
 		for (Link<Node>& occupant : occupantTable)
 		{
 			if (!occupant.GetTarget())

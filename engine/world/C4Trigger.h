@@ -38,6 +38,13 @@ namespace C4
 			// Whether the character is one of those inside, as the last sweeps found.
 			bool Occupied(const Node *node) const;
 
+			// The character in one of the kMaxOccupantCount slots (index 0 up), null for an empty slot.
+			Node *GetOccupant(int32 index) const { return (occupantTable[index].GetTarget()); }
+
+			// Counts a character as inside without activating anything, as a restored game had it; one inside already
+			// is not added again. False when the table is full.
+			bool AddOccupant(Node *node);
+
 			void Preprocess() override;
 			void Neutralize() override;
 
@@ -51,7 +58,6 @@ namespace C4
 			Link<Node> occupantTable[kMaxOccupantCount];
 			World *triggerWorld = nullptr;
 
-			bool AddOccupant(Node *node);
 			void RemoveOccupant(const Node *node);
 			void ClearOccupants();
 	};

@@ -68,12 +68,13 @@ namespace C4
 		constexpr ChunkLayout kPropertyChunk = {'PROP', kChunkSizeVariable};
 		constexpr ChunkLayout kSubnodeChunk = {'SUBN', kChunkSizeVariable};
 		constexpr ChunkLayout kTriggerSizeChunk = {'TSIZ', 12};
+		constexpr ChunkLayout kOccupantChunk = {'TOCC', kChunkSizeVariable};     // the numbers of the nodes inside a trigger
 		constexpr ChunkLayout kPortalChunk = {'PRTL', 52};           // remote locator type, remote transform
 		constexpr ChunkLayout kEmitterSizeChunk = {'ESIZ', 12};      // the emitter's extents
 		constexpr ChunkLayout kLightChunk = {'LITE', 24};            // colour, range, light flags, soft-shadow radius
 		constexpr ChunkLayout kClothChunk = {'CLTH', 24};            // the cloth's wind and billow
 		constexpr ChunkLayout kDeclarationChunk = {'EDCL', kChunkSizeVariable};    // a declared entity type's model, flags, controller type
-		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kClothChunk, kDeclarationChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kTriggerSizeChunk, kPortalChunk, kEmitterSizeChunk, kLightChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kParticlesChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
+		constexpr ChunkLayout kRecordChunks[] = {kKindChunk, kClothChunk, kDeclarationChunk, kNameChunk, kFlagsChunk, kTransformChunk, kNodeIdChunk, kConnectionChunk, kTriggerSizeChunk, kOccupantChunk, kPortalChunk, kEmitterSizeChunk, kLightChunk, kBoxChunk, kNormalChunk, kGeometryMasksChunk, kSoundChunk, kParticlesChunk, kControllerChunk, kPropertyChunk, kSubnodeChunk};
 
 		// What a record builds.
 		enum : Type
@@ -137,7 +138,8 @@ namespace C4
 				std::unordered_set<const Node *> keptNodes;
 				std::vector<const Node *> keptOrder;
 
-				// Every kept node that something connects to, numbered from 1, so the connection survives as a number.
+				// Every kept node that something connects to or that stands inside a trigger, numbered from 1, so the
+				// link survives as a number.
 				std::unordered_map<const Node *, uint32> targetNumber;
 
 				void KeepNodes(const Node *node, int32 depth);
@@ -269,6 +271,15 @@ namespace C4
 					const Node *target = node->GetConnectorNode(k);
 					if ((target) && (keptNodes.count(target) != 0)) targetNumber.emplace(target, static_cast<uint32>(targetNumber.size() + 1));
 				}
+
+				if (node->GetNodeType() != kNodeTrigger) continue;
+
+				const Trigger *trigger = static_cast<const Trigger *>(node);
+				for (int32 k = 0; k < Trigger::kMaxOccupantCount; k++)
+				{
+					const Node *occupant = trigger->GetOccupant(k);
+					if ((occupant) && (keptNodes.count(occupant) != 0)) targetNumber.emplace(occupant, static_cast<uint32>(targetNumber.size() + 1));
+				}
 			}
 		}
 
@@ -341,7 +352,24 @@ namespace C4
 			}
 			else if (kind == kRecordTrigger)
 			{
-				data << kTriggerSizeChunk << static_cast<const SphereTrigger *>(node)->GetTriggerSize();
+				const SphereTrigger *trigger = static_cast<const SphereTrigger *>(node);
+				data << kTriggerSizeChunk << trigger->GetTriggerSize();
+
+				// Who is inside, so that a character standing in the trigger does not set it off again after a restore.
+				uint32 occupantNumber[Trigger::kMaxOccupantCount];
+				int32 occupantCount = 0;
+				for (int32 k = 0; k < Trigger::kMaxOccupantCount; k++)
+				{
+					auto occupant = targetNumber.find(trigger->GetOccupant(k));
+					if (occupant != targetNumber.end()) occupantNumber[occupantCount++] = occupant->second;
+				}
+
+				if (occupantCount != 0)
+				{
+					chunk = data.BeginChunk(kOccupantChunk.type);
+					for (int32 k = 0; k < occupantCount; k++) data << occupantNumber[k];
+					data.EndChunk(chunk);
+				}
 			}
 			else if (kind == kRecordPortal)
 			{
@@ -431,7 +459,8 @@ namespace C4
 				// The node of a record with everything below it, or null (the record was left out, or the save is bad).
 				Node *ReadNode(Unpacker& record, int32 depth);
 
-				// Once the whole tree is read: makes the connections, to the nodes that came back.
+				// Once the whole tree is read: makes the connections, and puts back who was inside each trigger, among
+				// the nodes that came back.
 				void ResolveConnections();
 
 			private:
@@ -452,6 +481,14 @@ namespace C4
 				std::vector<Node *> nodeByNumber;
 				std::vector<Connection> connectionTable;
 
+				struct Occupant
+				{
+					Trigger *trigger;
+					uint32 number;
+				};
+
+				std::vector<Occupant> occupantTable;
+
 				// The chunks of one record, found before anything is built.
 				struct Record
 				{
@@ -465,6 +502,7 @@ namespace C4
 					std::vector<Connection> connections;
 					bool hasTriggerSize = false;
 					Vector3D triggerSize;
+					std::vector<uint32> occupants;
 					bool hasPortal = false;
 					bool hasEmitterSize = false;
 					Vector3D emitterSize;
@@ -552,6 +590,22 @@ namespace C4
 						chunk >> record->triggerSize;
 						record->hasTriggerSize = true;
 						return (((ValidVector(record->triggerSize)) && (record->triggerSize.x > 0.0F) && (record->triggerSize.y > 0.0F) && (record->triggerSize.z > 0.0F)) || (Fail("a trigger size is not positive")));
+
+					case kOccupantChunk.type:
+					{
+						uint32 size = chunk.GetRemaining();
+						if ((!record->occupants.empty()) || (size == 0) || (size % 4 != 0) || (size / 4 > static_cast<uint32>(Trigger::kMaxOccupantCount))) return (Fail("a trigger's occupants are malformed"));
+
+						while (chunk.GetRemaining() != 0)
+						{
+							uint32 number;
+							chunk >> number;
+							if ((number == 0) || (number > static_cast<uint32>(kMaxSaveNodeCount))) return (Fail("a trigger's occupant number is out of range"));
+							record->occupants.push_back(number);
+						}
+
+						return (true);
+					}
 
 					case kPortalChunk.type:
 
@@ -943,6 +997,11 @@ namespace C4
 				connectionTable.push_back(connection);
 			}
 
+			if (record.kind == kRecordTrigger)
+			{
+				for (uint32 number : record.occupants) occupantTable.push_back({static_cast<Trigger *>(node.get()), number});
+			}
+
 			for (const Unpacker& subnodeData : record.subnodeData)
 			{
 				Unpacker subrecord = subnodeData;
@@ -962,7 +1021,15 @@ namespace C4
 				if (target) connection.node->SetConnectedNode(connection.key, target);
 			}
 
+			// An occupant the save left out, or one its type no longer builds, is simply not inside.
+			for (const Occupant& occupant : occupantTable)
+			{
+				Node *node = (occupant.number < nodeByNumber.size()) ? nodeByNumber[occupant.number] : nullptr;
+				if (node) occupant.trigger->AddOccupant(node);
+			}
+
 			connectionTable.clear();
+			occupantTable.clear();
 		}
 
 		EngineResult ReadSaveFile(const char *name, std::vector<uint8> *contents)

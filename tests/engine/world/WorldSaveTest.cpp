@@ -878,6 +878,144 @@ TEST_F(WorldSaveGateTest, ASavedNodeMarkedNonPersistentIsKeptByTheNextSave)
 	EXPECT_EQ(rootSave[rootFlags + 8], 0U);
 }
 
+// A character standing in a trigger when the game is saved is still inside it after the restore, so it does not set it
+// off again; it does once it leaves and comes back.
+TEST_F(WorldSaveGateTest, AWalkerInsideATriggerAtTheSaveDoesNotSetItOffAgain)
+{
+	Walk(Point3D(5.0F, 0.0F, 0.0F));
+	ASSERT_EQ(Gate()->openCount, 1);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("inside"), kEngineOkay);
+
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("inside"), kEngineOkay);
+	EXPECT_TRUE(static_cast<Trigger *>(Find("Plate"))->Occupied(Find("Walker")));
+	RunFrames(10);
+	EXPECT_EQ(Gate()->openCount, 0);
+
+	// A restored game saves the same bytes.
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("again"), kEngineOkay);
+	EXPECT_EQ(ReadSave("again"), ReadSave("inside"));
+
+	Walk(Point3D(-5.0F, 0.0F, 0.0F));
+	EXPECT_FALSE(static_cast<Trigger *>(Find("Plate"))->Occupied(Find("Walker")));
+	Walk(Point3D(5.0F, 0.0F, 0.0F));
+	EXPECT_EQ(Gate()->openCount, 1);
+
+	// A save that does not hold who is inside (one from before they were kept) restores with nobody inside, as it did.
+	std::vector<uint8> bytes = ReadSave("inside");
+	std::size_t occupants = FindChunk(bytes, 'TOCC');
+	ASSERT_NE(occupants, std::string::npos);
+	PutWord(bytes, occupants, 'tocc');
+	WriteSave("older", bytes);
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("older"), kEngineOkay);
+	EXPECT_FALSE(static_cast<Trigger *>(Find("Plate"))->Occupied(Find("Walker")));
+	RunFrames(1);
+	EXPECT_EQ(Gate()->openCount, 1);
+}
+
+namespace
+{
+	// A root zone holding a node and a sphere trigger with nothing to switch.
+	class GoldenTriggerWorld : public World
+	{
+		public:
+
+			GoldenTriggerWorld() : World("golden")
+			{
+				Zone *root = new Zone;
+				root->SetNodeName("R");
+				Node *node = new Node;
+				node->SetNodeName("C");
+				root->AppendSubnode(node);
+				SphereTrigger *trigger = new SphereTrigger(Vector3D(1.0F, 2.0F, 3.0F));
+				trigger->SetNodeName("T");
+				root->AppendSubnode(trigger);
+				SetRootNode(root);
+			}
+	};
+
+	// The saved game of that world, with the trigger's record holding the chunks given after its size.
+	Bytes GoldenTriggerSave(const Bytes& occupantChunks)
+	{
+		const Bytes origin = Join({identity, Floats({0.0F, 0.0F, 0.0F})});
+		const Bytes node = Join({
+			Chunk('KIND', Join({Word('NODE'), Word(0)})),
+			Chunk('NAME', String("C")),
+			Chunk('FLAG', Word(0)),
+			Chunk('XFRM', origin),
+			Chunk('NDID', Word(1)),
+			terminator});
+
+		const Bytes trigger = Join({
+			Chunk('KIND', Join({Word('TRIG'), Word('SPHR')})),
+			Chunk('NAME', String("T")),
+			Chunk('FLAG', Word(0)),
+			Chunk('XFRM', origin),
+			Chunk('TSIZ', Floats({1.0F, 2.0F, 3.0F})),
+			occupantChunks,
+			terminator});
+
+		const Bytes root = Join({
+			Chunk('KIND', Join({Word('ZONE'), Word(0)})),
+			Chunk('NAME', String("R")),
+			Chunk('FLAG', Word(0)),
+			Chunk('XFRM', origin),
+			Chunk('SUBN', node),
+			Chunk('SUBN', trigger),
+			terminator});
+
+		return (Join({Word('C4DW'), Word(1), Chunk('WNAM', String("golden")), Chunk('ROOT', root), terminator}));
+	}
+}
+
+TEST_F(WorldSaveTest, GoldenBytesOfATriggersOccupants)
+{
+	TheWorldMgr->SetWorldConstructor([](const char *, void *) -> World * { return (new GoldenTriggerWorld); }, nullptr);
+	ASSERT_EQ(TheWorldMgr->LoadWorld("golden"), kEngineOkay);
+	Zone *root = TheWorldMgr->GetWorld()->GetRootNode();
+	TheWorldMgr->GetWorld()->ActivateTriggers(Point3D(0.0F, 0.0F, 0.0F), Point3D(0.0F, 0.0F, 0.0F), 0.5F, FindNamed(root, "C"));
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("golden"), kEngineOkay);
+
+	// Only an occupant makes the node numbered.
+	EXPECT_EQ(ReadSave("golden"), GoldenTriggerSave(Chunk('TOCC', Word(1))));
+
+	struct Case
+	{
+		const char *what;
+		Bytes chunks;
+		EngineResult result;
+		bool inside;
+	};
+
+	const Case cases[] =
+	{
+		{"one occupant", Chunk('TOCC', Word(1)), kEngineOkay, true},
+		{"none", Bytes(), kEngineOkay, false},
+		{"the same one twice", Chunk('TOCC', Join({Word(1), Word(1)})), kEngineOkay, true},
+		{"a number no node has", Chunk('TOCC', Word(2)), kEngineOkay, false},
+		{"an empty list", Chunk('TOCC', Bytes()), kSaveMalformed, false},
+		{"part of a number", Chunk('TOCC', Bytes{1, 0, 0}), kSaveMalformed, false},
+		{"more than a trigger holds", Chunk('TOCC', Join({Word(1), Word(1), Word(1), Word(1), Word(1), Word(1), Word(1), Word(1), Word(1)})), kSaveMalformed, false},
+		{"number 0", Chunk('TOCC', Word(0)), kSaveMalformed, false},
+		{"a number past the most nodes a save holds", Chunk('TOCC', Word(65537)), kSaveMalformed, false},
+		{"two lists", Join({Chunk('TOCC', Word(1)), Chunk('TOCC', Word(1))}), kSaveMalformed, false}
+	};
+
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		WriteSave("by-hand", GoldenTriggerSave(c.chunks));
+		ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("by-hand"), c.result);
+		if (c.result != kEngineOkay) continue;
+
+		root = TheWorldMgr->GetWorld()->GetRootNode();
+		const Trigger *trigger = static_cast<const Trigger *>(FindNamed(root, "T"));
+		EXPECT_EQ(trigger->Occupied(FindNamed(root, "C")), c.inside);
+		EXPECT_EQ(trigger->GetOccupant(1), nullptr);
+	}
+
+	TheWorldMgr->SetWorldConstructor(nullptr, nullptr);
+}
+
 TEST(EngineReadString, ReadsOneWordOfCommandText)
 {
 	struct Case
