@@ -361,6 +361,30 @@ TEST_F(ParticleSystemTest, MarkListKeepsTheNewestWhenFull)
 	EXPECT_EQ(marks.GetMark(marks.GetMarkCount() - 1).expiryTime, 1000 + MarkList::kMaxMarkCount + 2);
 }
 
+TEST_F(ParticleSystemTest, MarkOnADeletedGeometryOutlivesItWithoutALink)
+{
+	MarkList marks;
+	Geometry *wall = AddBox(Vector3D(0.0F, 0.0F, 0.0F), Vector3D(1.0F, 1.0F, 1.0F));
+	Geometry *crate = AddBox(Vector3D(0.0F, 0.0F, 0.0F), Vector3D(1.0F, 1.0F, 1.0F), Point3D(3.0F, 0.0F, 0.0F));
+	MarkingData data {Point3D(0.0F, 0.0F, 0.0F), Vector3D(0.0F, 0.0F, 1.0F), Vector3D(1.0F, 0.0F, 0.0F), 1.0F, "texture/Scorch", K::opaque, 100};
+	marks.AddMark(wall, data, 1000);
+	data.lifeTime = 5000;
+	marks.AddMark(crate, data, 1000);
+	marks.AddMark(wall, data, 1000);
+
+	// The crate's mark moves down over the expired one after the crate is gone.
+	delete crate;
+	marks.Expire(1100);
+	ASSERT_EQ(marks.GetMarkCount(), 2);
+	EXPECT_EQ(marks.GetMark(0).geometry.GetTarget(), nullptr);
+	EXPECT_EQ(marks.GetMark(1).geometry.GetTarget(), wall);
+
+	marks.Expire(6000);
+	EXPECT_EQ(marks.GetMarkCount(), 0);
+	marks.AddMark(wall, data, 7000);
+	EXPECT_EQ(marks.GetMark(0).geometry.GetTarget(), wall);
+}
+
 TEST(ParticleMathTest, PerpendicularsAreUnitAndRotationKeepsLengthAndAxis)
 {
 	for (const Vector3D& v : {Vector3D(1.0F, 0.0F, 0.0F), Vector3D(0.0F, 0.0F, -1.0F), Vector3D(0.3F, -2.0F, 5.0F), Vector3D(1e-3F, 1e-3F, 0.0F), Vector3D(0.0F, 0.0F, 0.0F)})
