@@ -265,6 +265,26 @@ TEST_F(ParticleSystemTest, BadPackedRecordsAreRefusedAndLeaveTheSystemEmpty)
 	}
 }
 
+TEST_F(ParticleSystemTest, ARecordOutsideTheWorldsRangeIsNeitherPackedNorKept)
+{
+	TaggedParticles *system = new TaggedParticles;
+	for (float tag : {1.0F, 2.0F, 3.0F}) system->Add(tag);
+	system->GetFirstParticle()->Next()->position.z = kMaxWorldValue * 2.0F;
+
+	// What is written is what Unpack takes: the stray record is left out.
+	std::vector<uint8> bytes = PackSystem(system);
+	TaggedParticles target;
+	Unpacker unpacker(bytes.data(), static_cast<uint32>(bytes.size()));
+	ASSERT_TRUE(target.Unpack(unpacker, 0));
+	EXPECT_EQ(Tags(&target), (std::vector<float>{1.0F, 3.0F}));
+
+	// Moved by the world, it is dead.
+	AddNode(system);
+	Frame(16);
+	EXPECT_EQ(Tags(system), (std::vector<float>{1.0F, 3.0F}));
+	EXPECT_EQ(system->GetPool().GetFreeCount(), 2);
+}
+
 TEST_F(ParticleSaveTest, SavedGameBringsBackTheParticlesOfRegisteredSystems)
 {
 	ParticleSystemRegistration registration(kTaggedType, "Tagged", &ConstructTagged);
