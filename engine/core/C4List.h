@@ -239,7 +239,8 @@ namespace C4
 
 			Link() = default;
 			Link(T *t) { *this = t; }
-			Link(const Link& l) : LinkBase() { *this = l.pointer; }
+			// A copy links to what the source links to now, never to a target that has gone since the source was set.
+			Link(const Link& l) : LinkBase() { *this = l.GetTarget(); }
 			~Link() = default;
 
 			Link& operator =(T *t)
@@ -250,7 +251,7 @@ namespace C4
 				return (*this);
 			}
 
-			Link& operator =(const Link& l) { return (*this = l.pointer); }
+			Link& operator =(const Link& l) { return (*this = l.GetTarget()); }
 
 			T *GetTarget() const { return (linkTarget ? pointer : nullptr); }
 			operator T *() const { return (GetTarget()); }

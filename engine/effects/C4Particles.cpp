@@ -17,12 +17,18 @@ namespace C4
 		constexpr ChunkLayout kParticlesChunk = {'PRTL', kChunkSizeVariable};
 		constexpr ChunkLayout kParticleSystemChunks[] = {kParticlesChunk};
 
+		// Whether a particle is still inside the world's range; one carried past it is dead.
+		bool ParticleInWorldRange(const Particle *particle)
+		{
+			return (InWorldRange(particle->radius, particle->position, particle->velocity));
+		}
+
 		// The engine's fields of a record read from outside, held to what the systems' arithmetic can take.
 		bool ValidPackedParticle(const Particle *particle)
 		{
 			constexpr int32 maxTime = Particle::kMaxPackedTime;
 			if ((particle->emitTime < -maxTime) || (particle->emitTime > maxTime) || (particle->lifeTime < -maxTime) || (particle->lifeTime > maxTime)) return (false);
-			return (InWorldRange(particle->radius, particle->position, particle->velocity));
+			return (ParticleInWorldRange(particle));
 		}
 	}
 
@@ -140,6 +146,14 @@ namespace C4
 	{
 		bool alive = AnimateParticles();
 
+		// A particle carried past the world's range is dead: nothing could read it back from a save.
+		Particle *next = nullptr;
+		for (Particle *particle = firstParticle; particle; particle = next)
+		{
+			next = particle->nextParticle;
+			if (!ParticleInWorldRange(particle)) FreeParticle(particle);
+		}
+
 		int32 dt = (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
 		// Held below overflow for a system that is never drawn.
 		if (timeSinceRender <= 0x3FFFFFFF) timeSinceRender += dt;
@@ -221,9 +235,17 @@ namespace C4
 	{
 		if ((particlePool) && (!(particleSystemFlags & kParticleSystemNonpersistent)) && (firstParticle))
 		{
+			// Only what Unpack accepts is written, so no stray record can make the whole save unreadable.
+			int32 count = 0;
+			for (const Particle *particle = firstParticle; particle; particle = particle->nextParticle) count += ValidPackedParticle(particle);
+
 			uint32 chunk = data.BeginChunk(kParticlesChunk.type);
-			data << liveParticleCount;
-			for (const Particle *particle = firstParticle; particle; particle = particle->nextParticle) particlePool->PackParticle(particle, data);
+			data << count;
+			for (const Particle *particle = firstParticle; particle; particle = particle->nextParticle)
+			{
+				if (ValidPackedParticle(particle)) particlePool->PackParticle(particle, data);
+			}
+
 			data.EndChunk(chunk);
 		}
 

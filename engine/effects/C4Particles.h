@@ -173,9 +173,10 @@ namespace C4
 
 			void FreeAllParticles();
 
-			// Once a frame: AnimateParticles, then the time since render grows by the frame time. A system with
-			// kParticleSystemSelfDestruct whose AnimateParticles returned false is marked, and the world deletes it
-			// once Move returns, so an override may still run after calling this.
+			// Once a frame: AnimateParticles, then a particle carried past the world's range (a position, velocity or
+			// radius Unpack would refuse) is freed as dead, then the time since render grows by the frame time. A
+			// system with kParticleSystemSelfDestruct whose AnimateParticles returned false is marked, and the world
+			// deletes it once Move returns, so an override may still run after calling this.
 			virtual void Move();
 
 			// Called by Move; false when the system has nothing left to show.
@@ -205,7 +206,7 @@ namespace C4
 			virtual bool CalculateBoundingSphere(BoundingSphere *sphere) const;
 
 			// The system's live records in list order, each through its record's pack, unless the system has
-			// kParticleSystemNonpersistent. Unpack first frees every particle; it fails (false, the system left empty)
+			// kParticleSystemNonpersistent; a record Unpack would refuse is left out. Unpack first frees every particle; it fails (false, the system left empty)
 			// for a truncated or oversized chunk, more records than the pool holds, a float that is not finite, a
 			// position, velocity or radius outside the world's range, or a time beyond Particle::kMaxPackedTime.
 			virtual void Pack(Packer& data, uint32 packFlags) const;

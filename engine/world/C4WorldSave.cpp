@@ -21,6 +21,7 @@
 #include "world/C4Packing.h"
 #include "world/C4Portal.h"
 #include "effects/C4Emitter.h"
+#include "effects/C4FlashController.h"
 #include "effects/C4Particles.h"
 #include "world/C4Property.h"
 #include "world/C4Registration.h"
@@ -208,6 +209,9 @@ namespace C4
 			}
 			else if (nodeClass == typeid(PointLight))
 			{
+				// A flash is an event like a one-shot sound: without the controller that fades it, it would shine forever.
+				const Controller *controller = node->GetController();
+				if ((controller) && (controller->GetControllerType() == kControllerFlash)) return (false);
 				*kind = kRecordLight;
 				*type = kLightPoint;
 			}
@@ -415,8 +419,9 @@ namespace C4
 				}
 			}
 
+			// A controller of a type nothing registers could not be built back, so it is not written.
 			const Controller *controller = node->GetController();
-			if ((controller) && (kind != kRecordGeometryCloth) && (kind != kRecordGeometryFluid))
+			if ((controller) && (kind != kRecordGeometryCloth) && (kind != kRecordGeometryFluid) && (ControllerRegistration::Find(controller->GetControllerType())))
 			{
 				chunk = data.BeginChunk(kControllerChunk.type);
 				controller->PackType(data);

@@ -1,4 +1,12 @@
-// The inert effects and lights, and the flash controller that fades a light and then removes it.
+// The inert effects and lights, and the flash controller that fades a light and then removes it (and is no part of a save).
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "effects/C4Effect.h"
 #include "effects/C4FlashController.h"
@@ -11,6 +19,42 @@ using namespace C4;
 namespace
 {
 	using EffectTest = TestSupport::CodeWorldTest;
+
+	// An engine on the test data, saving in a folder of its own.
+	class FlashSaveTest : public TestSupport::EngineTest
+	{
+		protected:
+
+			std::filesystem::path userFolder;
+
+			void SetUp() override
+			{
+				StartEngine(16, 1, TestSupport::GetTestDataFolder());
+				userFolder = std::filesystem::temp_directory_path() / ("varnu-flash-save-" + std::to_string(getpid()));
+				std::filesystem::remove_all(userFolder);
+				TheEngine->SetUserFolder(userFolder.c_str());
+			}
+
+			void TearDown() override
+			{
+				StopEngine();
+				std::filesystem::remove_all(userFolder);
+			}
+
+			std::vector<char> SaveBytes(const char *name) const
+			{
+				std::ifstream file(userFolder / "Save" / (std::string(name) + ".sav"), std::ios::binary);
+				return (std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+			}
+
+			static int32 CountLights()
+			{
+				int32 count = 0;
+				Zone *root = TheWorldMgr->GetWorld()->GetRootNode();
+				for (const Node *node = root; node; node = node->GetNextNode(root)) count += (node->GetNodeType() == kNodeLight);
+				return (count);
+			}
+	};
 }
 
 TEST_F(EffectTest, FlashFadesOverItsTimeThenDeletesItsLight)
@@ -65,4 +109,36 @@ TEST_F(EffectTest, EffectReferencesZonesOnceAndForgetsThoseThatGo)
 	EXPECT_EQ(quad->GetEffectReferenceCount(), 1);
 	EXPECT_TRUE(quad->EffectReferenced(nearZone));
 	EXPECT_FALSE(quad->EffectReferenced(nullptr));
+}
+
+TEST_F(FlashSaveTest, AFlashInProgressIsLeftOutOfTheSaveAndTheRestoredWorldSavesTheSameBytes)
+{
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/SaveRoundTrip"), kEngineOkay);
+	int32 lights = CountLights();
+
+	// An explosion's flash, halfway through.
+	PointLight *light = new PointLight(ColorRGB(2.0F, 1.0F, 0.2F), 8.0F);
+	light->SetLightFlags(2);
+	light->SetController(new FlashController(ColorRGB(2.0F, 1.0F, 0.2F), 0.5F, 300));
+	TheWorldMgr->GetWorld()->GetRootNode()->AppendNewSubnode(light);
+
+	// A controller nothing registers could not come back, so its node is saved without it.
+	Node *inert = new Node;
+	inert->SetNodeName("Inert");
+	inert->SetController(new FlashController(ColorRGB(1.0F, 1.0F, 1.0F), 1.0F, 16));
+	TheWorldMgr->GetWorld()->GetRootNode()->AppendNewSubnode(inert);
+	RunFrames(10);
+	ASSERT_EQ(CountLights(), lights + 1);
+
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("flash"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("flash"), kEngineOkay);
+	EXPECT_EQ(CountLights(), lights);
+	EXPECT_FALSE(GetReports().Contains("'FLSH' is not registered"));
+	RunFrames(30);
+	EXPECT_EQ(CountLights(), lights);
+
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("again"), kEngineOkay);
+	std::vector<char> first = SaveBytes("flash");
+	ASSERT_FALSE(first.empty());
+	EXPECT_EQ(SaveBytes("again"), first);
 }

@@ -265,6 +265,26 @@ TEST_F(ParticleSystemTest, BadPackedRecordsAreRefusedAndLeaveTheSystemEmpty)
 	}
 }
 
+TEST_F(ParticleSystemTest, ARecordOutsideTheWorldsRangeIsNeitherPackedNorKept)
+{
+	TaggedParticles *system = new TaggedParticles;
+	for (float tag : {1.0F, 2.0F, 3.0F}) system->Add(tag);
+	system->GetFirstParticle()->Next()->position.z = kMaxWorldValue * 2.0F;
+
+	// What is written is what Unpack takes: the stray record is left out.
+	std::vector<uint8> bytes = PackSystem(system);
+	TaggedParticles target;
+	Unpacker unpacker(bytes.data(), static_cast<uint32>(bytes.size()));
+	ASSERT_TRUE(target.Unpack(unpacker, 0));
+	EXPECT_EQ(Tags(&target), (std::vector<float>{1.0F, 3.0F}));
+
+	// Moved by the world, it is dead.
+	AddNode(system);
+	Frame(16);
+	EXPECT_EQ(Tags(system), (std::vector<float>{1.0F, 3.0F}));
+	EXPECT_EQ(system->GetPool().GetFreeCount(), 2);
+}
+
 TEST_F(ParticleSaveTest, SavedGameBringsBackTheParticlesOfRegisteredSystems)
 {
 	ParticleSystemRegistration registration(kTaggedType, "Tagged", &ConstructTagged);
@@ -359,6 +379,30 @@ TEST_F(ParticleSystemTest, MarkListKeepsTheNewestWhenFull)
 	ASSERT_EQ(marks.GetMarkCount(), MarkList::kMaxMarkCount + 2 - 100);
 	EXPECT_EQ(marks.GetMark(0).expiryTime, 1101);
 	EXPECT_EQ(marks.GetMark(marks.GetMarkCount() - 1).expiryTime, 1000 + MarkList::kMaxMarkCount + 2);
+}
+
+TEST_F(ParticleSystemTest, MarkOnADeletedGeometryOutlivesItWithoutALink)
+{
+	MarkList marks;
+	Geometry *wall = AddBox(Vector3D(0.0F, 0.0F, 0.0F), Vector3D(1.0F, 1.0F, 1.0F));
+	Geometry *crate = AddBox(Vector3D(0.0F, 0.0F, 0.0F), Vector3D(1.0F, 1.0F, 1.0F), Point3D(3.0F, 0.0F, 0.0F));
+	MarkingData data {Point3D(0.0F, 0.0F, 0.0F), Vector3D(0.0F, 0.0F, 1.0F), Vector3D(1.0F, 0.0F, 0.0F), 1.0F, "texture/Scorch", K::opaque, 100};
+	marks.AddMark(wall, data, 1000);
+	data.lifeTime = 5000;
+	marks.AddMark(crate, data, 1000);
+	marks.AddMark(wall, data, 1000);
+
+	// The crate's mark moves down over the expired one after the crate is gone.
+	delete crate;
+	marks.Expire(1100);
+	ASSERT_EQ(marks.GetMarkCount(), 2);
+	EXPECT_EQ(marks.GetMark(0).geometry.GetTarget(), nullptr);
+	EXPECT_EQ(marks.GetMark(1).geometry.GetTarget(), wall);
+
+	marks.Expire(6000);
+	EXPECT_EQ(marks.GetMarkCount(), 0);
+	marks.AddMark(wall, data, 7000);
+	EXPECT_EQ(marks.GetMark(0).geometry.GetTarget(), wall);
 }
 
 TEST(ParticleMathTest, PerpendicularsAreUnitAndRotationKeepsLengthAndAxis)

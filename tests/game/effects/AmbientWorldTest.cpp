@@ -1,5 +1,6 @@
 // The night world with every ambient system, loaded by type from its file with their settings and emitters, run,
-// saved and restored: settings and drops come back, the sky and the flame system are built again.
+// saved and restored: settings and drops come back, the sky and the flame system are built again; a drop that leaves
+// the world's range is gone before it can reach a save.
 
 #include <unistd.h>
 
@@ -119,4 +120,45 @@ TEST_F(AmbientWorldTest, TheNightWorldRunsSavesAndRestoresItsWeather)
 	Watch();
 	RunFrames(10);
 	EXPECT_GT(burning->GetFlameSystem()->GetLiveParticleCount(), 0);
+}
+
+TEST_F(AmbientWorldTest, ParticlesThatLeaveTheWorldsRangeDieAndTheSaveStaysReadable)
+{
+	StringTable table("game/Game");
+	ParticleRegistrations registrations(table);
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/Night"), kEngineOkay);
+	Watch();
+	RunFrames(120);
+
+	// One particle of each system just inside the bound and flying out of it, as a saved game may send one.
+	const char *const names[] = {"Rain", "Drips", "Splash"};
+	for (const char *name : names)
+	{
+		SCOPED_TRACE(name);
+		ParticleSystem *system = Find<ParticleSystem>(name);
+		ASSERT_NE(system, nullptr);
+		ASSERT_NE(system->GetFirstParticle(), nullptr);
+		Particle *stray = system->GetFirstParticle();
+		if (system == Find<DropletParticleSystem>("Drips")) static_cast<DropletParticle *>(stray)->landed = false;
+		stray->lifeTime = 100000;
+		stray->position.Set(0.0F, 0.0F, kMaxWorldValue - 10.0F);
+		stray->velocity.Set(0.0F, 0.0F, 5.0F);
+	}
+
+	RunFrames(4);
+	for (const char *name : names)
+	{
+		SCOPED_TRACE(name);
+		int32 outside = 0;
+		for (const Particle *particle = Find<ParticleSystem>(name)->GetFirstParticle(); particle; particle = particle->Next())
+		{
+			outside += !InWorldRange(particle->radius, particle->position, particle->velocity);
+		}
+
+		EXPECT_EQ(outside, 0);
+	}
+
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("stray"), kEngineOkay);
+	EXPECT_EQ(TheWorldMgr->RestoreDeltaWorld("stray"), kEngineOkay);
+	EXPECT_GT(Find<ParticleSystem>("Drips")->GetLiveParticleCount(), 0);
 }
