@@ -18,9 +18,10 @@ bash "$root/scripts/build.sh" "$folder" "${flags[@]}"
 cd "$folder"
 ctest --output-on-failure -j "$(nproc)" --timeout 300
 
-# With --sanitize, also 30 seconds of the soak run on this build, then every fuzz target: clang, its own folder,
-# 30 seconds each under the sanitizers.
+# With --sanitize, also 30 seconds of the soak run and the long runs of every bundled world on this build, then
+# every fuzz target: clang, its own folder, 30 seconds each under the sanitizers.
 if [ "${1:-}" = "--sanitize" ]; then
   VARNU_SOAK_NO_BUILD=1 VARNU_SOAK_FOLDER="$folder" bash "$root/bench/soak.sh" 0.5
+  VARNU_LONG_NO_BUILD=1 VARNU_LONG_FOLDER="$folder" bash "$root/scripts/play-long.sh"
   bash "$root/scripts/fuzz.sh" 30
 fi
