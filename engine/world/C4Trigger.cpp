@@ -161,4 +161,14 @@ namespace C4
 			}
 		});
 	}
+
+	void World::OccupyTriggers(const Point3D& center, float radius, Node *initiator)
+	{
+		if (!initiator) return;
+
+		triggerList.Walk([&](Trigger *trigger)
+		{
+			if ((trigger->Enabled()) && (trigger->IntersectSweep(center, center, radius))) trigger->AddOccupant(initiator);
+		});
+	}
 }

@@ -190,6 +190,11 @@ namespace C4
 			// null initiator.
 			void ActivateTriggers(const Point3D& start, const Point3D& end, float radius, Node *initiator);
 
+			// Counts the initiator inside every enabled trigger that a sphere of radius at center (world space) touches,
+			// activating nothing: a character put back where a saved game had it was inside them already. Nothing for
+			// a null initiator.
+			void OccupyTriggers(const Point3D& center, float radius, Node *initiator);
+
 			// The interaction pass; an interactor leaves it when destroyed.
 			void AddInteractor(Interactor *interactor);
 			void RemoveInteractor(Interactor *interactor);

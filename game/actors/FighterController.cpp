@@ -1081,6 +1081,22 @@ bool FighterController::TravelJumpPad(const Node *geometry, const Point3D& posit
 	return (true);
 }
 
+Vector3D FighterController::GetTriggerOffset() const
+{
+	// The sweep's sphere sits at the middle of the capsule.
+	float radius = GetCapsuleRadius();
+	return (Vector3D(0.0F, 0.0F, radius + GetCapsuleAxis().z * 0.5F));
+}
+
+void FighterController::OccupyTriggers()
+{
+	Node *node = GetTargetNode();
+	World *world = GetControllerWorld();
+	if ((!node) || (!world) || (!LocalServer()) || (!fighterPlayer)) return;
+
+	world->OccupyTriggers(node->GetWorldPosition() + GetTriggerOffset(), GetCapsuleRadius(), node);
+}
+
 void FighterController::Travel()
 {
 	CharacterController::Travel();
@@ -1106,10 +1122,9 @@ void FighterController::Travel()
 			World *world = GetControllerWorld();
 			if (world)
 			{
-				float radius = GetCapsuleRadius();
-				Vector3D middle(0.0F, 0.0F, radius + GetCapsuleAxis().z * 0.5F);
+				Vector3D middle = GetTriggerOffset();
 				Point3D end = (free) ? GetFinalPosition() : data.position;
-				world->ActivateTriggers(node->GetWorldPosition() + middle, end + middle, radius, node);
+				world->ActivateTriggers(node->GetWorldPosition() + middle, end + middle, GetCapsuleRadius(), node);
 			}
 		}
 	}

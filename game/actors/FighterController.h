@@ -180,6 +180,10 @@ class FighterController : public ActorController, public C4::SnapshotSender
 		bool DetectColliderCollision(C4::Collider *other) override;
 		void Travel() override;
 
+		// On the server, for a fighter put back where a saved game had it: counts it inside the triggers it stands in,
+		// as it was at the save, so that they do not go off again.
+		void OccupyTriggers();
+
 		// Forwarded to the player record; without one the fighter takes no damage and cannot be killed this way.
 		bool Damage(C4::int32 amount, C4::int32 attackerKey) override;
 		void Kill(C4::int32 attackerKey) override;
@@ -278,6 +282,10 @@ class FighterController : public ActorController, public C4::SnapshotSender
 		void UpdateBody(C4::int32 state, float lean);
 		void UpdateViewNode();
 		void PlaceEntity(const C4::Point3D& position);
+
+		// Where the sphere that sweeps triggers sits above the fighter's position.
+		C4::Vector3D GetTriggerOffset() const;
+
 		bool TravelPortal(const C4::CollisionData& data);
 
 		// On the server: sends the launch when the geometry touched at the position is a jump pad with a target.

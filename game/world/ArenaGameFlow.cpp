@@ -150,6 +150,7 @@ EngineResult ArenaApplication::RestoreGame(const char *name)
 	if (!zone) zone = root;
 	entity->SetNodePosition(zone->GetInverseWorldTransform() * position);
 	zone->AppendNewSubnode(entity);
+	fighter->OccupyTriggers();
 
 	world->SetCameraTarget(entity);
 	HeadsUpDisplay::New();

@@ -115,3 +115,38 @@ TEST_F(ScenerySaveTest, QuickLoadBringsBackEveryControllerAsItWasSaved)
 	RunFrames(300);
 	EXPECT_EQ(door->GetDoorState(), kDoorClosed);
 }
+
+TEST_F(ScenerySaveTest, ASoldierStandingInATriggerAtTheSaveDoesNotSetItOffAfterTheLoad)
+{
+	ASSERT_EQ(application->LoadWorld("world/Scenery"), kEngineOkay);
+	RunFrames(1);
+	DoorController *door = SceneryTest::FindController<DoorController>(GetWorld(), kControllerDoor);
+	ASSERT_EQ(door->GetDoorState(), kDoorClosed);
+
+	// The soldier walks into the door's trigger and stops there; the door opens, waits and closes round it.
+	TheInputMgr->BeginAction('frwd');
+	int32 frames = 0;
+	while ((door->GetDoorState() == kDoorClosed) && (frames++ < 300)) RunFrames(1);
+	TheInputMgr->EndAction('frwd');
+	ASSERT_EQ(door->GetDoorState(), kDoorOpening);
+	frames = 0;
+	while ((door->GetDoorState() != kDoorClosed) && (frames++ < 1000)) RunFrames(1);
+	ASSERT_EQ(door->GetDoorState(), kDoorClosed);
+
+	Press('save');
+	Press('load');
+	door = SceneryTest::FindController<DoorController>(GetWorld(), kControllerDoor);
+	ASSERT_NE(door, nullptr);
+	RunFrames(30);
+	EXPECT_EQ(door->GetDoorState(), kDoorClosed) << "the soldier was inside already";
+
+	// Stepping out and back in opens it again.
+	TheInputMgr->BeginAction('bkwd');
+	RunFrames(60);
+	TheInputMgr->EndAction('bkwd');
+	TheInputMgr->BeginAction('frwd');
+	frames = 0;
+	while ((door->GetDoorState() == kDoorClosed) && (frames++ < 300)) RunFrames(1);
+	TheInputMgr->EndAction('frwd');
+	EXPECT_EQ(door->GetDoorState(), kDoorOpening);
+}
