@@ -466,6 +466,9 @@ namespace C4
 			// Reads a saved game into a new world that is not preprocessed and not current; 0 or the error.
 			EngineResult ReadDeltaWorld(const char *name, World **world) const;
 
+			// The same from the bytes of a saved game; name only labels the reports.
+			EngineResult DecodeDeltaWorld(const char *name, const std::vector<uint8>& contents, World **world) const;
+
 			// A new world with its root zone, not preprocessed and not current; null with the reported error.
 			World *BuildWorld(const char *name, EngineResult *result) const;
 

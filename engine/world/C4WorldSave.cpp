@@ -1091,6 +1091,16 @@ namespace C4
 		SaveWriter writer(&buffer);
 		writer.WriteWorld(currentWorld);
 
+		// A save its reader would refuse is no save: the one already there is kept and the failure told.
+		World *check = nullptr;
+		EngineResult readable = (buffer.size() <= kMaxSaveSize) ? DecodeDeltaWorld(name, buffer, &check) : kSaveMalformed;
+		delete check;
+		if (readable != kEngineOkay)
+		{
+			if (TheEngine) TheEngine->Reportf(kReportError, "Nothing saved as \"%s\": the world holds what a saved game cannot restore", name);
+			return (readable);
+		}
+
 		// Written beside the target and renamed, so a failed write never leaves half a saved game.
 		std::error_code error;
 		std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
@@ -1124,6 +1134,13 @@ namespace C4
 		std::vector<uint8> contents;
 		EngineResult status = ReadSaveFile(name, &contents);
 		if (status != kEngineOkay) return (status);
+
+		return (DecodeDeltaWorld(name, contents, result));
+	}
+
+	EngineResult WorldMgr::DecodeDeltaWorld(const char *name, const std::vector<uint8>& contents, World **result) const
+	{
+		*result = nullptr;
 
 		Unpacker data(contents.data(), static_cast<uint32>(contents.size()));
 		uint32 signature, version;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "world/C4Trigger.h"
 #include "world/C4World.h"
 #include "world/C4Zone.h"
+#include "effects/C4Light.h"
 #include "effects/C4Particles.h"
 #include "effects/C4Sound.h"
 #include "physics/C4Projectile.h"
@@ -669,6 +671,39 @@ TEST_F(WorldSaveTest, BadSaveFilesAreRefusedAndTheWorldStays)
 	EXPECT_EQ(TheWorldMgr->RestoreDeltaWorld("never"), kSaveMissing);
 	EXPECT_EQ(TheWorldMgr->CheckDeltaWorld("good"), kEngineOkay);
 	EXPECT_EQ(TheWorldMgr->GetWorld(), world);
+}
+
+TEST_F(WorldSaveTest, AWorldItsReaderWouldRefuseIsNotSavedAndTheSaveThereStays)
+{
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/SaveRoundTrip"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("slot"), kEngineOkay);
+	const std::vector<uint8> before = ReadSave("slot");
+	Zone *root = TheWorldMgr->GetWorld()->GetRootNode();
+
+	struct Case
+	{
+		const char *what;
+		std::function<Node *(Zone *)> make;
+	};
+
+	const Case cases[] =
+	{
+		{"a node beyond the world's range", [](Zone *zone) { Node *node = new Node; node->SetNodePosition(Point3D(0.0F, 0.0F, -1.5e6F)); zone->AppendNewSubnode(node); return (node); }},
+		{"a light of no range", [](Zone *zone) { Node *node = new PointLight(ColorRGB(1.0F, 1.0F, 1.0F), 0.0F); zone->AppendNewSubnode(node); return (node); }}
+	};
+
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		std::unique_ptr<Node> node(c.make(root));
+		GetReports().Clear();
+		EXPECT_NE(TheWorldMgr->SaveDeltaWorld("slot"), kEngineOkay);
+		EXPECT_TRUE(GetReports().Contains("Nothing saved as \"slot\""));
+		EXPECT_EQ(ReadSave("slot"), before);
+		EXPECT_EQ(TheWorldMgr->CheckDeltaWorld("slot"), kEngineOkay);
+	}
+
+	EXPECT_EQ(TheWorldMgr->SaveDeltaWorld("slot"), kEngineOkay);
 }
 
 TEST_F(WorldSaveTest, SaveNamesAreOnePlainWord)
