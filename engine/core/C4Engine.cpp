@@ -368,6 +368,16 @@ namespace C4
 		return (WriteUserFile(GetUserFilePath(name, ".cfg"), out.str()));
 	}
 
+	const char *Engine::GetWriteResultText(EngineResult result)
+	{
+		switch (result)
+		{
+			case kEngineBadName: return ("no user folder is set");
+			case kEngineFileError: return ("the file or its folder cannot be written");
+			default: return ("it was not written");
+		}
+	}
+
 	EngineResult Engine::ReadConfig(const char *name)
 	{
 		std::string text;

@@ -162,11 +162,16 @@ namespace C4
 			// cannot be read.
 			EngineResult ReadVariables(const char *name);
 
-			// Writes every permanent variable to a user configuration file. Returns 0 or an error code.
-			EngineResult WriteVariables(const char *name) const;
+			// Writes every permanent variable to a user configuration file. Returns 0 or an error code; nothing is
+			// reported, the caller says what was not saved (GetWriteResultText).
+			[[nodiscard]] EngineResult WriteVariables(const char *name) const;
 
-			// Writes the engine configuration (the input bindings) to a user file. Returns 0 or an error code.
-			EngineResult WriteConfig(const char *name) const;
+			// Writes the engine configuration (the input bindings) to a user file. Returns 0 or an error code, as
+			// WriteVariables does.
+			[[nodiscard]] EngineResult WriteConfig(const char *name) const;
+
+			// Why WriteVariables or WriteConfig wrote nothing, as a phrase for a report.
+			static const char *GetWriteResultText(EngineResult result);
 
 			// Reads what WriteConfig wrote ("Engine/engine"), after the module has added its actions: bad lines are
 			// reported and skipped (see InputMgr::ReadBindings). Returns 0, kEngineFileTooLarge for a file past
