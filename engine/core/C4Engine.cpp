@@ -71,6 +71,14 @@ namespace C4
 			return (true);
 		}
 
+		// Nothing at all by that name, not even a dangling link: a file there may be made anew.
+		bool FileMissing(const std::string& path)
+		{
+			std::error_code error;
+			std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+			return ((status.type() == std::filesystem::file_type::not_found) || (error == std::errc::no_such_file_or_directory) || (error == std::errc::not_a_directory));
+		}
+
 		EngineResult WriteUserFile(const std::string& path, const std::string& contents)
 		{
 			if (path.empty()) return (kEngineBadName);
@@ -283,22 +291,60 @@ namespace C4
 		return (userFolder + "/" + name + extension);
 	}
 
+	void Engine::SetConfigurationRead(const char *name, bool whole)
+	{
+		std::string path = GetUserFilePath(name, ".cfg");
+		if (path.empty()) return;
+
+		if (whole) unreadConfigurations.erase(path);
+		else unreadConfigurations.insert(path);
+	}
+
+	bool Engine::ConfigurationUnread(const char *name) const
+	{
+		std::string path = GetUserFilePath(name, ".cfg");
+		return ((!path.empty()) && (unreadConfigurations.count(path) != 0));
+	}
+
+	bool Engine::KeepsUnreadConfiguration(const char *name) const
+	{
+		// Once the file is gone there is nothing left to lose by writing a new one.
+		return ((ConfigurationUnread(name)) && (!FileMissing(GetUserFilePath(name, ".cfg"))));
+	}
+
 	EngineResult Engine::ReadConfigFile(const char *name, std::string *text)
 	{
 		std::string path = GetUserFilePath(name, ".cfg");
 		if (path.empty()) return (kEngineBadName);
 
+		// Only a file that is not there at all may be made anew; anything else in its place is somebody's.
+		if (FileMissing(path))
+		{
+			SetConfigurationRead(name, true);
+			return (kEngineFileError);
+		}
+
 		std::error_code error;
 		uintmax_t size = std::filesystem::file_size(path, error);
-		if (error) return (kEngineFileError);
+		if (error)
+		{
+			SetConfigurationRead(name, false);
+			return (kEngineFileError);
+		}
+
 		if (size > kMaxConfigSize)
 		{
+			SetConfigurationRead(name, false);
 			Reportf(kReportError, "%s.cfg refused: larger than %u bytes", name, kMaxConfigSize);
 			return (kEngineFileTooLarge);
 		}
 
 		std::ifstream file(path, std::ios::binary);
-		if (!file) return (kEngineFileError);
+		if (!file)
+		{
+			SetConfigurationRead(name, false);
+			return (kEngineFileError);
+		}
 
 		text->assign(static_cast<std::size_t>(size), '\0');
 		file.read(text->data(), static_cast<std::streamsize>(size));
@@ -316,6 +362,7 @@ namespace C4
 		std::string line;
 		int32 lineNumber = 0;
 		bool full = false;
+		bool whole = true;
 		while (std::getline(file, line))
 		{
 			lineNumber++;
@@ -325,6 +372,7 @@ namespace C4
 			if (!ParseVariableLine(line, &variableName, &value))
 			{
 				Reportf(kReportError, "%s.cfg line %d: malformed, skipped", name, lineNumber);
+				whole = false;
 				continue;
 			}
 
@@ -337,18 +385,25 @@ namespace C4
 			{
 				AddVariable(new Variable(variableName.c_str(), value.c_str(), kVariablePermanent));
 			}
-			else if (!full)
+			else
 			{
-				full = true;
-				Reportf(kReportError, "%s.cfg line %d: more than %d variables; new names from here on are skipped", name, lineNumber, kMaxVariableCount);
+				whole = false;
+				if (!full)
+				{
+					full = true;
+					Reportf(kReportError, "%s.cfg line %d: more than %d variables; new names from here on are skipped", name, lineNumber, kMaxVariableCount);
+				}
 			}
 		}
 
+		SetConfigurationRead(name, whole);
 		return (kEngineOkay);
 	}
 
 	EngineResult Engine::WriteVariables(const char *name) const
 	{
+		if (KeepsUnreadConfiguration(name)) return (kEngineFileUnread);
+
 		std::ostringstream out;
 		for (const Variable *variable = variableList.First(); variable; variable = variable->Next())
 		{
@@ -368,6 +423,17 @@ namespace C4
 		return (WriteUserFile(GetUserFilePath(name, ".cfg"), out.str()));
 	}
 
+	const char *Engine::GetWriteResultText(EngineResult result)
+	{
+		switch (result)
+		{
+			case kEngineBadName: return ("no user folder is set");
+			case kEngineFileError: return ("the file or its folder cannot be written");
+			case kEngineFileUnread: return ("the file was there but could not be read whole, so it is kept as it was");
+			default: return ("it was not written");
+		}
+	}
+
 	EngineResult Engine::ReadConfig(const char *name)
 	{
 		std::string text;
@@ -375,13 +441,18 @@ namespace C4
 		if (result != kEngineOkay) return (result);
 
 		// A zero byte would end the text early; what follows it is no configuration either.
-		text.resize(std::strlen(text.c_str()));
-		if (TheInputMgr) TheInputMgr->ReadBindings(text.c_str(), name);
+		std::size_t length = std::strlen(text.c_str());
+		bool whole = (length == text.size());
+		text.resize(length);
+		if ((TheInputMgr) && (TheInputMgr->ReadBindings(text.c_str(), name) != 0)) whole = false;
+		SetConfigurationRead(name, whole);
 		return (kEngineOkay);
 	}
 
 	EngineResult Engine::WriteConfig(const char *name) const
 	{
+		if (KeepsUnreadConfiguration(name)) return (kEngineFileUnread);
+
 		std::string text("# engine configuration\n");
 		if (TheInputMgr) TheInputMgr->WriteBindings(&text);
 		return (WriteUserFile(GetUserFilePath(name, ".cfg"), text));

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/C4List.h"
 #include "core/C4Types.h"
@@ -159,18 +160,31 @@ namespace C4
 			// Reads name "value" lines from a user configuration file ("Engine/variables"). Malformed lines (a CR
 			// inside a value among them) are reported and skipped, and so are new names past kMaxVariableCount. Returns
 			// 0, kEngineFileTooLarge for a file past kMaxConfigSize (nothing is read), or an error code when the file
-			// cannot be read.
+			// cannot be read. A file that is there but was not read whole is remembered (ConfigurationUnread).
 			EngineResult ReadVariables(const char *name);
 
-			// Writes every permanent variable to a user configuration file. Returns 0 or an error code.
-			EngineResult WriteVariables(const char *name) const;
+			// True while a user configuration file was found but not read whole: it could not be opened, was too
+			// large, or lines of it were skipped. Writing it would lose what was not read, so WriteVariables and
+			// WriteConfig leave it as it is while it is there. A missing file is not one of them; a later read that
+			// finds it missing or reads it whole clears it.
+			bool ConfigurationUnread(const char *name) const;
 
-			// Writes the engine configuration (the input bindings) to a user file. Returns 0 or an error code.
-			EngineResult WriteConfig(const char *name) const;
+			// Writes every permanent variable to a user configuration file. Returns 0 or an error code, among them
+			// kEngineFileUnread for a file that ConfigurationUnread keeps; nothing is reported, the caller says what
+			// was not saved (GetWriteResultText).
+			[[nodiscard]] EngineResult WriteVariables(const char *name) const;
+
+			// Writes the engine configuration (the input bindings) to a user file. Returns 0 or an error code, as
+			// WriteVariables does.
+			[[nodiscard]] EngineResult WriteConfig(const char *name) const;
+
+			// Why WriteVariables or WriteConfig wrote nothing, as a phrase for a report.
+			static const char *GetWriteResultText(EngineResult result);
 
 			// Reads what WriteConfig wrote ("Engine/engine"), after the module has added its actions: bad lines are
-			// reported and skipped (see InputMgr::ReadBindings). Returns 0, kEngineFileTooLarge for a file past
-			// kMaxConfigSize (nothing is read), or an error code when the file cannot be read.
+			// reported and skipped (see InputMgr::ReadBindings), and nothing after a zero byte is read. Returns 0,
+			// kEngineFileTooLarge for a file past kMaxConfigSize (nothing is read), or an error code when the file
+			// cannot be read. A file not read whole is remembered as ReadVariables does.
 			EngineResult ReadConfig(const char *name);
 
 			// Asks the main loop to stop after the current frame.
@@ -184,8 +198,17 @@ namespace C4
 
 			Variable *AddVariable(Variable *variable);
 
-			// The whole of a user configuration file, within kMaxConfigSize (a larger one is reported).
+			// The whole of a user configuration file, within kMaxConfigSize (a larger one is reported). A file that is
+			// there but cannot be read is remembered as not read.
 			EngineResult ReadConfigFile(const char *name, std::string *text);
+
+			// Remembers whether a configuration file that is there was read whole.
+			void SetConfigurationRead(const char *name, bool whole);
+
+			// An unread configuration that is still there, which a write would replace.
+			bool KeepsUnreadConfiguration(const char *name) const;
+
+			std::unordered_set<std::string> unreadConfigurations;     // paths of files that were not read whole
 			List<Command> commandList;
 			List<ReportObserver> reportObserverList;
 			std::string userFolder;
@@ -199,4 +222,5 @@ namespace C4
 	constexpr EngineResult kEngineFileError = 'FILE';
 	constexpr EngineResult kEngineBadName = 'NAME';
 	constexpr EngineResult kEngineFileTooLarge = 'FBIG';
+	constexpr EngineResult kEngineFileUnread = 'UNRD';     // a file that was not read whole is not written over
 }

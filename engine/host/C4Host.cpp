@@ -499,6 +499,17 @@ namespace
 		std::printf("%s\n", line.c_str());
 	}
 
+	// Reads a user configuration file that is there; one that could not be read whole is said to be kept as it is,
+	// since the engine will not write over it.
+	void ReadConfiguration(const char *name, EngineResult (Engine::*read)(const char *))
+	{
+		std::string path = TheEngine->GetUserFilePath(name, ".cfg");
+		if ((path.empty()) || (access(path.c_str(), F_OK) != 0)) return;
+
+		if ((TheEngine->*read)(name) != kEngineOkay) TheEngine->Reportf(kReportError, "c4host: the configuration \"%s\" cannot be read; it is kept as it is, and no setting is saved over it", path.c_str());
+		else if (TheEngine->ConfigurationUnread(name)) TheEngine->Reportf(kReportError, "c4host: the configuration \"%s\" was read only in part; it is kept as it is, and no setting is saved over it", path.c_str());
+	}
+
 	void QuitCommand(Command *, const char *)
 	{
 		TheEngine->Quit();
@@ -571,11 +582,7 @@ int main(int argc, char **argv)
 		if (!options.userFolder.empty())
 		{
 			TheEngine->SetUserFolder(options.userFolder.c_str());
-			std::string path = TheEngine->GetUserFilePath("Engine/variables", ".cfg");
-			if ((!path.empty()) && (access(path.c_str(), F_OK) == 0) && (TheEngine->ReadVariables("Engine/variables") != kEngineOkay))
-			{
-				TheEngine->Reportf(kReportError, "c4host: the configuration \"%s\" cannot be read", path.c_str());
-			}
+			ReadConfiguration("Engine/variables", &Engine::ReadVariables);
 		}
 
 		for (const auto& variable : options.variables)
@@ -598,14 +605,7 @@ int main(int argc, char **argv)
 		bool gameLoaded = (moduleResult == kEngineOkay);
 
 		// The bindings name the module's actions, so they are read once those exist.
-		if (!options.userFolder.empty())
-		{
-			std::string path = TheEngine->GetUserFilePath("Engine/engine", ".cfg");
-			if ((!path.empty()) && (access(path.c_str(), F_OK) == 0) && (TheEngine->ReadConfig("Engine/engine") != kEngineOkay))
-			{
-				TheEngine->Reportf(kReportError, "c4host: the configuration \"%s\" cannot be read", path.c_str());
-			}
-		}
+		if (!options.userFolder.empty()) ReadConfiguration("Engine/engine", &Engine::ReadConfig);
 		if (options.help)
 		{
 			PrintModuleInputs(gameLoaded);

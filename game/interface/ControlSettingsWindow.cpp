@@ -243,8 +243,8 @@ void ControlSettingsWindow::HandleElementTrigger(Element *element)
 		SetIntegerVariable("sensitivity", sensitivitySlider->GetValue() + 1);
 		SetIntegerVariable("invertMouse", invertBox->GetValue());
 		SetIntegerVariable("smoothMouse", smoothBox->GetValue());
-		WriteVariables();
-		if (TheEngine) TheEngine->WriteConfig("Engine/engine");
+		SaveVariables();
+		SaveBindings();
 		CallCompletionProc(this);
 		Close();
 	}

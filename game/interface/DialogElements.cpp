@@ -1,6 +1,7 @@
 #include "interface/DialogElements.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/C4Engine.h"
 #include "interface/C4InterfaceMgr.h"
@@ -109,9 +110,26 @@ namespace DialogElements
 		if (variable) variable->SetIntegerValue(value);
 	}
 
-	void WriteVariables()
+	namespace
 	{
-		if (TheEngine) TheEngine->WriteVariables("Engine/variables");
+		void ReportUnsaved(const char *name, EngineResult result)
+		{
+			if (result == kEngineOkay) return;
+
+			std::string path = TheEngine->GetUserFilePath(name, ".cfg");
+			if (path.empty()) path = std::string(name) + ".cfg";
+			TheEngine->Reportf(kReportError, "Settings not saved in \"%s\": %s", path.c_str(), Engine::GetWriteResultText(result));
+		}
+	}
+
+	void SaveVariables()
+	{
+		if (TheEngine) ReportUnsaved("Engine/variables", TheEngine->WriteVariables("Engine/variables"));
+	}
+
+	void SaveBindings()
+	{
+		if (TheEngine) ReportUnsaved("Engine/engine", TheEngine->WriteConfig("Engine/engine"));
 	}
 
 	bool HandleDialogKey(EventType eventType, uint32 key, Element *defaultButton, Element *cancelButton)

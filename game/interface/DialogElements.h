@@ -35,8 +35,10 @@ namespace DialogElements
 	C4::int32 GetIntegerVariable(const char *name, C4::int32 fallback = 0);
 	void SetIntegerVariable(const char *name, C4::int32 value);
 
-	// Saves the engine's permanent variables to "Engine/variables".
-	void WriteVariables();
+	// Saves the engine's permanent variables to "Engine/variables", or the input bindings to "Engine/engine". A file
+	// not saved is reported once, with its path and why; the settings stay in force for this run either way.
+	void SaveVariables();
+	void SaveBindings();
 
 	// A dialog's keys: a key press of Enter triggers the default button, Escape the Cancel button (either may be
 	// null). True when the key was one of them; the window may be gone then.

@@ -232,14 +232,14 @@ void GraphicsSettingsWindow::HandleElementTrigger(Element *element)
 	if (element == &okButton)
 	{
 		Apply();
-		WriteVariables();
+		SaveVariables();
 		CallCompletionProc(this);
 		Close();
 	}
 	else if (element == &applyButton)
 	{
 		Apply();
-		WriteVariables();
+		SaveVariables();
 	}
 	else if (element == &cancelButton)
 	{

@@ -130,7 +130,7 @@ void PlayerSettingsWindow::HandleElementTrigger(Element *element)
 		SetIntegerVariable("weaponSwitch", weaponSwitchBox->GetValue());
 		SetIntegerVariable("weaponBetterSwitch", betterSwitchBox->GetValue());
 		SetIntegerVariable("weaponAmmoSwitch", ammoSwitchBox->GetValue());
-		WriteVariables();
+		SaveVariables();
 
 		CallCompletionProc(this);
 		delete this;

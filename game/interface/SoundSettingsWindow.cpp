@@ -72,7 +72,7 @@ void SoundSettingsWindow::HandleElementTrigger(Element *element)
 		SetIntegerVariable("volumeEffects", effectsSlider->GetValue());
 		SetIntegerVariable("volumeMusic", musicSlider->GetValue());
 		SetIntegerVariable("soundReverb", reverbBox->GetValue());
-		WriteVariables();
+		SaveVariables();
 		CallCompletionProc(this);
 		Close();
 	}

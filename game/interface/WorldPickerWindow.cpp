@@ -145,10 +145,7 @@ void WorldPickerWindow::ReportStartFailure(const StringID& label, const char *wo
 {
 	if (result == kEngineOkay) return;
 
-	char code[5];
-	char line[256];
-	std::snprintf(line, sizeof(line), "%s%s (%s)", ArenaWindow::GetLabel(label), worldName, TypeToText(result, code));
-	ArenaApplication::AddLogMessage(line);
+	ArenaApplication::ReportGameFailure(label, worldName, result);
 	MainMenuWindow::Open();
 }
 
@@ -284,7 +281,7 @@ void HostGameWindow::HandleElementTrigger(Element *element)
 	if (gameName)
 	{
 		gameName->SetValue(gameNameBox->GetText());
-		TheEngine->WriteVariables("Engine/variables");
+		DialogElements::SaveVariables();
 	}
 
 	if (TheMessageMgr) TheMessageMgr->SetMaxPlayerCount(Text::StringToInteger(maxPlayersBox->GetText()));

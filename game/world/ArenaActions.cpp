@@ -166,7 +166,7 @@ void GameAction::Begin()
 
 		case kActionQuickLoad:
 
-			if ((!multiplayer) && (TheArenaApplication)) TheArenaApplication->RestoreGame(kQuickSaveName);
+			if ((!multiplayer) && (TheArenaApplication)) TheArenaApplication->RestorePlayerGame(kQuickSaveName);
 			break;
 
 		case kActionCamera:

@@ -115,8 +115,9 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		// The server's bookkeeping every frame: score messages, scoreboards, respawn delays, spawn protection.
 		void ApplicationTask() override;
 
-		// Ends any game and starts a single-player game in the world. Returns the world manager's result.
-		C4::EngineResult StartSinglePlayer(const char *name);
+		// Ends any game and starts a single-player game in the world. Returns 0, or the world manager's, the message
+		// manager's or the spawn's error.
+		[[nodiscard]] C4::EngineResult StartSinglePlayer(const char *name);
 
 		// Saves the running game under a plain name, the local player's character and state with it. Returns the
 		// world manager's result; a name it cannot use is reported by it.
@@ -124,14 +125,18 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 
 		// Restores a saved game as a single-player game. A save that cannot be restored is refused before anything
 		// changes, so the running game goes on. Returns 0 or the world manager's error.
-		C4::EngineResult RestoreGame(const char *name);
+		[[nodiscard]] C4::EngineResult RestoreGame(const char *name);
+
+		// The player's own restore (the quick load, the "restore" command): one that fails is put in the message log,
+		// and the main menu comes back when no world is left to play in.
+		void RestorePlayerGame(const char *name);
 
 		// Ends any game, loads the world and hosts it (game flags bit 0: the host only observes). Returns the world
 		// manager's or the message manager's error, or 0.
-		C4::EngineResult HostGame(const char *name, C4::uint32 flags);
+		[[nodiscard]] C4::EngineResult HostGame(const char *name, C4::uint32 flags);
 
 		// A client loads the server's world (the server's world-load message). Returns the world manager's result.
-		C4::EngineResult ClientLoadWorld(const char *name, C4::uint32 flags);
+		[[nodiscard]] C4::EngineResult ClientLoadWorld(const char *name, C4::uint32 flags);
 
 		// Leaves the game, and unloads the world when asked to.
 		void ExitGame(bool unloadWorld);
@@ -145,6 +150,10 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		// and on the console, made plain first: control characters and format codes are left out.
 		static constexpr C4::int32 kMaxLogLineLength = 336;
 		static void AddLogMessage(const char *text);
+
+		// A game that did not start or restore, in the message log: the label, the world or save name and the
+		// engine's code (the engine has reported the cause).
+		static void ReportGameFailure(const C4::StringID& label, const char *name, C4::EngineResult result);
 
 	private:
 

@@ -4,6 +4,7 @@
 #include "world/ArenaApplication.h"
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 #include "cameras/C4BenchmarkCamera.h"
@@ -66,13 +67,17 @@ EngineResult ArenaApplication::StartSinglePlayer(const char *name)
 	ExitGame(false);
 
 	result = TheWorldMgr->LoadWorld(name);
-	if (result == kEngineOkay)
+	if (result != kEngineOkay) return (result);
+
+	// Without its player the world could not be played: no game is left half started.
+	result = TheMessageMgr->BeginSinglePlayerGame();
+	if (result != kEngineOkay)
 	{
-		TheMessageMgr->BeginSinglePlayerGame();
-		SpawnPlayer(ArenaPlayer::GetLocal());
+		ExitGame(true);
+		return (result);
 	}
 
-	return (result);
+	return (SpawnPlayer(ArenaPlayer::GetLocal()));
 }
 
 EngineResult ArenaApplication::SaveGame(const char *name)
@@ -109,9 +114,8 @@ EngineResult ArenaApplication::RestoreGame(const char *name)
 
 	delete theMainMenuWindow;
 	ExitGame(false);
-	TheMessageMgr->BeginSinglePlayerGame();
-
-	result = TheWorldMgr->RestoreDeltaWorld(name);
+	result = TheMessageMgr->BeginSinglePlayerGame();
+	if (result == kEngineOkay) result = TheWorldMgr->RestoreDeltaWorld(name);
 	if (result != kEngineOkay) return (result);
 
 	ArenaWorld *world = ArenaWorld::GetCurrent();
@@ -158,6 +162,24 @@ EngineResult ArenaApplication::RestoreGame(const char *name)
 
 	delete property;
 	return (kEngineOkay);
+}
+
+void ArenaApplication::RestorePlayerGame(const char *name)
+{
+	EngineResult result = RestoreGame(name);
+	if (result == kEngineOkay) return;
+
+	ReportGameFailure(StringID('RSTR', 'FAIL'), name, result);
+	if (!TheWorldMgr->GetWorld()) MainMenuWindow::Open();
+}
+
+void ArenaApplication::ReportGameFailure(const StringID& label, const char *name, EngineResult result)
+{
+	char code[5];
+	char line[kMaxLogLineLength + 1];
+	const char *text = (TheArenaApplication) ? TheArenaApplication->GetString(label) : StringTable::kMissingString;
+	std::snprintf(line, sizeof(line), "%s%s (%s)", text, name, TypeToText(result, code));
+	AddLogMessage(line);
 }
 
 EngineResult ArenaApplication::HostGame(const char *name, uint32 flags)
@@ -308,7 +330,7 @@ void ArenaApplication::SaveCommand(Command *, const char *text)
 void ArenaApplication::RestoreCommand(Command *, const char *text)
 {
 	char name[kMaxSaveNameLength + 2];
-	if ((ReadSaveName(text, name)) && (TheArenaApplication)) TheArenaApplication->RestoreGame(name);
+	if ((ReadSaveName(text, name)) && (TheArenaApplication)) TheArenaApplication->RestorePlayerGame(name);
 }
 
 void ArenaApplication::BenchCommand(Command *, const char *)

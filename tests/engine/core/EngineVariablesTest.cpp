@@ -110,3 +110,56 @@ TEST_F(EngineVariablesTest, TheFileIsBoundedInSizeAndInTheVariablesItMakes)
 	EXPECT_EQ(TheEngine->GetVariable(("n" + std::to_string(Engine::kMaxVariableCount + 5)).c_str()), nullptr);
 	EXPECT_EQ(GetReports().CountContaining("new names from here on are skipped"), 1);
 }
+
+TEST_F(EngineVariablesTest, AFileThatWasThereButNotReadWholeIsNeverWrittenOverAndAMissingOneIsMade)
+{
+	// Root reads files whatever their mode, so an unreadable file is made by a folder in its place or by content
+	// that was refused; the permission case counts only where the mode stops reads.
+	struct Case { const char *name; std::string text; bool folder, permission; EngineResult (Engine::*read)(const char *); EngineResult (Engine::*write)(const char *) const; };
+	const Case cases[] = {
+		{"malformed", "playerName \"Ana\"\ndisplayWidth 1024\n", false, false, &Engine::ReadVariables, &Engine::WriteVariables},
+		{"too many", "", false, false, &Engine::ReadVariables, &Engine::WriteVariables},
+		{"too large", "playerName \"Ana\"\n#" + std::string(Engine::kMaxConfigSize, 'x') + "\n", false, false, &Engine::ReadVariables, &Engine::WriteVariables},
+		{"folder", "", true, false, &Engine::ReadVariables, &Engine::WriteVariables},
+		{"mode 000", "playerName \"Ana\"\n", false, true, &Engine::ReadVariables, &Engine::WriteVariables},
+		{"bindings", "bind \"W\" \"frwd\"\nbind W\n", false, false, &Engine::ReadConfig, &Engine::WriteConfig},
+		{"bindings after a zero", std::string("# engine configuration\n") + '\0' + "bind \"W\" \"frwd\"\n", false, false, &Engine::ReadConfig, &Engine::WriteConfig}};
+
+	std::string tooMany;
+	for (int32 k = 0; k <= Engine::kMaxVariableCount; k++) tooMany += "n" + std::to_string(k) + " \"1\"\n";
+
+	TheEngine->InitVariable("playerName", "Player", kVariablePermanent);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		if ((c.permission) && (geteuid() == 0)) continue;
+
+		std::filesystem::path path = folder / "Engine" / "variables.cfg";
+		std::filesystem::remove_all(path);
+		if (c.folder) std::filesystem::create_directories(path / "inside");
+		else WriteFile((c.text.empty()) ? tooMany : c.text);
+		if (c.permission) std::filesystem::permissions(path, std::filesystem::perms::none);
+
+		(TheEngine->*c.read)("Engine/variables");
+		EXPECT_TRUE(TheEngine->ConfigurationUnread("Engine/variables"));
+		EXPECT_EQ((TheEngine->*c.write)("Engine/variables"), kEngineFileUnread);
+
+		if (c.permission) std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+		if (c.folder) EXPECT_TRUE(std::filesystem::exists(path / "inside"));
+		else EXPECT_TRUE(ReadFile() == ((c.text.empty()) ? tooMany : c.text)) << "the file was changed";
+	}
+
+	// Gone, or read whole again, it is written as any other.
+	std::filesystem::remove_all(folder / "Engine" / "variables.cfg");
+	EXPECT_EQ(TheEngine->ReadVariables("Engine/variables"), kEngineFileError);
+	EXPECT_FALSE(TheEngine->ConfigurationUnread("Engine/variables"));
+	TheEngine->GetVariable("playerName")->SetValue("Cy");
+	ASSERT_EQ(TheEngine->WriteVariables("Engine/variables"), kEngineOkay);
+	EXPECT_NE(ReadFile().find("playerName \"Cy\"\n"), std::string::npos);
+
+	WriteFile("broken\n");
+	ASSERT_EQ(TheEngine->ReadVariables("Engine/variables"), kEngineOkay);
+	WriteFile("playerName \"Bo\"\n");
+	ASSERT_EQ(TheEngine->ReadVariables("Engine/variables"), kEngineOkay);
+	EXPECT_EQ(TheEngine->WriteVariables("Engine/variables"), kEngineOkay);
+}

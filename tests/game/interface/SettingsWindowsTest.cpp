@@ -12,6 +12,8 @@
 #include "support/ArenaGameTest.h"
 #include "support/InterfaceTestSupport.h"
 
+#include "interface/ControlSettingsWindow.h"
+#include "interface/GraphicsSettingsWindow.h"
 #include "interface/MainMenuWindow.h"
 #include "interface/MenuTextElement.h"
 #include "interface/PlayerSettingsWindow.h"
@@ -93,6 +95,32 @@ TEST_F(SettingsWindowsTest, SoundOkKeepsTheVolumesAndReverbAndSavesThem)
 	EXPECT_NE(saved.find("volumeMusic \"0\"\n"), std::string::npos) << saved;
 	EXPECT_NE(saved.find("volumeEffects \"100\"\n"), std::string::npos) << saved;
 	EXPECT_NE(saved.find("soundReverb \"0\"\n"), std::string::npos) << saved;
+}
+
+TEST_F(SettingsWindowsTest, OkWithAnUnwritableUserFolderReportsEachUnsavedFileOnceWithItsPath)
+{
+	// A file where the folder should be: nothing can be made inside it, not even by root.
+	std::ofstream(userFolder) << "not a folder";
+	const std::string variables = "\"" + TheEngine->GetUserFilePath("Engine/variables", ".cfg") + "\"";
+	const std::string bindings = "\"" + TheEngine->GetUserFilePath("Engine/engine", ".cfg") + "\"";
+
+	struct Case { int item; PushButtonElement *(*okay)(); int bindingReports; };
+	const Case cases[] = {
+		{0, [] { return (thePlayerSettingsWindow->GetOkayButton()); }, 0},
+		{1, [] { return (theControlSettingsWindow->GetOkayButton()); }, 1},
+		{2, [] { return (theGraphicsSettingsWindow->GetOkayButton()); }, 0},
+		{3, [] { return (theSoundSettingsWindow->GetOkayButton()); }, 0}};
+
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.item);
+		OpenFromMenu(c.item);
+		GetReports().Clear();
+		c.okay()->Trigger();
+		EXPECT_NE(theMainMenuWindow, nullptr) << "the window closes as after any OK";
+		EXPECT_EQ(GetReports().CountContaining(variables.c_str()), 1);
+		EXPECT_EQ(GetReports().CountContaining(bindings.c_str()), c.bindingReports);
+	}
 }
 
 TEST_F(SettingsWindowsTest, OkNeedsANameOfMoreThanSpacesAndStoresItTrimmed)

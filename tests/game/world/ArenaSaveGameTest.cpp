@@ -12,6 +12,8 @@
 #include "actors/SoldierController.h"
 #include "world/C4Marker.h"
 #include "world/SavedPlayerProperty.h"
+#include "interface/MainMenuWindow.h"
+#include "interface/MessageLogInterface.h"
 
 using namespace C4;
 using ArenaTest::ArenaGameTest;
@@ -291,4 +293,24 @@ TEST_F(ArenaSaveGameTest, QuickSaveAndLoadAreSinglePlayerOnly)
 	EXPECT_EQ(TheWorldMgr->GetWorld(), world);
 	EXPECT_TRUE(TheMessageMgr->Multiplayer());
 	EXPECT_FALSE(GetReports().Contains(TheArenaApplication->GetString(StringID('QSAV'))));
+}
+
+TEST_F(ArenaSaveGameTest, ARestoreThatFailsIsToldInThePlayersLogAndTheMenuComesBackWhenNoWorldIsLeft)
+{
+	const std::string failure = TheArenaApplication->GetString(StringID('RSTR', 'FAIL'));
+	auto log = []() { return (std::string(theMessageLogInterface->GetLogText().GetText())); };
+
+	// Nothing saved yet: the quick load and the command each say so, and the game that runs goes on.
+	World *world = TheWorldMgr->GetWorld();
+	Press('load');
+	TheEngine->ExecuteCommand("restore missing");
+	EXPECT_EQ(TheWorldMgr->GetWorld(), world);
+	EXPECT_EQ(theMainMenuWindow, nullptr);
+	EXPECT_NE(log().find(failure + "QuickSave"), std::string::npos) << log();
+	EXPECT_NE(log().find(failure + "missing"), std::string::npos) << log();
+
+	// Without a world the player is not left before an empty screen.
+	application->ExitGame(true);
+	TheEngine->ExecuteCommand("restore missing");
+	EXPECT_NE(theMainMenuWindow, nullptr);
 }

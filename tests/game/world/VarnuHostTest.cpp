@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -87,6 +88,37 @@ TEST(VarnuHostTest, ConfigurationComesBeforeTheModuleAndTheCommandLineWins)
 	HostRun run = RunHost({"--frames", "1", "--user", user.GetPath()});
 	EXPECT_TRUE(run.Contains("line 1: malformed")) << run.output;
 	EXPECT_TRUE(run.Contains("constructed no application")) << run.output;
+}
+
+TEST(VarnuHostTest, AConfigurationNotReadWholeIsKeptByteForByteWhenThePlayerSettingsAreConfirmed)
+{
+	// The menu's Player item (the display is 1024 x 768 as configured, or the default 1280 x 720), then OK.
+	struct Case { const char *text; const char *said; const char *click; };
+	const Case cases[] = {
+		{"playerName \"Ana\"\ndisplayWidth \"1024\"\ndisplayHeight \"768\"\nthis is not a line\n", "was read only in part", "2 click 437 398;3 key Enter"},
+		{nullptr, "cannot be read", "2 click 565 374;3 key Enter"}};
+
+	for (const Case& c : cases)
+	{
+		UserFolder user(c.text);
+		std::filesystem::path file = std::filesystem::path(user.GetPath()) / "Engine" / "variables.cfg";
+		if (!c.text) std::filesystem::create_directories(file / "inside");
+
+		HostRun run = RunHost({"--module", "Varnu", "--frames", "5", "--user", user.GetPath(), "--script-text", c.click});
+		EXPECT_EQ(run.exitCode, 0) << run.output;
+		EXPECT_TRUE(run.Contains(("c4host: the configuration \"" + file.string() + "\" " + c.said + "; it is kept as it is").c_str())) << run.output;
+		EXPECT_TRUE(run.Contains(("Settings not saved in \"" + file.string() + "\": the file was there but could not be read whole").c_str())) << run.output;
+
+		if (c.text)
+		{
+			std::ifstream saved(file, std::ios::binary);
+			EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()), c.text);
+		}
+		else
+		{
+			EXPECT_TRUE(std::filesystem::is_directory(file / "inside"));
+		}
+	}
 }
 
 TEST(VarnuHostTest, TheDisplayModeChosenInTheGraphicsSettingsHoldsForTheNextRun)
