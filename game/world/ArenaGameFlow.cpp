@@ -203,14 +203,21 @@ EngineResult ArenaApplication::HostGame(const char *name, uint32 flags)
 		network->SetBroadcastPortNumber(kHostPort);
 	}
 
+	// A world without the game that was to run in it is not left loaded behind the menu.
 	result = TheMessageMgr->BeginMultiplayerGame(true);
-	if ((result == kEngineOkay) && (flags & kGameObserverHost))
+	if (result != kEngineOkay)
+	{
+		ExitGame(true);
+		return (result);
+	}
+
+	if (flags & kGameObserverHost)
 	{
 		ArenaPlayer *player = ArenaPlayer::GetLocal();
 		if (player) player->SetPlayerFlags(kPlayerObserver);
 	}
 
-	return (result);
+	return (kEngineOkay);
 }
 
 EngineResult ArenaApplication::ClientLoadWorld(const char *name, uint32 flags)

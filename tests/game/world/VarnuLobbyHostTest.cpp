@@ -153,7 +153,7 @@ TEST(VarnuLobbyHostTest, AGameThatCannotBeHostedSaysWhichPortAndBringsTheMenuBac
 
 	UserFolder user;
 	TestSupport::HostRun run = TestSupport::RunHost({"--module", "VarnuLobby", "--user", user.GetPath(), "--port", port, "--frames", "30", "--trace", "network,interface",
-			"--script", std::string(VARNU_TEST_DATA_DIR) + "/script/HostGame.txt"});
+			"--summary", "--script", std::string(VARNU_TEST_DATA_DIR) + "/script/HostGame.txt"});
 	close(holder);
 
 	EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -165,4 +165,8 @@ TEST(VarnuLobbyHostTest, AGameThatCannotBeHostedSaysWhichPortAndBringsTheMenuBac
 	std::size_t closed = run.output.find("interface closed HostGameWindow");
 	ASSERT_NE(closed, std::string::npos) << run.output;
 	EXPECT_NE(run.output.find("interface opened MainMenuWindow", closed), std::string::npos) << run.output;
+
+	// No world stays loaded behind the menu without a game.
+	EXPECT_TRUE(run.Contains("summary world world/Arena (")) << run.output;
+	EXPECT_TRUE(run.Contains(", unloaded)")) << run.output;
 }
