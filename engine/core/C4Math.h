@@ -146,6 +146,36 @@ namespace C4
 		return (Point3D(clamp(p.x), clamp(p.y), clamp(p.z)));
 	}
 
+	// Whether a component stands on or past the edge of the world range (or is no number): the cheap test before
+	// HoldInWorldRange, whose velocity may cost more to find.
+	constexpr bool AtWorldEdge(const Vector3D& v)
+	{
+		auto inside = [](float c) { return ((c > -kMaxWorldValue) && (c < kMaxWorldValue)); };
+		return ((!inside(v.x)) || (!inside(v.y)) || (!inside(v.z)));
+	}
+
+	// Stops something moving at the edge of the world range: a coordinate past it is put back on it, and the
+	// velocity's component along that axis is dropped while the coordinate stands on the edge and it points out.
+	// True when either changed.
+	constexpr bool HoldInWorldRange(Point3D *position, Vector3D *velocity)
+	{
+		auto hold = [](float& p, float& v)
+		{
+			if ((!(p >= kMaxWorldValue)) && (!(p <= -kMaxWorldValue))) return (false);
+
+			float edge = (p < 0.0F) ? -kMaxWorldValue : kMaxWorldValue;
+			bool out = (p < 0.0F) ? (v < 0.0F) : (v > 0.0F);
+			if ((p == edge) && (!out)) return (false);
+
+			p = edge;
+			if (out) v = 0.0F;
+			return (true);
+		};
+
+		bool x = hold(position->x, velocity->x), y = hold(position->y, velocity->y), z = hold(position->z, velocity->z);
+		return ((x) || (y) || (z));
+	}
+
 	// A 3×3 matrix stored by columns: column k is the image of axis k.
 	class Matrix3D
 	{

@@ -507,7 +507,17 @@ namespace C4
 
 		previousStateTime = stateTime;
 		stateTime += dt;
-		SetColliderStep(start, GetPosition(stateTime) - start);
+		Point3D end = GetPosition(stateTime);
+
+		// Every reader of a position refuses one past the world's range, so a character that reaches its edge is
+		// stopped there rather than carried out of what a save can restore.
+		if (AtWorldEdge(end))
+		{
+			Vector3D velocity = GetVelocity(stateTime);
+			if (HoldInWorldRange(&end, &velocity)) SetCharacterState(end, velocity);
+		}
+
+		SetColliderStep(start, end - start);
 	}
 
 	ControllerMessage *CharacterController::ConstructMessage(ControllerMessageType type) const

@@ -200,7 +200,8 @@ namespace C4
 			void Preprocess() override;
 			void Neutralize() override;
 
-			// Advances the state time by the frame time and sets the collider's step along the path.
+			// Advances the state time by the frame time and sets the collider's step along the path. A path that
+			// reaches the edge of ±kMaxWorldValue restarts on it without the velocity's part that points out.
 			void Move() override;
 
 			// The engine's part of Travel does nothing; subclasses place the node or call HandleCollision.

@@ -226,12 +226,22 @@ namespace C4
 		previousPathTime = pathTime;
 		Point3D start = GetPathPosition(pathTime);
 
+		Point3D end = start;
 		if (!(projectileFlags & kProjectileNoMotion))
 		{
 			pathTime += (TheTimeMgr) ? TheTimeMgr->GetFloatDeltaTime() : 0.0F;
+			end = GetPathPosition(pathTime);
+
+			// A projectile that reaches the edge of the world's range stops on it, where its life runs out as
+			// anywhere else, rather than flying on to a position no save or message reader takes.
+			if (AtWorldEdge(end))
+			{
+				Vector3D velocity = GetVelocity(pathTime);
+				if (HoldInWorldRange(&end, &velocity)) RestartPath(end, velocity);
+			}
 		}
 
-		SetColliderStep(start, GetPathPosition(pathTime) - start);
+		SetColliderStep(start, end - start);
 
 		// Outside the collision pass nothing else will call Travel.
 		if (!inCollisionPass) Travel();

@@ -20,9 +20,10 @@ namespace C4
 
 	// A sphere that follows a ballistic path p(t) = p0 + v0·t (+ ½·g·t² on z with gravity), t in ms since the path
 	// started. With drag the velocity is v(t) = g/k + (v0 − g/k)·e^(−k·t) (g zero without gravity) and the position
-	// its integral, p0 + (g/k)·t + (v0 − g/k)·(1 − e^(−k·t))/k. Move advances the path by the frame time and sets the collider's step; after the world's collision
-	// pass Travel records where the step ended (at the contact when it collided) and the velocity there. The node is
-	// left where it is; subclasses move it and react to the contact.
+	// its integral, p0 + (g/k)·t + (v0 − g/k)·(1 − e^(−k·t))/k. Move advances the path by the frame time and sets the
+	// collider's step; a path that reaches the edge of ±kMaxWorldValue restarts on it without the velocity's part
+	// that points out. After the world's collision pass Travel records where the step ended (at the contact when it
+	// collided) and the velocity there. The node is left where it is; subclasses move it and react to the contact.
 	class ProjectileController : public Controller, public SphereCollider
 	{
 		public:

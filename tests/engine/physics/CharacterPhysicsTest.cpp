@@ -332,6 +332,57 @@ TEST_F(CharacterPhysicsTest, CapsulesMeetOtherCollidersByKindAndMask)
 	EXPECT_LT(NodePosition(ghost).z, -0.5F);
 }
 
+// The world's range bounds every saved position: a character carried to its edge on any axis is held there, with
+// only the part of its velocity that points out taken away, and still saves what it restores.
+TEST_F(CharacterPhysicsTest, CharacterIsHeldAtTheEdgeOfTheWorld)
+{
+	struct Case
+	{
+		const char *name;
+		int axis;
+		float side;
+	};
+
+	const Case cases[] =
+	{
+		{"falling past the floor of the world", 2, -1.0F},
+		{"rising past its ceiling", 2, 1.0F},
+		{"out along +x", 0, 1.0F},
+		{"out along -x", 0, -1.0F},
+		{"out along +y", 1, 1.0F},
+		{"out along -y", 1, -1.0F}
+	};
+
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+
+		// Four units short of the edge, leaving at half a unit per ms while drifting along a level axis.
+		int along = (c.axis == 0) ? 1 : 0;
+		Point3D start(0.0F, 0.0F, 0.0F);
+		start[c.axis] = c.side * (kMaxWorldValue - 4.0F);
+		Vector3D velocity(0.0F, 0.0F, 0.0F);
+		velocity[c.axis] = c.side * 0.5F;
+		velocity[along] = 0.001F;
+
+		TestCharacter *character = AddCharacter(start, kCharacterGravity);
+		character->SetCharacterState(start, velocity);
+		Frames(20);
+
+		Point3D p = character->GetFinalPosition();
+		Vector3D v = character->GetVelocity(character->GetStateTime());
+		EXPECT_TRUE(InWorldRange(p));
+		EXPECT_TRUE(InWorldRange(NodePosition(character)));
+		EXPECT_NEAR(p[c.axis], c.side * kMaxWorldValue, 0.5F);
+		EXPECT_LE(v[c.axis] * c.side, 0.0F);
+		EXPECT_GT(p[along] - start[along], 0.25F);
+
+		TestCharacter restored(Point3D(0.0F, 0.0F, 0.0F));
+		EXPECT_TRUE(PackTest::Unpack(&restored, PackTest::Pack(*character)));
+		delete character->GetTargetNode();
+	}
+}
+
 // Saved contact normals: one already unit within rounding comes back bit for bit (a restored game saves the same
 // bytes again); a longer one is made unit, and none that is zero or no number is taken.
 TEST(CharacterPackTest, ContactNormalsComeBackExactlyWhenUnit)

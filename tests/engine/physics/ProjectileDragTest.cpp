@@ -1,5 +1,6 @@
 // Drag on a projectile's path: the closed form against a fine numeric integration, the terminal sinking speed, the
-// pack of the coefficient and the refusal of a bad one; and the fluid surface a sphere falls into.
+// pack of the coefficient and the refusal of a bad one; the fluid surface a sphere falls into; and the edge of the
+// world's range, which stops a path.
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,10 @@ namespace
 	using PackTest::Unpack;
 
 	class FluidTest : public TestSupport::CodeWorldTest
+	{
+	};
+
+	class ProjectilePathTest : public TestSupport::CodeWorldTest
 	{
 	};
 }
@@ -181,4 +186,56 @@ TEST_F(FluidTest, SpheresFallInFromAboveOnlyAndTheSurfaceRipples)
 
 	ASSERT_EQ(state, kCollisionGeometry);
 	EXPECT_EQ(ball->GetCollisionData().geometryNode.GetTarget(), pool);
+}
+
+// A projectile still in flight at the edge of the world's range stops on it, keeping the part of its velocity along
+// the edge, so what it saves is read back and its node never stands where no reader takes it.
+TEST_F(ProjectilePathTest, ProjectileIsHeldAtTheEdgeOfTheWorld)
+{
+	struct Row
+	{
+		const char *name;
+		uint32 flags;
+		int32 axis;
+		float side;
+	};
+
+	const Row rows[] =
+	{
+		{"falling under gravity", kProjectileGravity, 2, -1.0F},
+		{"sinking under gravity and drag", kProjectileGravity | kProjectileDrag, 2, -1.0F},
+		{"straight out along +x", 0, 0, 1.0F},
+		{"straight out along -y", 0, 1, -1.0F}
+	};
+
+	for (const Row& row : rows)
+	{
+		SCOPED_TRACE(row.name);
+
+		int32 along = (row.axis == 0) ? 1 : 0;
+		Point3D start(0.0F, 0.0F, 0.0F);
+		start[row.axis] = row.side * (kMaxWorldValue - 4.0F);
+		Vector3D velocity(0.0F, 0.0F, 0.0F);
+		velocity[row.axis] = row.side * 0.5F;
+		velocity[along] = 0.001F;
+
+		ProjectileController *projectile = new ProjectileController('edge', 0.1F, row.flags, start, velocity);
+		ASSERT_TRUE(projectile->SetDragCoefficient(0.001F));
+		Node *node = new Node;
+		node->SetController(projectile);
+		AddNode(node, start);
+		Frames(20);
+
+		Point3D p = projectile->GetPathPosition(projectile->GetPathTime());
+		EXPECT_TRUE(InWorldRange(p));
+		EXPECT_TRUE(InWorldRange(projectile->GetContactPosition()));
+		EXPECT_NEAR(p[row.axis], row.side * kMaxWorldValue, 0.5F);
+		EXPECT_LE(projectile->GetContactVelocity()[row.axis] * row.side, 0.0F);
+		EXPECT_GT(p[along] - start[along], 0.1F);
+
+		ProjectileController restored('edge', 0.1F, 0);
+		ASSERT_TRUE(Unpack(&restored, Pack(*projectile)));
+		EXPECT_TRUE(InWorldRange(restored.GetPathPosition(restored.GetPathTime())));
+		delete node;
+	}
 }
