@@ -139,7 +139,7 @@ void DoorController::ReceiveMessage(const ControllerMessage *message)
 		case kDoorMessageState:
 		{
 			const DoorStateMessage *m = static_cast<const DoorStateMessage *>(message);
-			if (m->GetDoorState() == kDoorInert) break;
+			if (!CanBeIn(m->GetDoorState())) break;
 
 			doorState = m->GetDoorState();
 			legPosition = m->GetLegPosition();
@@ -224,7 +224,24 @@ void DoorController::Preprocess()
 		}
 	}
 
+	LeaveMissingShaft();
 	if (doorState >= kDoorOpening) StartMoveSound();
+}
+
+bool DoorController::CanBeIn(int32 state) const
+{
+	if (state == kDoorInert) return (false);
+	return ((state < kDoorShaftOpening) || (shaftNode.GetTarget() != nullptr));
+}
+
+void DoorController::LeaveMissingShaft()
+{
+	// A save holds no connections: one made while the door had a shaft may come back to a door without one. The
+	// door goes on along its main leg from the closed end, as it would after the shaft leg.
+	if ((doorState < kDoorShaftOpening) || (shaftNode.GetTarget())) return;
+
+	doorState = (doorState == kDoorShaftOpening) ? kDoorOpening : kDoorClosing;
+	legPosition = 0.0F;
 }
 
 float DoorController::Advance(float position, float dt, float speed, float length, float direction)
@@ -238,9 +255,11 @@ void DoorController::Move()
 	float dt = TheTimeMgr->GetFloatDeltaTime();
 	Node *open = openNode;
 	Node *closed = closeNode;
+	if ((doorState != kDoorInert) && ((!open) || (!closed))) return;
+
+	LeaveMissingShaft();
 	Node *shaft = shaftNode;
 	Node *mainEnd = (shaft) ? shaft : closed;
-	if ((doorState != kDoorInert) && ((!open) || (!closed))) return;
 
 	switch (doorState)
 	{
