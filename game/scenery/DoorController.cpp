@@ -1,5 +1,6 @@
 #include "scenery/DoorController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -37,6 +38,12 @@ namespace
 	constexpr float kMoveSoundRange = 256.0F;
 	constexpr float kArrivalSoundRange = 400.0F;
 	constexpr float kMinLegLength = 1.0e-6F;
+
+	// Speeds in distance per ms: what the slowest typed speed stores, up to the world's range.
+	constexpr Scenery::FieldRange kSpeedRange = {DoorController::kMinSpeed * 0.001F, kMaxWorldValue};
+
+	// An open time in ms: one whose milliseconds fit an int32.
+	constexpr int32 kMaxOpenTime = static_cast<int32>(DoorController::kMaxTimeSeconds) * 1000;
 
 	bool ValidState(int32 state)
 	{
@@ -465,11 +472,12 @@ bool DoorController::Unpack(Unpacker& data, uint32 unpackFlags)
 
 				// A restored door must be one this door can be in.
 				if ((!ValidState(state)) || ((initial != kDoorOpen) && (initial != kDoorClosed)) || (time < 0)) return (false);
-				if ((!InWorldRange(open, close, position)) || (!InWorldRange(offset)) || (!(open > 0.0F)) || (!(close > 0.0F)) || (position < 0.0F) || (position > 1.0F)) return (false);
+				if ((!(open > 0.0F)) || (!(close > 0.0F)) || (!kSpeedRange.Read(open, &open)) || (!kSpeedRange.Read(close, &close))) return (false);
+				if ((!InWorldRange(position)) || (!InWorldRange(offset)) || (position < 0.0F) || (position > 1.0F)) return (false);
 
 				doorState = state;
 				initialState = initial;
-				openTime = time;
+				openTime = std::min(time, kMaxOpenTime);
 				openSpeed = open;
 				closeSpeed = close;
 				doorOffset = offset;
@@ -551,7 +559,7 @@ void DoorController::SetSetting(const Setting *setting)
 		case kSettingOpenTime:
 
 			// Held to a range whose milliseconds fit an int32.
-			if (Scenery::ReadNumberSetting(setting, &number)) openTime = static_cast<int32>(std::fmin(std::fmax(number, 0.0F), kMaxTimeSeconds) * 1000.0F + 0.5F);
+			if (Scenery::ReadNumberSetting(setting, &number)) openTime = std::min(static_cast<int32>(std::fmin(std::fmax(number, 0.0F), kMaxTimeSeconds) * 1000.0F + 0.5F), kMaxOpenTime);
 			break;
 
 		case kSettingOpenSpeed:
@@ -559,8 +567,7 @@ void DoorController::SetSetting(const Setting *setting)
 
 			if (Scenery::ReadNumberSetting(setting, &number))
 			{
-				float speed = std::fmax(number, kMinSpeed) * 0.001F;
-				if (!InWorldRange(speed)) break;
+				float speed = kSpeedRange.Clamp(number * 0.001F);
 				if (identifier == kSettingOpenSpeed) openSpeed = speed;
 				else closeSpeed = speed;
 			}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 
 #include "network/C4ControllerMessage.h"
 #include "network/C4Messages.h"
@@ -32,6 +33,27 @@ namespace Scenery
 
 	// Sends a message to every machine, this one included; without a message manager it is applied nowhere.
 	void SendToAll(const C4::Message& message);
+
+	// The one range of a field: its setting holds a typed value to it, and Unpack holds a saved one to it the same
+	// way, so whatever a world's settings store is read back, and a value from an older save still loads.
+	struct FieldRange
+	{
+		float minimum;
+		float maximum;
+
+		constexpr float Clamp(float value) const { return ((value < minimum) ? minimum : ((value > maximum) ? maximum : value)); }
+
+		// A saved value held to the range; false, and *result untouched, for one that is no finite number.
+		bool Read(float value, float *result) const
+		{
+			if (!std::isfinite(value)) return (false);
+			*result = Clamp(value);
+			return (true);
+		}
+	};
+
+	// A value within the world's range, the widest any field takes.
+	constexpr FieldRange kWorldRange = {-C4::kMaxWorldValue, C4::kMaxWorldValue};
 
 	// A transform as a saved chunk holds it: 16 floats, the four columns of its 4×4 matrix.
 	constexpr C4::uint32 kPackedTransformSize = 64;
