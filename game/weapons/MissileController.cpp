@@ -221,7 +221,8 @@ bool MissileController::CountLifetime(int32 *lifetime)
 {
 	if ((spent) || (!TheMessageMgr) || (!TheMessageMgr->Server())) return (false);
 
-	*lifetime -= (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
+	int32 dt = (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
+	*lifetime = (*lifetime > dt) ? *lifetime - dt : 0;
 	if (*lifetime > 0) return (false);
 
 	Node *node = GetTargetNode();
