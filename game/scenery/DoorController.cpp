@@ -220,13 +220,13 @@ void DoorController::Preprocess()
 	{
 		if (initialState == kDoorOpen)
 		{
-			doorOffset = target->GetWorldPosition() - open->GetWorldPosition();
+			doorOffset = Scenery::OffsetInRange(target->GetWorldPosition() - open->GetWorldPosition());
 			doorState = kDoorOpen;
 			legPosition = 1.0F;
 		}
 		else
 		{
-			doorOffset = target->GetWorldPosition() - closed->GetWorldPosition();
+			doorOffset = Scenery::OffsetInRange(target->GetWorldPosition() - closed->GetWorldPosition());
 			doorState = kDoorClosedUnblocked;
 		}
 	}
@@ -429,10 +429,9 @@ void DoorController::PlaceDoorAt(const Point3D& worldPosition)
 	if (!target) return;
 
 	const Node *parent = target->GetSuperNode();
-	// A marker and the offset each lie in the world; their sum may not.
+	// A marker and the offset each lie in the world; their sum may not, nor the position in the parent's space.
 	Point3D position = ClampToWorldRange(worldPosition);
-	target->SetNodePosition((parent) ? parent->GetInverseWorldTransform() * position : position);
-	target->Invalidate();
+	Scenery::PlaceNode(target, (parent) ? parent->GetInverseWorldTransform() * position : position);
 }
 
 void DoorController::Pack(Packer& data, uint32 packFlags) const

@@ -235,8 +235,7 @@ void RotorController::SetRotorAngle(float angle)
 	Point3D c = inverse * center->GetWorldPosition();
 	Transform4D turn(rotation, c - rotation * Vector3D(c));
 
-	target->SetNodeTransform(turn * initialTransform);
-	target->Invalidate();
+	Scenery::PlaceNode(target, turn * initialTransform);
 }
 
 void RotorController::Move()

@@ -28,6 +28,15 @@ namespace Scenery
 	// Marks every geometry below the target (not the target itself) as moved by a controller.
 	void MarkMovingGeometry(C4::Node *target);
 
+	// Moves a node to a transform (or a position) in its parent's space and invalidates it, the position held to
+	// the world's range: motion about a place at the world's edge would otherwise leave the node where no saved game
+	// may hold it.
+	void PlaceNode(C4::Node *node, const C4::Transform4D& transform);
+	void PlaceNode(C4::Node *node, const C4::Point3D& position);
+
+	// The offset between two places in the world, held to the world's range as a saved game holds it.
+	inline C4::Vector3D OffsetInRange(const C4::Vector3D& offset) { return (C4::Vector3D(C4::ClampToWorldRange(C4::Point3D(offset)))); }
+
 	// Whether this machine takes the decisions: the server, which single-player play is too.
 	bool Deciding();
 
