@@ -158,7 +158,9 @@ void PortalController::Move()
 	float s = std::sin(wobbleTime * wobbleFrequency) * wobbleAmplitude;
 	Vector3D e = inverse * (center->GetWorldPosition() - portal->GetWorldPosition());
 	Point3D q = remote.GetTranslation() - remote * e;
-	remote.SetTranslation(q.x, q.y + s, q.z);
+	// A destination far across the world, or a wide wobble, could aim past the world's range, where no saved game
+	// may hold the portal.
+	remote.SetTranslation(ClampToWorldRange(Point3D(q.x, q.y + s, q.z)));
 
 	portal->SetRemoteTransform(remote);
 	SetTransitTransform(portal->GetWorldTransform() * remote * inverse);
