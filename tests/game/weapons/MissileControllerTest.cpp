@@ -14,6 +14,7 @@
 #include "effects/C4Light.h"
 #include "physics/C4Projectile.h"
 #include "world/C4Packing.h"
+#include "support/UserFolder.h"
 #include "MissileTestSupport.h"
 
 using namespace C4;
@@ -385,4 +386,23 @@ TEST_F(MissileControllerTest, ARestoredCountdownOfAnyValueRunsOutOrGoesOn)
 			delete node;
 		}
 	}
+}
+
+TEST_F(MissileControllerTest, AProjectileLeavingTheWorldIsStillSaved)
+{
+	// Fired at the world's edge, out across it: its node stays where a saved game may hold it.
+	MissileController *missile = Launch(kCreatePlasma, Point3D(kMaxWorldValue - 1.0F, 0.0F, 3.0F), Vector3D(0.05F, 0.0F, 0.0F));
+	ASSERT_NE(missile, nullptr);
+	bool inWorld = true;
+	for (int frame = 0; frame < 10; frame++)
+	{
+		RunFrames(1);
+		inWorld = (inWorld) && (InWorldRange(Vector3D(missile->GetTargetNode()->GetNodePosition())));
+	}
+
+	EXPECT_TRUE(inWorld);
+	TestSupport::UserFolder folder;
+	TheEngine->SetUserFolder(folder.GetPath().c_str());
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("edge"), kEngineOkay);
+	EXPECT_EQ(TheWorldMgr->CheckDeltaWorld("edge"), kEngineOkay);
 }
