@@ -154,9 +154,11 @@ TEST_F(SceneryEdgeTest, WhatMovesAtTheEdgeOfTheWorldStaysInItAndIsSavedAndRestor
 		GetRoot()->AppendNewSubnode(node);
 	}
 
+	// The flicker's light is as bright as a light may be, and flares brighter still.
 	FlickerController *flicker = new FlickerController;
-	SceneryTest::Configure(flicker, {{'AMPL', "0.05"}});
-	GetRoot()->AppendNewSubnode(AddControlled(new PointLight(ColorRGB(1.0F, 1.0F, 1.0F), 5.0F), flicker, Point3D(edge, -edge, edge)));
+	SceneryTest::Configure(flicker, {{'AMPL', "0.05"}, {'INTS', "1"}});
+	PointLight *light = new PointLight(ColorRGB(edge, edge, edge), 5.0F);
+	GetRoot()->AppendNewSubnode(AddControlled(light, flicker, Point3D(edge, -edge, edge)));
 
 	// A door and a torch each at one edge with what they go by at the other: their offsets span the world.
 	DoorController *door = new DoorController;
@@ -185,6 +187,7 @@ TEST_F(SceneryEdgeTest, WhatMovesAtTheEdgeOfTheWorldStaysInItAndIsSavedAndRestor
 	{
 		RunFrames(1);
 		for (int k = 0; k < 5; k++) inWorld[k] = (inWorld[k]) && (InWorldRange(Vector3D(nodes[k]->GetNodePosition())));
+		inWorld[4] = (inWorld[4]) && (ValidColor(light->GetLightColor()));
 	}
 
 	for (int k = 0; k < 5; k++) EXPECT_TRUE(inWorld[k]) << "pickup, rotor, pendulums, flicker: " << k;
