@@ -1,5 +1,6 @@
 #include "actors/PumpkinheadController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -20,6 +21,9 @@ namespace
 {
 	constexpr ChunkLayout kStateChunk = {'PMKN', 32};      // health, azimuth, character state, AI state, three timers, target distance
 	constexpr ChunkLayout kPumpkinheadChunks[] = {kStateChunk};
+
+	// Far below any health a hit leaves, and far enough above the lowest int32 that a hit cannot pass it.
+	constexpr int32 kLowestSavedHealth = -(1 << 30);
 
 	constexpr float kWeightRate = 0.004F;                  // per ms: a fade of 250 ms
 	constexpr float kEyeHeight = 1.0F;
@@ -100,7 +104,9 @@ bool PumpkinheadController::Unpack(Unpacker& data, uint32 unpackFlags)
 		chunk >> h >> z >> c >> a >> t >> r >> d >> distance;
 		if ((!InWorldRange(z, distance)) || (c < 0) || (c > kPumpkinheadDeath) || (a < kPumpkinheadAsleep) || (a > kPumpkinheadDead) || (t < 0) || (r < 0) || (d < 0)) return (false);
 
-		health = h;
+		// No more than it starts with, and no less than a hit can still be taken from without wrapping: one killed
+		// in the frame before the save is still alive with its health spent.
+		health = std::clamp(h, kLowestSavedHealth, kInitialHealth);
 		azimuth = z;
 		characterState = c;
 		aiState = a;

@@ -1,5 +1,6 @@
 #include "scenery/DoorController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -37,6 +38,12 @@ namespace
 	constexpr float kMoveSoundRange = 256.0F;
 	constexpr float kArrivalSoundRange = 400.0F;
 	constexpr float kMinLegLength = 1.0e-6F;
+
+	// Speeds in distance per ms: what the slowest typed speed stores, up to the world's range.
+	constexpr Scenery::FieldRange kSpeedRange = {DoorController::kMinSpeed * 0.001F, kMaxWorldValue};
+
+	// An open time in ms: one whose milliseconds fit an int32.
+	constexpr int32 kMaxOpenTime = static_cast<int32>(DoorController::kMaxTimeSeconds) * 1000;
 
 	bool ValidState(int32 state)
 	{
@@ -139,7 +146,7 @@ void DoorController::ReceiveMessage(const ControllerMessage *message)
 		case kDoorMessageState:
 		{
 			const DoorStateMessage *m = static_cast<const DoorStateMessage *>(message);
-			if (m->GetDoorState() == kDoorInert) break;
+			if (!CanBeIn(m->GetDoorState())) break;
 
 			doorState = m->GetDoorState();
 			legPosition = m->GetLegPosition();
@@ -213,18 +220,35 @@ void DoorController::Preprocess()
 	{
 		if (initialState == kDoorOpen)
 		{
-			doorOffset = target->GetWorldPosition() - open->GetWorldPosition();
+			doorOffset = Scenery::OffsetInRange(target->GetWorldPosition() - open->GetWorldPosition());
 			doorState = kDoorOpen;
 			legPosition = 1.0F;
 		}
 		else
 		{
-			doorOffset = target->GetWorldPosition() - closed->GetWorldPosition();
+			doorOffset = Scenery::OffsetInRange(target->GetWorldPosition() - closed->GetWorldPosition());
 			doorState = kDoorClosedUnblocked;
 		}
 	}
 
+	LeaveMissingShaft();
 	if (doorState >= kDoorOpening) StartMoveSound();
+}
+
+bool DoorController::CanBeIn(int32 state) const
+{
+	if (state == kDoorInert) return (false);
+	return ((state < kDoorShaftOpening) || (shaftNode.GetTarget() != nullptr));
+}
+
+void DoorController::LeaveMissingShaft()
+{
+	// A save holds no connections: one made while the door had a shaft may come back to a door without one. The
+	// door goes on along its main leg from the closed end, as it would after the shaft leg.
+	if ((doorState < kDoorShaftOpening) || (shaftNode.GetTarget())) return;
+
+	doorState = (doorState == kDoorShaftOpening) ? kDoorOpening : kDoorClosing;
+	legPosition = 0.0F;
 }
 
 float DoorController::Advance(float position, float dt, float speed, float length, float direction)
@@ -238,9 +262,11 @@ void DoorController::Move()
 	float dt = TheTimeMgr->GetFloatDeltaTime();
 	Node *open = openNode;
 	Node *closed = closeNode;
+	if ((doorState != kDoorInert) && ((!open) || (!closed))) return;
+
+	LeaveMissingShaft();
 	Node *shaft = shaftNode;
 	Node *mainEnd = (shaft) ? shaft : closed;
-	if ((doorState != kDoorInert) && ((!open) || (!closed))) return;
 
 	switch (doorState)
 	{
@@ -403,10 +429,9 @@ void DoorController::PlaceDoorAt(const Point3D& worldPosition)
 	if (!target) return;
 
 	const Node *parent = target->GetSuperNode();
-	// A marker and the offset each lie in the world; their sum may not.
+	// A marker and the offset each lie in the world; their sum may not, nor the position in the parent's space.
 	Point3D position = ClampToWorldRange(worldPosition);
-	target->SetNodePosition((parent) ? parent->GetInverseWorldTransform() * position : position);
-	target->Invalidate();
+	Scenery::PlaceNode(target, (parent) ? parent->GetInverseWorldTransform() * position : position);
 }
 
 void DoorController::Pack(Packer& data, uint32 packFlags) const
@@ -446,11 +471,12 @@ bool DoorController::Unpack(Unpacker& data, uint32 unpackFlags)
 
 				// A restored door must be one this door can be in.
 				if ((!ValidState(state)) || ((initial != kDoorOpen) && (initial != kDoorClosed)) || (time < 0)) return (false);
-				if ((!InWorldRange(open, close, position)) || (!InWorldRange(offset)) || (!(open > 0.0F)) || (!(close > 0.0F)) || (position < 0.0F) || (position > 1.0F)) return (false);
+				if ((!(open > 0.0F)) || (!(close > 0.0F)) || (!kSpeedRange.Read(open, &open)) || (!kSpeedRange.Read(close, &close))) return (false);
+				if ((!InWorldRange(position)) || (!InWorldRange(offset)) || (position < 0.0F) || (position > 1.0F)) return (false);
 
 				doorState = state;
 				initialState = initial;
-				openTime = time;
+				openTime = std::min(time, kMaxOpenTime);
 				openSpeed = open;
 				closeSpeed = close;
 				doorOffset = offset;
@@ -532,7 +558,7 @@ void DoorController::SetSetting(const Setting *setting)
 		case kSettingOpenTime:
 
 			// Held to a range whose milliseconds fit an int32.
-			if (Scenery::ReadNumberSetting(setting, &number)) openTime = static_cast<int32>(std::fmin(std::fmax(number, 0.0F), kMaxTimeSeconds) * 1000.0F + 0.5F);
+			if (Scenery::ReadNumberSetting(setting, &number)) openTime = std::min(static_cast<int32>(std::fmin(std::fmax(number, 0.0F), kMaxTimeSeconds) * 1000.0F + 0.5F), kMaxOpenTime);
 			break;
 
 		case kSettingOpenSpeed:
@@ -540,8 +566,7 @@ void DoorController::SetSetting(const Setting *setting)
 
 			if (Scenery::ReadNumberSetting(setting, &number))
 			{
-				float speed = std::fmax(number, kMinSpeed) * 0.001F;
-				if (!InWorldRange(speed)) break;
+				float speed = kSpeedRange.Clamp(number * 0.001F);
 				if (identifier == kSettingOpenSpeed) openSpeed = speed;
 				else closeSpeed = speed;
 			}

@@ -140,6 +140,12 @@ class DoorController : public C4::Controller
 		// The leg's parameter after dt ms at a speed; a leg of no length is done at once.
 		static float Advance(float position, float dt, float speed, float length, float direction);
 
+		// Whether a state from a peer is one this door can be in: never inert, and on the shaft leg only with a shaft.
+		bool CanBeIn(C4::int32 state) const;
+
+		// A door on its shaft leg without a shaft takes its main leg from the closed end instead.
+		void LeaveMissingShaft();
+
 		void SetPortalsOpen(bool open);
 		void StartMoveSound();
 		void Arrive(C4::Node *connector, const std::string& soundName);

@@ -12,8 +12,9 @@ ColorRGB FlameMotion::UpdateColor(const ColorRGB& baseColor, float intensityRang
 		intensityInterpolator.Set(0.0F, Math::RandomFloat(0.015F) + 0.002F, kInterpolatorForward | kInterpolatorOscillate);
 	}
 
+	// A flare of the brightest light there may be stays as bright as a saved game may hold it.
 	float scale = intensityInterpolator.UpdateValue() * intensityScale + 0.5F;
-	return (ColorRGB(baseColor.red * scale, baseColor.green * scale, baseColor.blue * scale));
+	return (ColorRGB(std::fmin(baseColor.red * scale, kMaxWorldValue), std::fmin(baseColor.green * scale, kMaxWorldValue), std::fmin(baseColor.blue * scale, kMaxWorldValue)));
 }
 
 Vector3D FlameMotion::UpdateOffset(float trembleRange)

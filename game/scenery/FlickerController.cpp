@@ -70,8 +70,7 @@ void FlickerController::Move()
 	if ((!light) || (!(flickerFlags & kFlickerInitialized))) return;
 
 	light->SetLightColor(flameMotion.UpdateColor(baseColor, intensityRange));
-	light->SetNodePosition(homePosition + flameMotion.UpdateOffset(trembleRange));
-	light->Invalidate();
+	Scenery::PlaceNode(light, homePosition + flameMotion.UpdateOffset(trembleRange));
 }
 
 void FlickerController::Pack(Packer& data, uint32 packFlags) const

@@ -210,8 +210,7 @@ void PendulumController::Move()
 
 	Point3D c = target->GetInverseWorldTransform() * center->GetWorldPosition();
 	Transform4D swing(rotation, c - rotation * Vector3D(c));
-	target->SetNodeTransform(initialTransform * swing);
-	target->Invalidate();
+	Scenery::PlaceNode(target, initialTransform * swing);
 }
 
 void PendulumController::Impulse(const Point3D& point, const Vector3D& force)

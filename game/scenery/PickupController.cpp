@@ -307,8 +307,7 @@ void PickupController::Move()
 
 	Matrix3D spin;
 	spin.SetRotationAboutZ(spinPhase);
-	target->SetNodeTransform(Transform4D(spin, Point3D(homePosition.x, homePosition.y, homePosition.z + kBobHeight * std::sin(spinPhase * 0.5F))));
-	target->Invalidate();
+	Scenery::PlaceNode(target, Transform4D(spin, Point3D(homePosition.x, homePosition.y, homePosition.z + kBobHeight * std::sin(spinPhase * 0.5F))));
 }
 
 bool PickupController::Grant(const PickupKind *kind, ArenaPlayer *player)

@@ -23,7 +23,9 @@ namespace
 	constexpr Type kSettingAmplitude = 'AMPL';
 	constexpr Type kSettingTime = 'TIME';
 	constexpr Type kLocatorCenter = 'cent';
-	constexpr float kMaxPeriod = 1.0e9F;       // ms
+	// A period short of the world's range keeps the running time, which packs beside it, within it too.
+	constexpr Scenery::FieldRange kPeriodRange = {PortalController::kMinPeriod, kMaxWorldValue};     // ms
+	constexpr Scenery::FieldRange kAmplitudeRange = Scenery::kWorldRange;
 }
 
 PortalTimeMessage::PortalTimeMessage(int32 index) : ControllerMessage(kPortalMessageTime, index)
@@ -102,7 +104,7 @@ void PortalController::Preprocess()
 {
 	Controller::Preprocess();
 
-	wobblePeriod = std::fmin(std::fmax(wobblePeriod, kMinPeriod), kMaxPeriod);
+	wobblePeriod = kPeriodRange.Clamp(wobblePeriod);
 	wobbleFrequency = K::two_pi / wobblePeriod;
 	remotePortal = nullptr;
 	centerLocator = nullptr;
@@ -156,7 +158,9 @@ void PortalController::Move()
 	float s = std::sin(wobbleTime * wobbleFrequency) * wobbleAmplitude;
 	Vector3D e = inverse * (center->GetWorldPosition() - portal->GetWorldPosition());
 	Point3D q = remote.GetTranslation() - remote * e;
-	remote.SetTranslation(q.x, q.y + s, q.z);
+	// A destination far across the world, or a wide wobble, could aim past the world's range, where no saved game
+	// may hold the portal.
+	remote.SetTranslation(ClampToWorldRange(Point3D(q.x, q.y + s, q.z)));
 
 	portal->SetRemoteTransform(remote);
 	SetTransitTransform(portal->GetWorldTransform() * remote * inverse);
@@ -181,9 +185,9 @@ bool PortalController::Unpack(Unpacker& data, uint32 unpackFlags)
 		{
 			float amplitude, period;
 			chunk >> amplitude >> period;
-			if (!InWorldRange(amplitude, period)) return (false);
+			if ((!kAmplitudeRange.Read(amplitude, &amplitude)) || (!kPeriodRange.Read(period, &period))) return (false);
 			wobbleAmplitude = amplitude;
-			wobblePeriod = std::fmin(std::fmax(period, kMinPeriod), kMaxPeriod);
+			wobblePeriod = period;
 			return (true);
 		}
 
@@ -216,6 +220,6 @@ void PortalController::SetSetting(const Setting *setting)
 	float number;
 	if (!Scenery::ReadNumberSetting(setting, &number)) return;
 
-	if (setting->GetSettingIdentifier() == kSettingAmplitude) wobbleAmplitude = number;
-	else if (setting->GetSettingIdentifier() == kSettingTime) wobblePeriod = std::fmin(std::fmax(number * 1000.0F, kMinPeriod), kMaxPeriod);
+	if (setting->GetSettingIdentifier() == kSettingAmplitude) wobbleAmplitude = kAmplitudeRange.Clamp(number);
+	else if (setting->GetSettingIdentifier() == kSettingTime) wobblePeriod = kPeriodRange.Clamp(number * 1000.0F);
 }

@@ -30,6 +30,11 @@ namespace
 	constexpr Type kSettingReversed = 'RVRS';
 	constexpr Type kSettingTime = 'TIME';
 
+	// Speeds in turns per ms, limit angles in turns and a script's change time in seconds.
+	constexpr Scenery::FieldRange kSpeedRange = Scenery::kWorldRange;
+	constexpr Scenery::FieldRange kAngleRange = Scenery::kWorldRange;
+	constexpr Scenery::FieldRange kTimeRange = Scenery::kWorldRange;
+
 	// The only states a message or a script may set; restriction and the saved transform are the rotor's own.
 	constexpr uint32 kRotorMessageFlags = kRotorDisabled | kRotorReversed;
 
@@ -230,8 +235,7 @@ void RotorController::SetRotorAngle(float angle)
 	Point3D c = inverse * center->GetWorldPosition();
 	Transform4D turn(rotation, c - rotation * Vector3D(c));
 
-	target->SetNodeTransform(turn * initialTransform);
-	target->Invalidate();
+	Scenery::PlaceNode(target, turn * initialTransform);
 }
 
 void RotorController::Move()
@@ -318,7 +322,7 @@ bool RotorController::Unpack(Unpacker& data, uint32 unpackFlags)
 			{
 				float angle, speed, target, rate;
 				chunk >> angle >> speed >> target >> rate;
-				if (!InWorldRange(angle, speed, target, rate)) return (false);
+				if ((!InWorldRange(angle, rate)) || (!kSpeedRange.Read(speed, &speed)) || (!kSpeedRange.Read(target, &target))) return (false);
 				rotorAngle = angle;
 				rotorSpeed = speed;
 				targetSpeed = target;
@@ -333,7 +337,7 @@ bool RotorController::Unpack(Unpacker& data, uint32 unpackFlags)
 
 		float angle1, angle2;
 		chunk >> angle1 >> angle2;
-		if (!InWorldRange(angle1, angle2)) return (false);
+		if ((!kAngleRange.Read(angle1, &angle1)) || (!kAngleRange.Read(angle2, &angle2))) return (false);
 		limitAngle1 = angle1;
 		limitAngle2 = angle2;
 		return (true);
@@ -370,17 +374,17 @@ void RotorController::SetSetting(const Setting *setting)
 	{
 		case kSettingSpeed:
 
-			if ((Scenery::ReadNumberSetting(setting, &number)) && (InWorldRange(number * 0.001F))) rotorSpeed = number * 0.001F;
+			if (Scenery::ReadNumberSetting(setting, &number)) rotorSpeed = kSpeedRange.Clamp(number * 0.001F);
 			break;
 
 		case kSettingAngle1:
 
-			if (Scenery::ReadNumberSetting(setting, &number)) limitAngle1 = number;
+			if (Scenery::ReadNumberSetting(setting, &number)) limitAngle1 = kAngleRange.Clamp(number);
 			break;
 
 		case kSettingAngle2:
 
-			if (Scenery::ReadNumberSetting(setting, &number)) limitAngle2 = number;
+			if (Scenery::ReadNumberSetting(setting, &number)) limitAngle2 = kAngleRange.Clamp(number);
 			break;
 
 		case kSettingRestricted:
@@ -441,7 +445,7 @@ bool RotorSpeedFunction::Unpack(Unpacker& data, uint32 unpackFlags)
 
 	float speed, time;
 	data >> speed >> time;
-	if ((data.Failed()) || (!InWorldRange(speed, time))) return (false);
+	if ((data.Failed()) || (!kSpeedRange.Read(speed, &speed)) || (!kTimeRange.Read(time, &time))) return (false);
 	functionSpeed = speed;
 	functionTime = time;
 	return (true);
@@ -468,8 +472,8 @@ void RotorSpeedFunction::SetSetting(const Setting *setting)
 	float number;
 	if (!Scenery::ReadNumberSetting(setting, &number)) return;
 
-	if (setting->GetSettingIdentifier() == kSettingSpeed) functionSpeed = number * 0.001F;
-	else if (setting->GetSettingIdentifier() == kSettingTime) functionTime = number;
+	if (setting->GetSettingIdentifier() == kSettingSpeed) functionSpeed = kSpeedRange.Clamp(number * 0.001F);
+	else if (setting->GetSettingIdentifier() == kSettingTime) functionTime = kTimeRange.Clamp(number);
 }
 
 RotorStateFunction::RotorStateFunction() : Function(kFunctionRotorState, kControllerRotor)

@@ -68,6 +68,18 @@ namespace Scenery
 		}
 	}
 
+	void PlaceNode(Node *node, const Transform4D& transform)
+	{
+		node->SetNodeTransform(Transform4D(transform.m, ClampToWorldRange(transform.t)));
+		node->Invalidate();
+	}
+
+	void PlaceNode(Node *node, const Point3D& position)
+	{
+		node->SetNodePosition(ClampToWorldRange(position));
+		node->Invalidate();
+	}
+
 	void PackTransform(Packer& data, const Transform4D& transform)
 	{
 		for (int c = 0; c < 4; c++)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 
 #include "network/C4ControllerMessage.h"
 #include "network/C4Messages.h"
@@ -27,11 +28,41 @@ namespace Scenery
 	// Marks every geometry below the target (not the target itself) as moved by a controller.
 	void MarkMovingGeometry(C4::Node *target);
 
+	// Moves a node to a transform (or a position) in its parent's space and invalidates it, the position held to
+	// the world's range: motion about a place at the world's edge would otherwise leave the node where no saved game
+	// may hold it.
+	void PlaceNode(C4::Node *node, const C4::Transform4D& transform);
+	void PlaceNode(C4::Node *node, const C4::Point3D& position);
+
+	// The offset between two places in the world, held to the world's range as a saved game holds it.
+	inline C4::Vector3D OffsetInRange(const C4::Vector3D& offset) { return (C4::Vector3D(C4::ClampToWorldRange(C4::Point3D(offset)))); }
+
 	// Whether this machine takes the decisions: the server, which single-player play is too.
 	bool Deciding();
 
 	// Sends a message to every machine, this one included; without a message manager it is applied nowhere.
 	void SendToAll(const C4::Message& message);
+
+	// The one range of a field: its setting holds a typed value to it, and Unpack holds a saved one to it the same
+	// way, so whatever a world's settings store is read back, and a value from an older save still loads.
+	struct FieldRange
+	{
+		float minimum;
+		float maximum;
+
+		constexpr float Clamp(float value) const { return ((value < minimum) ? minimum : ((value > maximum) ? maximum : value)); }
+
+		// A saved value held to the range; false, and *result untouched, for one that is no finite number.
+		bool Read(float value, float *result) const
+		{
+			if (!std::isfinite(value)) return (false);
+			*result = Clamp(value);
+			return (true);
+		}
+	};
+
+	// A value within the world's range, the widest any field takes.
+	constexpr FieldRange kWorldRange = {-C4::kMaxWorldValue, C4::kMaxWorldValue};
 
 	// A transform as a saved chunk holds it: 16 floats, the four columns of its 4×4 matrix.
 	constexpr C4::uint32 kPackedTransformSize = 64;

@@ -104,7 +104,7 @@ void TorchController::Preprocess()
 	if (!torchInitialized)
 	{
 		torchInitialized = true;
-		torchOffset = light->GetNodePosition() - locator->GetNodePosition();
+		torchOffset = Scenery::OffsetInRange(light->GetNodePosition() - locator->GetNodePosition());
 		baseColor = light->GetLightColor();
 	}
 }
@@ -116,8 +116,7 @@ void TorchController::Move()
 	if ((!light) || (!locator)) return;
 
 	light->SetLightColor(flameMotion.UpdateColor(baseColor, kIntensityRange));
-	light->SetNodePosition(locator->GetNodePosition() + torchOffset + flameMotion.UpdateOffset(kTrembleRange));
-	light->Invalidate();
+	Scenery::PlaceNode(light, locator->GetNodePosition() + torchOffset + flameMotion.UpdateOffset(kTrembleRange));
 }
 
 void TorchController::Pack(Packer& data, uint32 packFlags) const

@@ -1,5 +1,6 @@
 #include "weapons/BlastController.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/C4Time.h"
@@ -90,10 +91,10 @@ bool BlastController::Unpack(Unpacker& data, uint32 unpackFlags)
 		chunk >> time >> distance >> flags >> count;
 		if ((distance < 0) || (count < 0)) return (false);
 
-		lifetime = time;
+		lifetime = ReadCountdown(time, kLifetime);
 		trailDistance = distance;
 		blastFlags = flags & kBlastReflecting;
-		reflectCount = count;
+		reflectCount = std::min(count, kMaxReflectCount);
 		return (true);
 	}));
 }

@@ -75,7 +75,7 @@ bool FireballController::Unpack(Unpacker& data, uint32 unpackFlags)
 		chunk >> time >> distance;
 		if ((!InWorldRange(distance)) || (distance < 0.0F)) return (false);
 
-		lifetime = time;
+		lifetime = ReadCountdown(time, kLifetime);
 		puffDistance = distance;
 		return (true);
 	}));

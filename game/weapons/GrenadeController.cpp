@@ -201,7 +201,11 @@ bool GrenadeController::Unpack(Unpacker& data, uint32 unpackFlags)
 
 	return (UnpackChunkList(data, kGrenadeChunks, [this](const ChunkHeader&, Unpacker& chunk)
 	{
-		chunk >> lifetime >> bounceCount >> trailTimer;
+		int32 time, count, trail;
+		chunk >> time >> count >> trail;
+		lifetime = ReadCountdown(time, kLifetime);
+		bounceCount = std::clamp(count, 0, kMaxBounceCount);
+		trailTimer = ReadCountdown(trail, kFirstTrailTime);
 		return (true);
 	}));
 }
@@ -423,7 +427,9 @@ int32 GrenadeController::HandleGeometryHit(const Point3D& position)
 
 	ApplyHitProperties();
 
-	if (++bounceCount == 1) lifetime = kFuseTime;
+	// Only the first bounce matters; the count stops where it cannot overflow.
+	if (bounceCount < kMaxBounceCount) bounceCount++;
+	if (bounceCount == 1) lifetime = kFuseTime;
 
 	const Vector3D& v = GetContactVelocity();
 	const Vector3D& n = data.normal;

@@ -113,6 +113,7 @@ class GrenadeController final : public MissileController
 		static constexpr C4::int32 kFuseTime = 3000;              // ms after the first bounce
 		static constexpr C4::int32 kFirstTrailTime = 250;         // ms
 		static constexpr C4::int32 kTrailInterval = 30;           // ms
+		static constexpr C4::int32 kMaxBounceCount = 1 << 16;
 		static constexpr C4::int32 kDamage = 50 << 16;
 		static constexpr C4::int32 kBloodCount = 100;
 		static constexpr float kSplashRadius = 5.0F;

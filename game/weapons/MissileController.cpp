@@ -221,7 +221,8 @@ bool MissileController::CountLifetime(int32 *lifetime)
 {
 	if ((spent) || (!TheMessageMgr) || (!TheMessageMgr->Server())) return (false);
 
-	*lifetime -= (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
+	int32 dt = (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
+	*lifetime = (*lifetime > dt) ? *lifetime - dt : 0;
 	if (*lifetime > 0) return (false);
 
 	Node *node = GetTargetNode();
@@ -464,8 +465,9 @@ void MissileController::PlaceNode(const Point3D& position)
 	Node *node = GetTargetNode();
 	if (!node) return;
 
+	// A path that leaves the world goes on, but the node waits at its edge, where a saved game may still hold it.
 	const Node *parent = node->GetSuperNode();
-	node->SetNodePosition((parent) ? parent->GetInverseWorldTransform() * position : position);
+	node->SetNodePosition(ClampToWorldRange((parent) ? parent->GetInverseWorldTransform() * position : position));
 	node->Invalidate();
 }
 

@@ -139,8 +139,13 @@ class MissileController : public C4::ProjectileController
 		// Sets the spent latch; false when it was set already, and then the caller does nothing.
 		bool Spend();
 
-		// The server's count of a lifetime in ms: true when it ran out this frame, and Explode has been called.
+		// The server's count of a lifetime in ms: true when it ran out this frame, and Explode has been called. A
+		// lifetime that ran out stays at 0.
 		bool CountLifetime(C4::int32 *lifetime);
+
+		// A countdown in ms read from a saved game, held to what the projectile can hold: one that ran out reads as
+		// 0 (it ends in the next server frame), and none is longer than it is when it starts.
+		static C4::int32 ReadCountdown(C4::int32 value, C4::int32 maximum) { return ((value < 0) ? 0 : ((value > maximum) ? maximum : value)); }
 
 		// The velocity of the path now, and a unit direction from a vector with a fallback for a zero one.
 		C4::Vector3D GetCurrentVelocity() const { return (GetVelocity(GetPathTime())); }

@@ -51,7 +51,9 @@ bool PlasmaController::Unpack(Unpacker& data, uint32 unpackFlags)
 
 	return (UnpackChunkList(data, kPlasmaChunks, [this](const ChunkHeader&, Unpacker& chunk)
 	{
-		chunk >> lifetime;
+		int32 time;
+		chunk >> time;
+		lifetime = ReadCountdown(time, kLifetime);
 		return (true);
 	}));
 }

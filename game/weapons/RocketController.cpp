@@ -82,7 +82,7 @@ bool RocketController::Unpack(Unpacker& data, uint32 unpackFlags)
 		float distance;
 		chunk >> time >> distance;
 		if ((!std::isfinite(distance)) || (distance < 0.0F) || (distance > kPuffSpacing * 2.0F)) return (false);
-		lifetime = time;
+		lifetime = ReadCountdown(time, kLifetime);
 		trailDistance = distance;
 		return (true);
 	}));

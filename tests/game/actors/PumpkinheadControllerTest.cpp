@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -323,4 +325,35 @@ TEST_F(PumpkinheadControllerTest, ASavedMonsterIsNeitherHealedNorRaised)
 	PumpkinheadController refused;
 	Unpacker unpacker(bytes.data(), static_cast<uint32>(bytes.size()));
 	EXPECT_FALSE(refused.Unpack(unpacker, 0));
+}
+
+TEST_F(PumpkinheadControllerTest, ARestoredMonsterOfAnyHealthTakesItsNextHit)
+{
+	PumpkinheadController *pumpkinhead = AddPumpkinhead(Point3D(-5.0F, -6.0F, 0.0F));
+	ASSERT_NE(pumpkinhead, nullptr);
+	WakeUp(pumpkinhead);
+	std::vector<uint8> bytes;
+	Packer packer(&bytes);
+	pumpkinhead->Pack(packer, 0);
+	std::vector<uint8> marker;
+	Packer markerPacker(&marker);
+	markerPacker << ChunkLayout{'PMKN', 32};
+	auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+	ASSERT_NE(at, bytes.end());
+
+	// Saved alive with any health: none above what it starts with, and a hit still lowers it.
+	const int32 full = 100 << 16;
+	const int32 values[] = {std::numeric_limits<int32>::min(), -1, 0, 1, full, full + 1, std::numeric_limits<int32>::max()};
+	for (int32 health : values)
+	{
+		std::memcpy(&*(at + 8), &health, 4);
+		PumpkinheadController restored;
+		Unpacker unpacker(bytes.data(), static_cast<uint32>(bytes.size()));
+		ASSERT_TRUE(restored.Unpack(unpacker, 0)) << health;
+		int32 before = restored.GetHealth();
+		EXPECT_LE(before, full) << health;
+		EXPECT_EQ(before > 0, health > 0) << health;
+		EXPECT_TRUE(restored.Damage(50 << 16, 0)) << health;
+		EXPECT_LT(restored.GetHealth(), before) << health;
+	}
 }

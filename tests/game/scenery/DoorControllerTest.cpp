@@ -223,3 +223,50 @@ TEST_F(DoorTest, AStateMessagePlacesTheDoorInItsParentsSpace)
 	RunFrames(1);
 	EXPECT_EQ(door->GetDoorState(), kDoorClosed);
 }
+
+TEST_F(DoorTest, ADoorWithoutAShaftIsNeverOnAShaftLeg)
+{
+	// The shaft states, as a rogue server sends them or a save made with a shaft brings them back.
+	const int32 shaftStates[] = {kDoorShaftOpening, kDoorShaftClosing};
+	const Point3D shaft(1.0F, 0.0F, 0.0F);
+
+	for (int32 state : shaftStates)
+	{
+		DoorController *door = AddDoor({{'OSPD', "4"}, {'CSPD', "4"}});
+		RunFrames(1);
+		ASSERT_EQ(door->GetDoorState(), kDoorClosed);
+
+		DoorStateMessage message(door->GetControllerIndex(), state, 0.5F);
+		door->ReceiveMessage(&message);
+		EXPECT_EQ(door->GetDoorState(), kDoorClosed) << state;
+
+		// Saved from a door that had a shaft on that leg, restored where there is none.
+		DoorController *saved = AddDoor({{'OSPD', "4"}, {'CSPD', "4"}}, &shaft);
+		RunFrames(1);
+		saved->ReceiveMessage(&message);
+		ASSERT_EQ(saved->GetDoorState(), state);
+		std::vector<uint8> bytes;
+		Packer data(&bytes);
+		saved->Pack(data, 0);
+
+		DoorController *restored = new DoorController;
+		Unpacker read(bytes.data(), static_cast<uint32>(bytes.size()));
+		ASSERT_TRUE(restored->Unpack(read, 0));
+		Node *open = NodeAt(Point3D(0.0F, 5.0F, 2.0F));
+		Node *closed = NodeAt(Point3D(0.0F, 5.0F, 0.0F));
+		room->AppendSubnode(open);
+		room->AppendSubnode(closed);
+		Node *node = AddControlled(new Node, restored, Point3D(0.0F, 5.0F, 0.0F));
+		node->SetConnectedNode(kConnectorDoorOpen, open);
+		node->SetConnectedNode(kConnectorDoorClosed, closed);
+		room->AppendNewSubnode(node);
+
+		RunFrames(1);
+		EXPECT_NE(restored->GetDoorState(), kDoorShaftOpening) << state;
+		EXPECT_NE(restored->GetDoorState(), kDoorShaftClosing) << state;
+		int32 end = (state == kDoorShaftOpening) ? kDoorOpen : kDoorClosed;
+		RunUntil(restored, end, 100);
+		EXPECT_EQ(restored->GetDoorState(), end) << state;
+		EXPECT_TRUE(std::isfinite(Height(restored)));
+	}
+}

@@ -7,6 +7,7 @@
 
 #include "world/C4Geometry.h"
 #include "world/C4Portal.h"
+#include "support/UserFolder.h"
 
 #include "scenery/PortalController.h"
 #include "SceneryTestSupport.h"
@@ -164,4 +165,22 @@ TEST_F(PortalTest, TheWobbleKeepsToItsPeriodAndAmplitude)
 	PortalTimeMessage late(controller->GetControllerIndex(), 2500.0F);
 	controller->ReceiveMessage(&late);
 	EXPECT_EQ(controller->GetWobbleTime(), 500.0F);
+}
+
+TEST_F(PortalTest, AWobbleAsWideAsTheWorldLeavesARemoteTransformThatIsSaved)
+{
+	// A period of four frames: the wobble is at its widest on either side in every other frame.
+	PortalController *controller = AddTeleporter({{'AMPL', "9999999"}, {'TIME', "0.064"}}, true, true);
+	bool valid = true;
+	for (int frame = 0; frame < 100; frame++)
+	{
+		RunFrames(1);
+		valid = (valid) && (ValidRigidTransform(controller->GetRemotePortal()->GetRemoteTransform()));
+	}
+
+	EXPECT_TRUE(valid);
+	TestSupport::UserFolder folder;
+	TheEngine->SetUserFolder(folder.GetPath().c_str());
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("portal"), kEngineOkay);
+	EXPECT_EQ(TheWorldMgr->CheckDeltaWorld("portal"), kEngineOkay);
 }

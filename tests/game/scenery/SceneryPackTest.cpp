@@ -20,9 +20,11 @@
 #include "scenery/FlickerController.h"
 #include "scenery/LightningController.h"
 #include "scenery/PendulumController.h"
+#include "scenery/PickupController.h"
 #include "scenery/PortalController.h"
 #include "scenery/RotorController.h"
 #include "scenery/TorchController.h"
+#include "scenery/WindController.h"
 #include "SceneryTestSupport.h"
 
 using namespace C4;
@@ -93,6 +95,8 @@ namespace
 			case kControllerFlicker: return (std::unique_ptr<Controller>(FlickerController::Construct()));
 			case kControllerTorch: return (std::unique_ptr<Controller>(TorchController::Construct()));
 			case kControllerLightning: return (std::unique_ptr<Controller>(LightningController::Construct()));
+			case kControllerPickup: return (std::unique_ptr<Controller>(PickupController::Construct()));
+			case kControllerWind: return (std::unique_ptr<Controller>(WindController::Construct()));
 		}
 
 		return (std::unique_ptr<Controller>(PortalController::Construct()));
@@ -164,6 +168,66 @@ TEST_F(SceneryPackTest, WhatIsPackedComesBackPastAnUnknownChunk)
 	ASSERT_TRUE(Unpack(copy.get(), Pack(*door)));
 	EXPECT_STREQ(static_cast<DoorController *>(copy.get())->GetOpenSoundName(), "sound/Open");
 	EXPECT_STREQ(static_cast<DoorController *>(copy.get())->GetCloseSoundName(), "");
+}
+
+TEST_F(SceneryPackTest, SettingsAtTheirExtremesAreSavedAndRestored)
+{
+	struct Case
+	{
+		Type type;
+		SceneryTest::Settings settings;
+	};
+
+	// Whatever a world's settings may hold (as typed: at most seven characters of digits, sign and point), the save
+	// reader takes back, and the controller it makes saves the same.
+	const Case cases[] =
+	{
+		{kControllerRotor, {{'SPED', "9999999"}, {'RSTC', "1"}, {'ANG1', "-999999"}, {'ANG2', "9999999"}}},
+		{kControllerRotor, {{'SPED', "-999999"}, {'RSTC', "1"}, {'ANG1', "9999999"}, {'ANG2', "0.00001"}}},
+		{kControllerPendulum, {}},
+		{kControllerDoor, {{'OTIM', "9999999"}, {'OSPD', "9999999"}, {'CSPD', "0"}}},
+		{kControllerDoor, {{'OTIM', "-999999"}, {'OSPD', "-999999"}, {'CSPD', "0.00001"}}},
+		{kControllerFlicker, {{'INTS', "1"}, {'AMPL', "0.05"}}},
+		{kControllerFlicker, {{'INTS', "0.05"}, {'AMPL', "0.001"}}},
+		{kControllerTorch, {}},
+		{kControllerPortal, {{'AMPL', "9999999"}, {'TIME', "2000"}}},
+		{kControllerPortal, {{'AMPL', "-999999"}, {'TIME', "9999999"}}},
+		{kControllerPortal, {{'AMPL', "0.00001"}, {'TIME', "-999999"}}},
+		{kControllerPickup, {{'RSPN', "0"}, {'RTIM', "9999999"}}},
+		{kControllerPickup, {{'RTIM', "-999999"}}},
+		{kControllerWind, {}},
+		{kControllerLightning, {}}
+	};
+
+	for (const Case& c : cases)
+	{
+		std::unique_ptr<Controller> saved = NewController(c.type);
+		Configure(saved.get(), c.settings);
+		Bytes bytes = Pack(*saved);
+
+		std::unique_ptr<Controller> restored = NewController(c.type);
+		ASSERT_TRUE(Unpack(restored.get(), bytes)) << c.type;
+		EXPECT_EQ(Pack(*restored), bytes) << c.type;
+	}
+
+	// The speed change a script holds likewise.
+	const SceneryTest::Settings functionCases[] = {{{'SPED', "9999999"}, {'TIME', "9999999"}}, {{'SPED', "-999999"}, {'TIME', "-999999"}}};
+	for (const SceneryTest::Settings& settings : functionCases)
+	{
+		RotorSpeedFunction saved;
+		Configure(&saved, settings);
+		Bytes bytes;
+		Packer data(&bytes);
+		saved.Pack(data, 0);
+
+		RotorSpeedFunction restored;
+		Unpacker read(bytes.data(), static_cast<uint32>(bytes.size()));
+		ASSERT_TRUE(restored.Unpack(read, 0));
+		Bytes again;
+		Packer repacked(&again);
+		restored.Pack(repacked, 0);
+		EXPECT_EQ(again, bytes);
+	}
 }
 
 TEST_F(SceneryPackTest, ChunksThatCannotBeTrustedAreRefused)

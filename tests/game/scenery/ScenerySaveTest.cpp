@@ -7,15 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/C4Light.h"
 #include "interface/C4Input.h"
+#include "world/C4Entity.h"
+#include "world/C4Geometry.h"
 #include "world/C4Packing.h"
 #include "support/ArenaGameTest.h"
+#include "support/UserFolder.h"
 #include "SceneryTestSupport.h"
 
 #include "scenery/DoorController.h"
+#include "scenery/FlickerController.h"
 #include "scenery/PendulumController.h"
+#include "scenery/PickupController.h"
 #include "scenery/PortalController.h"
 #include "scenery/RotorController.h"
+#include "scenery/TorchController.h"
 
 using namespace C4;
 
@@ -50,6 +57,8 @@ namespace
 
 		return (states);
 	}
+
+	using SceneryEdgeTest = SceneryTest::SceneryWorldTest;
 
 	class ScenerySaveTest : public ArenaTest::ArenaGameTest
 	{
@@ -149,4 +158,82 @@ TEST_F(ScenerySaveTest, ASoldierStandingInATriggerAtTheSaveDoesNotSetItOffAfterT
 	while ((door->GetDoorState() == kDoorClosed) && (frames++ < 300)) RunFrames(1);
 	TheInputMgr->EndAction('frwd');
 	EXPECT_EQ(door->GetDoorState(), kDoorOpening);
+}
+
+TEST_F(SceneryEdgeTest, WhatMovesAtTheEdgeOfTheWorldStaysInItAndIsSavedAndRestored)
+{
+	constexpr float edge = kMaxWorldValue;
+
+	// A pickup whose home is at the edge, bobbing up from it.
+	PickupController *pickup = new PickupController;
+	GetRoot()->AppendNewSubnode(AddControlled(Entity::New("model/Ball"), pickup, Point3D(0.0F, 0.0F, edge)));
+
+	// A rotor a quarter turn from passing the edge, turning a quarter turn a second.
+	RotorController *rotor = new RotorController;
+	SceneryTest::Configure(rotor, {{'SPED', "0.25"}});
+	Node *rotorNode = AddControlled(new Node, rotor, Point3D(edge, 0.0F, 0.0F));
+	Node *centre = NodeAt(Point3D(edge, 1.0F, 0.0F));
+	GetRoot()->AppendNewSubnode(centre);
+	rotorNode->SetConnectedNode(kConnectorRotorCenter, centre);
+	GetRoot()->AppendNewSubnode(rotorNode);
+
+	// A pendulum hanging from a pivot 2 above it, pushed both ways, and a flicker trembling about the edge.
+	PendulumController *pendulums[2];
+	for (int k = 0; k < 2; k++)
+	{
+		pendulums[k] = new PendulumController;
+		Node *node = AddControlled(new Node, pendulums[k], Point3D(edge, edge, 0.0F));
+		node->AppendSubnode(LocatorAt('cent', Point3D(0.0F, 0.0F, 2.0F)));
+		node->AppendSubnode(LocatorAt('mass', Point3D(0.0F, 0.0F, 0.0F)));
+		node->AppendSubnode(new Geometry(Vector3D(-0.3F, -0.3F, -0.3F), Vector3D(0.3F, 0.3F, 0.3F)));
+		GetRoot()->AppendNewSubnode(node);
+	}
+
+	// The flicker's light is as bright as a light may be, and flares brighter still.
+	FlickerController *flicker = new FlickerController;
+	SceneryTest::Configure(flicker, {{'AMPL', "0.05"}, {'INTS', "1"}});
+	PointLight *light = new PointLight(ColorRGB(edge, edge, edge), 5.0F);
+	GetRoot()->AppendNewSubnode(AddControlled(light, flicker, Point3D(edge, -edge, edge)));
+
+	// A door and a torch each at one edge with what they go by at the other: their offsets span the world.
+	DoorController *door = new DoorController;
+	Node *doorNode = AddControlled(new Node, door, Point3D(edge, 0.0F, 0.0F));
+	Node *closed = NodeAt(Point3D(-edge, 0.0F, 0.0F));
+	Node *open = NodeAt(Point3D(-edge, 0.0F, 2.0F));
+	GetRoot()->AppendNewSubnode(closed);
+	GetRoot()->AppendNewSubnode(open);
+	doorNode->SetConnectedNode(kConnectorDoorClosed, closed);
+	doorNode->SetConnectedNode(kConnectorDoorOpen, open);
+	GetRoot()->AppendNewSubnode(doorNode);
+
+	Node *torchFrame = NodeAt(Point3D(0.0F, 0.0F, 0.0F));
+	torchFrame->AppendSubnode(LocatorAt('fire', Point3D(-edge, edge, 0.0F)));
+	torchFrame->AppendSubnode(AddControlled(new PointLight(ColorRGB(1.0F, 1.0F, 1.0F), 5.0F), new TorchController, Point3D(edge, edge, 0.0F)));
+	GetRoot()->AppendNewSubnode(torchFrame);
+
+	RunFrames(1);
+	pendulums[0]->Impulse(Point3D(edge, edge, 0.0F), Vector3D(0.5F, 0.5F, 0.0F));
+	pendulums[1]->Impulse(Point3D(edge, edge, 0.0F), Vector3D(-0.5F, -0.5F, 0.0F));
+
+	// Over one bob of the pickup, every node stays where a saved game may put it.
+	const Node *nodes[] = {pickup->GetTargetNode(), rotorNode, pendulums[0]->GetTargetNode(), pendulums[1]->GetTargetNode(), flicker->GetTargetNode()};
+	bool inWorld[5] = {true, true, true, true, true};
+	for (int frame = 0; frame < 320; frame++)
+	{
+		RunFrames(1);
+		for (int k = 0; k < 5; k++) inWorld[k] = (inWorld[k]) && (InWorldRange(Vector3D(nodes[k]->GetNodePosition())));
+		inWorld[4] = (inWorld[4]) && (ValidColor(light->GetLightColor()));
+	}
+
+	for (int k = 0; k < 5; k++) EXPECT_TRUE(inWorld[k]) << "pickup, rotor, pendulums, flicker: " << k;
+
+	// At the top of its bob, saved and restored.
+	TestSupport::UserFolder folder;
+	TheEngine->SetUserFolder(folder.GetPath().c_str());
+	for (int frame = 0; (frame < 320) && (std::sin(pickup->GetSpinPhase() * 0.5F) < 0.9F); frame++) RunFrames(1);
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("edge"), kEngineOkay);
+	EXPECT_EQ(TheWorldMgr->CheckDeltaWorld("edge"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("edge"), kEngineOkay);
+	world = nullptr;
+	RunFrames(5);
 }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "effects/C4Light.h"
 #include "physics/C4Projectile.h"
 #include "world/C4Packing.h"
+#include "support/UserFolder.h"
 #include "MissileTestSupport.h"
 
 using namespace C4;
@@ -312,4 +315,94 @@ TEST_F(MissileControllerTest, SavedStateRoundTripsAndARestoredShotGoesOn)
 	std::fill(at + 8, at + 12, static_cast<uint8>(0xFF));
 	BlastController refused;
 	EXPECT_FALSE(Unpack(&refused, bad));
+}
+
+TEST_F(MissileControllerTest, ARestoredCountdownOfAnyValueRunsOutOrGoesOn)
+{
+	// The countdowns of each kind: their places in the kind's own 'data' chunk and the most each may hold.
+	struct Field
+	{
+		uint32 offset;
+		int32 maximum;
+	};
+
+	struct Case
+	{
+		int32 subtype;
+		std::vector<Field> fields;
+	};
+
+	const Case cases[] =
+	{
+		{kCreateReflectingBlast, {{0, BlastController::kLifetime}}},
+		{kCreateFireball, {{0, FireballController::kLifetime}}},
+		{kCreatePlasma, {{0, PlasmaController::kLifetime}}},
+		{kCreateRocket, {{0, RocketController::kLifetime}}},
+		{kCreateGrenade, {{0, GrenadeController::kLifetime}, {4, std::numeric_limits<int32>::max()}, {8, GrenadeController::kFirstTrailTime}}}
+	};
+
+	const int32 values[] = {std::numeric_limits<int32>::min(), -1, std::numeric_limits<int32>::max()};
+	const Type data = 'data';
+
+	for (const Case& c : cases)
+	{
+		for (int32 value : values)
+		{
+			MissileController *missile = Launch(c.subtype, Point3D(6.0F, 0.0F, 3.0F), Vector3D(0.0F, 0.001F, 0.0F));
+			ASSERT_NE(missile, nullptr);
+			Type type = missile->GetControllerType();
+			Bytes bytes = Pack(*missile);
+			delete missile->GetTargetNode();
+
+			// The kind's own chunk is the last 'data' chunk.
+			auto at = std::find_end(bytes.begin(), bytes.end(), reinterpret_cast<const uint8 *>(&data), reinterpret_cast<const uint8 *>(&data) + 4);
+			ASSERT_NE(at, bytes.end());
+			for (const Field& field : c.fields) std::memcpy(&*(at + 8 + field.offset), &value, 4);
+
+			MissileController *restored = static_cast<MissileController *>(Controller::Construct(type));
+			ASSERT_NE(restored, nullptr);
+			Unpacker read(bytes.data(), static_cast<uint32>(bytes.size()));
+			ASSERT_TRUE(restored->Unpack(read, 0)) << type << " " << value;
+			restored->SetControllerIndex(world->NewControllerIndex());
+			int32 index = restored->GetControllerIndex();
+			Node *node = Entity::New("model/Ball");
+			node->SetController(restored);
+			world->GetRootNode()->AppendNewSubnode(node);
+
+			RunFrames(5);
+
+			// Gone by its own end, or still on with every countdown in its range.
+			if (world->GetController(index) != restored) continue;
+			Bytes saved = Pack(*restored);
+			auto again = std::find_end(saved.begin(), saved.end(), reinterpret_cast<const uint8 *>(&data), reinterpret_cast<const uint8 *>(&data) + 4);
+			for (const Field& field : c.fields)
+			{
+				int32 count;
+				std::memcpy(&count, &*(again + 8 + field.offset), 4);
+				EXPECT_GE(count, 0) << type << " " << value;
+				EXPECT_LE(count, field.maximum) << type << " " << value;
+			}
+
+			delete node;
+		}
+	}
+}
+
+TEST_F(MissileControllerTest, AProjectileLeavingTheWorldIsStillSaved)
+{
+	// Fired at the world's edge, out across it: its node stays where a saved game may hold it.
+	MissileController *missile = Launch(kCreatePlasma, Point3D(kMaxWorldValue - 1.0F, 0.0F, 3.0F), Vector3D(0.05F, 0.0F, 0.0F));
+	ASSERT_NE(missile, nullptr);
+	bool inWorld = true;
+	for (int frame = 0; frame < 10; frame++)
+	{
+		RunFrames(1);
+		inWorld = (inWorld) && (InWorldRange(Vector3D(missile->GetTargetNode()->GetNodePosition())));
+	}
+
+	EXPECT_TRUE(inWorld);
+	TestSupport::UserFolder folder;
+	TheEngine->SetUserFolder(folder.GetPath().c_str());
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("edge"), kEngineOkay);
+	EXPECT_EQ(TheWorldMgr->CheckDeltaWorld("edge"), kEngineOkay);
 }
