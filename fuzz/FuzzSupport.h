@@ -3,11 +3,15 @@
 // What the file fuzzers share: a private temp folder for everything they write, whole-file reads and writes, a
 // check that stops the run with a message, and a quiet engine with the game running in it.
 
-#include <cstdlib>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,14 +36,55 @@ namespace FuzzSupport
 		std::abort();
 	}
 
-	// A folder of this process under the system's temp folder, made on first use and removed at exit.
+	// The folders of processes that no longer run: "varnu-fuzz-<pid>-XXXXXX", left by a process killed outright.
+	inline void RemoveStaleFolders(const std::filesystem::path& parent)
+	{
+		std::error_code error;
+		for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(parent, error))
+		{
+			std::string name = entry.path().filename().string();
+			if (name.rfind("varnu-fuzz-", 0) != 0) continue;
+
+			char *rest = nullptr;
+			long pid = std::strtol(name.c_str() + 11, &rest, 10);
+			if ((pid <= 0) || (*rest != '-') || (std::strlen(rest) != 7)) continue;
+			if ((::kill(static_cast<pid_t>(pid), 0) != 0) && (errno == ESRCH)) std::filesystem::remove_all(entry.path(), error);
+		}
+	}
+
+	// libFuzzer leaves with _Exit, and a crash with abort, so no exit handler of this process removes its folder. A
+	// shell waits on a pipe whose only writer is this process: the pipe ends however this process ends, and the shell
+	// removes the folder then.
+	inline void RemoveWhenProcessEnds(const std::filesystem::path& folder)
+	{
+		int pipeEnds[2];
+		Require(::pipe2(pipeEnds, O_CLOEXEC) == 0, "cannot make the pipe of the temp folder's remover");
+
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+		posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+		std::string path = folder.string();
+		char shell[] = "/bin/sh", option[] = "-c";
+		char script[] = "trap '' INT TERM HUP; while read -r line; do :; done; rm -rf -- \"$0\"";
+		char *arguments[] = {shell, option, script, path.data(), nullptr};
+		pid_t pid;
+		Require(::posix_spawn(&pid, shell, &actions, nullptr, arguments, environ) == 0, "cannot start the temp folder's remover");
+		posix_spawn_file_actions_destroy(&actions);
+		// The write end stays open, unused, for the life of the process.
+		::close(pipeEnds[0]);
+	}
+
+	// A folder of this process under the system's temp folder, made on first use and removed when the process ends.
 	inline const std::filesystem::path& GetTempFolder()
 	{
 		static const std::filesystem::path folder = []()
 		{
-			std::string pattern = (std::filesystem::temp_directory_path() / "varnu-fuzz-XXXXXX").string();
+			std::filesystem::path parent = std::filesystem::temp_directory_path();
+			RemoveStaleFolders(parent);
+			std::string pattern = (parent / ("varnu-fuzz-" + std::to_string(::getpid()) + "-XXXXXX")).string();
 			Require(::mkdtemp(pattern.data()) != nullptr, "cannot make a temp folder");
-			std::atexit([]() { std::error_code error; std::filesystem::remove_all(GetTempFolder(), error); });
+			RemoveWhenProcessEnds(pattern);
 			return (std::filesystem::path(pattern));
 		}();
 
