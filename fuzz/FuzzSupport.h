@@ -24,7 +24,17 @@
 #include "network/C4Network.h"
 #include "session/C4EngineSession.h"
 
-#include "world/ArenaApplication.h"
+// The sample modules' targets are built without the game.
+#if __has_include("world/ArenaApplication.h")
+	#include "world/C4Registration.h"
+	#include "weapons/BlastController.h"
+	#include "weapons/FireballController.h"
+	#include "weapons/GrenadeController.h"
+	#include "weapons/PlasmaController.h"
+	#include "weapons/RocketController.h"
+	#include "world/ArenaApplication.h"
+	#define VARNU_FUZZ_GAME 1
+#endif
 
 namespace FuzzSupport
 {
@@ -156,14 +166,14 @@ namespace FuzzSupport
 	}
 
 	// A whole engine, quiet, with 16 ms frames and seed 1, its network the in-process transport and its user folder in
-	// the temp folder, with the game running. Data comes from the bundled data folder or, given own, from the fuzzer's
-	// data folder; a configuration, given its name, is read before the game starts, as the host reads it. One is made
-	// for each input, so no input leaves state to the next.
-	class GameSession
+	// the temp folder, running an application that Start makes. Data comes from the bundled data folder or, given own,
+	// from the fuzzer's data folder; a configuration, given its name, is read before the application starts, as the
+	// host reads it. One is made for each input, so no input leaves state to the next.
+	class EngineRun
 	{
 		public:
 
-			explicit GameSession(const char *own = nullptr, const char *configuration = nullptr)
+			explicit EngineRun(const char *own = nullptr, const char *configuration = nullptr)
 			{
 				C4::EngineSettings settings;
 				settings.frameTime = 16;
@@ -176,20 +186,26 @@ namespace FuzzSupport
 				C4::TheNetworkMgr->SetTransport(&transport);
 				C4::TheEngine->SetUserFolder((GetTempFolder() / "user").c_str());
 				if (configuration) configurationResult = C4::TheEngine->ReadVariables(configuration);
-				application = std::make_unique<ArenaApplication>();
 			}
 
-			~GameSession()
+			~EngineRun()
 			{
 				application.reset();
 				C4::TheNetworkMgr->SetTransport(nullptr);
 				session.reset();
 			}
 
-			GameSession(const GameSession&) = delete;
-			GameSession& operator =(const GameSession&) = delete;
+			EngineRun(const EngineRun&) = delete;
+			EngineRun& operator =(const EngineRun&) = delete;
 
-			ArenaApplication& GetApplication() { return (*application); }
+			template <class T> T& Start()
+			{
+				application.reset();
+				application = std::make_unique<T>();
+				return (static_cast<T&>(*application));
+			}
+
+			C4::InProcessTransport& GetTransport() { return (transport); }
 			C4::EngineResult GetConfigurationResult() const { return (configurationResult); }
 
 			void RunFrames(int count, C4::EngineSession::FrameHooks *hooks = nullptr)
@@ -212,7 +228,49 @@ namespace FuzzSupport
 
 			std::unique_ptr<C4::EngineSession> session;
 			C4::InProcessTransport transport;
-			std::unique_ptr<ArenaApplication> application;
+			std::unique_ptr<C4::Application> application;
 			C4::EngineResult configurationResult = C4::kEngineOkay;
 	};
+
+#ifdef VARNU_FUZZ_GAME
+
+	// An engine running the game.
+	class GameSession : public EngineRun
+	{
+		public:
+
+			explicit GameSession(const char *own = nullptr, const char *configuration = nullptr) : EngineRun(own, configuration), game(Start<ArenaApplication>()) {}
+
+			ArenaApplication& GetApplication() { return (game); }
+
+		private:
+
+			ArenaApplication& game;
+	};
+
+	// The game with entities for its projectiles, which it does not register itself, as a world with projectiles in
+	// play has them: their create messages and saves build on these. The pumpkin head's fireballs come from the
+	// fireball's own model.
+	class ProjectileGame : public GameSession
+	{
+		public:
+
+			ProjectileGame()
+			{
+				for (C4::Type type : {kControllerBlast, kControllerPlasma, kControllerGrenade, kControllerRocket}) entities.push_back(std::make_unique<C4::EntityRegistration>(type, "model/Ball"));
+				entities.push_back(std::make_unique<C4::EntityRegistration>(kControllerFireball, "model/Fireball/Fireball"));
+			}
+
+			// The world goes before the registrations its projectiles were built from.
+			~ProjectileGame()
+			{
+				GetApplication().ExitGame(true);
+			}
+
+		private:
+
+			std::vector<std::unique_ptr<C4::EntityRegistration>> entities;
+	};
+
+#endif
 }
