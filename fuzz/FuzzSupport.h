@@ -1,7 +1,8 @@
 #pragma once
 
 // What the file fuzzers share: a private temp folder for everything they write, whole-file reads and writes, a
-// check that stops the run with a message, and a quiet engine with the game running in it.
+// check that stops the run with a message, and a quiet engine with an application (the game, or a sample module)
+// running in it.
 
 #include <fcntl.h>
 #include <signal.h>
