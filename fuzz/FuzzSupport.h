@@ -1,13 +1,18 @@
 #pragma once
 
 // What the file fuzzers share: a private temp folder for everything they write, whole-file reads and writes, a
-// check that stops the run with a message, and a quiet engine with the game running in it.
+// check that stops the run with a message, and a quiet engine with an application (the game, or a sample module)
+// running in it.
 
-#include <cstdlib>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,7 +25,17 @@
 #include "network/C4Network.h"
 #include "session/C4EngineSession.h"
 
-#include "world/ArenaApplication.h"
+// The sample modules' targets are built without the game.
+#if __has_include("world/ArenaApplication.h")
+	#include "world/C4Registration.h"
+	#include "weapons/BlastController.h"
+	#include "weapons/FireballController.h"
+	#include "weapons/GrenadeController.h"
+	#include "weapons/PlasmaController.h"
+	#include "weapons/RocketController.h"
+	#include "world/ArenaApplication.h"
+	#define VARNU_FUZZ_GAME 1
+#endif
 
 namespace FuzzSupport
 {
@@ -32,14 +47,55 @@ namespace FuzzSupport
 		std::abort();
 	}
 
-	// A folder of this process under the system's temp folder, made on first use and removed at exit.
+	// The folders of processes that no longer run: "varnu-fuzz-<pid>-XXXXXX", left by a process killed outright.
+	inline void RemoveStaleFolders(const std::filesystem::path& parent)
+	{
+		std::error_code error;
+		for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(parent, error))
+		{
+			std::string name = entry.path().filename().string();
+			if (name.rfind("varnu-fuzz-", 0) != 0) continue;
+
+			char *rest = nullptr;
+			long pid = std::strtol(name.c_str() + 11, &rest, 10);
+			if ((pid <= 0) || (*rest != '-') || (std::strlen(rest) != 7)) continue;
+			if ((::kill(static_cast<pid_t>(pid), 0) != 0) && (errno == ESRCH)) std::filesystem::remove_all(entry.path(), error);
+		}
+	}
+
+	// libFuzzer leaves with _Exit, and a crash with abort, so no exit handler of this process removes its folder. A
+	// shell waits on a pipe whose only writer is this process: the pipe ends however this process ends, and the shell
+	// removes the folder then.
+	inline void RemoveWhenProcessEnds(const std::filesystem::path& folder)
+	{
+		int pipeEnds[2];
+		Require(::pipe2(pipeEnds, O_CLOEXEC) == 0, "cannot make the pipe of the temp folder's remover");
+
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+		posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+		std::string path = folder.string();
+		char shell[] = "/bin/sh", option[] = "-c";
+		char script[] = "trap '' INT TERM HUP; while read -r line; do :; done; rm -rf -- \"$0\"";
+		char *arguments[] = {shell, option, script, path.data(), nullptr};
+		pid_t pid;
+		Require(::posix_spawn(&pid, shell, &actions, nullptr, arguments, environ) == 0, "cannot start the temp folder's remover");
+		posix_spawn_file_actions_destroy(&actions);
+		// The write end stays open, unused, for the life of the process.
+		::close(pipeEnds[0]);
+	}
+
+	// A folder of this process under the system's temp folder, made on first use and removed when the process ends.
 	inline const std::filesystem::path& GetTempFolder()
 	{
 		static const std::filesystem::path folder = []()
 		{
-			std::string pattern = (std::filesystem::temp_directory_path() / "varnu-fuzz-XXXXXX").string();
+			std::filesystem::path parent = std::filesystem::temp_directory_path();
+			RemoveStaleFolders(parent);
+			std::string pattern = (parent / ("varnu-fuzz-" + std::to_string(::getpid()) + "-XXXXXX")).string();
 			Require(::mkdtemp(pattern.data()) != nullptr, "cannot make a temp folder");
-			std::atexit([]() { std::error_code error; std::filesystem::remove_all(GetTempFolder(), error); });
+			RemoveWhenProcessEnds(pattern);
 			return (std::filesystem::path(pattern));
 		}();
 
@@ -111,14 +167,14 @@ namespace FuzzSupport
 	}
 
 	// A whole engine, quiet, with 16 ms frames and seed 1, its network the in-process transport and its user folder in
-	// the temp folder, with the game running. Data comes from the bundled data folder or, given own, from the fuzzer's
-	// data folder; a configuration, given its name, is read before the game starts, as the host reads it. One is made
-	// for each input, so no input leaves state to the next.
-	class GameSession
+	// the temp folder, running an application that Start makes. Data comes from the bundled data folder or, given own,
+	// from the fuzzer's data folder; a configuration, given its name, is read before the application starts, as the
+	// host reads it. One is made for each input, so no input leaves state to the next.
+	class EngineRun
 	{
 		public:
 
-			explicit GameSession(const char *own = nullptr, const char *configuration = nullptr)
+			explicit EngineRun(const char *own = nullptr, const char *configuration = nullptr)
 			{
 				C4::EngineSettings settings;
 				settings.frameTime = 16;
@@ -131,20 +187,26 @@ namespace FuzzSupport
 				C4::TheNetworkMgr->SetTransport(&transport);
 				C4::TheEngine->SetUserFolder((GetTempFolder() / "user").c_str());
 				if (configuration) configurationResult = C4::TheEngine->ReadVariables(configuration);
-				application = std::make_unique<ArenaApplication>();
 			}
 
-			~GameSession()
+			~EngineRun()
 			{
 				application.reset();
 				C4::TheNetworkMgr->SetTransport(nullptr);
 				session.reset();
 			}
 
-			GameSession(const GameSession&) = delete;
-			GameSession& operator =(const GameSession&) = delete;
+			EngineRun(const EngineRun&) = delete;
+			EngineRun& operator =(const EngineRun&) = delete;
 
-			ArenaApplication& GetApplication() { return (*application); }
+			template <class T> T& Start()
+			{
+				application.reset();
+				application = std::make_unique<T>();
+				return (static_cast<T&>(*application));
+			}
+
+			C4::InProcessTransport& GetTransport() { return (transport); }
 			C4::EngineResult GetConfigurationResult() const { return (configurationResult); }
 
 			void RunFrames(int count, C4::EngineSession::FrameHooks *hooks = nullptr)
@@ -167,7 +229,49 @@ namespace FuzzSupport
 
 			std::unique_ptr<C4::EngineSession> session;
 			C4::InProcessTransport transport;
-			std::unique_ptr<ArenaApplication> application;
+			std::unique_ptr<C4::Application> application;
 			C4::EngineResult configurationResult = C4::kEngineOkay;
 	};
+
+#ifdef VARNU_FUZZ_GAME
+
+	// An engine running the game.
+	class GameSession : public EngineRun
+	{
+		public:
+
+			explicit GameSession(const char *own = nullptr, const char *configuration = nullptr) : EngineRun(own, configuration), game(Start<ArenaApplication>()) {}
+
+			ArenaApplication& GetApplication() { return (game); }
+
+		private:
+
+			ArenaApplication& game;
+	};
+
+	// The game with entities for its projectiles, which it does not register itself, as a world with projectiles in
+	// play has them: their create messages and saves build on these. The pumpkin head's fireballs come from the
+	// fireball's own model.
+	class ProjectileGame : public GameSession
+	{
+		public:
+
+			ProjectileGame()
+			{
+				for (C4::Type type : {kControllerBlast, kControllerPlasma, kControllerGrenade, kControllerRocket}) entities.push_back(std::make_unique<C4::EntityRegistration>(type, "model/Ball"));
+				entities.push_back(std::make_unique<C4::EntityRegistration>(kControllerFireball, "model/Fireball/Fireball"));
+			}
+
+			// The world goes before the registrations its projectiles were built from.
+			~ProjectileGame()
+			{
+				GetApplication().ExitGame(true);
+			}
+
+		private:
+
+			std::vector<std::unique_ptr<C4::EntityRegistration>> entities;
+	};
+
+#endif
 }

@@ -11,7 +11,7 @@ seconds=${1:-30}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(message world save config stringtable model animation particles plaintext starcatalogue hostscript)
+  targets=(message world save config stringtable model animation particles plaintext starcatalogue hostscript sampleworld settings)
 fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
