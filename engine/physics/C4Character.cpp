@@ -33,21 +33,15 @@ namespace C4
 		constexpr ChunkLayout kContactChunk = {'CTCT', kChunkSizeVariable};     // a count, then that many normals
 		constexpr ChunkLayout kCharacterChunks[] = {kFlagsChunk, kDampingChunk, kSlopeChunk, kColliderChunk, kStateChunk, kMotionChunk, kGroundChunk, kContactChunk};
 
-		// A contact normal from outside: zero stays zero (no contact), anything else is made unit; false for a
-		// value that cannot be one.
-		bool ReadNormal(const Vector3D& v, Vector3D *normal)
+		// How far from 1 the length of a normal read from outside may be: rounding, not a different direction.
+		constexpr float kUnitTolerance = 1.0e-4F;
+
+		// A contact normal from outside is zero (no contact) or unit within rounding, and is kept exactly as read, so
+		// a restored character saves the same bytes; false for anything else.
+		bool ValidNormal(const Vector3D& v)
 		{
 			if (!InWorldRange(v)) return (false);
-			if (v == zeroVector)
-			{
-				*normal = zeroVector;
-				return (true);
-			}
-
-			float m = Magnitude(v);
-			if (!(m > K::min_float)) return (false);
-			*normal = NormalizeStable(v);
-			return (true);
+			return ((v == zeroVector) || (std::fabs(Magnitude(v) - 1.0F) < kUnitTolerance));
 		}
 	}
 
@@ -302,8 +296,8 @@ namespace C4
 
 	void CharacterController::SetContacts(const Vector3D& ground, const Vector3D& firstContact, const Vector3D& secondContact)
 	{
-		Vector3D normal[3];
-		if ((!ReadNormal(ground, &normal[0])) || (!ReadNormal(firstContact, &normal[1])) || (!ReadNormal(secondContact, &normal[2]))) return;
+		if ((!ValidNormal(ground)) || (!ValidNormal(firstContact)) || (!ValidNormal(secondContact))) return;
+		const Vector3D normal[3] = {ground, firstContact, secondContact};
 
 		RestartState();
 		groundNormal = (characterFlags & kCharacterGround) ? normal[0] : zeroVector;
@@ -649,10 +643,10 @@ namespace C4
 
 				case kGroundChunk.type:
 				{
-					Vector3D normal, ground;
+					Vector3D normal;
 					chunk >> normal;
-					if (!ReadNormal(normal, &ground)) return (false);
-					groundNormal = ground;
+					if (!ValidNormal(normal)) return (false);
+					groundNormal = normal;
 					return (true);
 				}
 
@@ -666,9 +660,8 @@ namespace C4
 					Vector3D normal[kMaxContactCount];
 					for (int32 k = 0; k < count; k++)
 					{
-						Vector3D v;
-						chunk >> v;
-						if ((!ReadNormal(v, &normal[k])) || (normal[k] == zeroVector)) return (false);
+						chunk >> normal[k];
+						if ((!ValidNormal(normal[k])) || (normal[k] == zeroVector)) return (false);
 					}
 
 					contactCount = count;
