@@ -43,6 +43,16 @@ namespace C4
 			if (!InWorldRange(v)) return (false);
 			return ((v == zeroVector) || (std::fabs(Magnitude(v) - 1.0F) < kUnitTolerance));
 		}
+
+		// A normal the collision pass found, made unit, since geometry under a scaled transform gives longer or shorter
+		// ones and the character keeps and saves only unit normals; one unit within rounding is kept as it is, and
+		// one too short to have a direction is zero.
+		Vector3D SurfaceNormal(const Vector3D& v)
+		{
+			float m = Magnitude(v);
+			if ((!(m > 1.0e-12F)) || (!std::isfinite(m))) return (zeroVector);
+			return ((std::fabs(m - 1.0F) < kUnitTolerance) ? v : v / m);
+		}
 	}
 
 	CharacterStateMessage::CharacterStateMessage(ControllerMessageType type, int32 index) : ControllerMessage(type, index)
@@ -331,12 +341,17 @@ namespace C4
 		GetSweptBound(start, motion, &center, &radius);
 		float reach = radius + GetBoundSlack(center, radius);
 		const Geometry *geometry = world->FindGeometryHit(center, reach, [&](const Geometry *candidate, CollisionHit *candidateHit) { return (SweepGeometry(candidate, start, motion, candidateHit)); }, hit);
-		if ((geometry) && (hitGeometry)) *hitGeometry = geometry;
-		return (geometry != nullptr);
+		if (!geometry) return (false);
+
+		hit->normal = SurfaceNormal(hit->normal);
+		if (hitGeometry) *hitGeometry = geometry;
+		return (true);
 	}
 
 	void CharacterController::AddContact(const Vector3D& normal)
 	{
+		if (normal == zeroVector) return;
+
 		for (int32 k = 0; k < contactCount; k++)
 		{
 			if (normal * contactNormal[k] > kSameSurface)
@@ -410,7 +425,7 @@ namespace C4
 	{
 		float contactTime = previousStateTime + (stateTime - previousStateTime) * data.param;
 		Vector3D velocity = GetVelocity(contactTime);
-		const Vector3D& normal = data.normal;
+		const Vector3D normal = SurfaceNormal(data.normal);
 
 		if (data.geometryNode)
 		{

@@ -293,6 +293,27 @@ TEST_F(CharacterPhysicsTest, GroundJustBelowIsSteppedDownToAndSteepSlopesAreNotG
 	EXPECT_GE(sliding->collisions, 1);
 }
 
+// Ground under a scaled transform gives the collision pass a normal longer or shorter than unit; the character keeps
+// it unit, so what it saves it can restore.
+TEST_F(CharacterPhysicsTest, ScaledGroundGivesAUnitNormalThatSavesAndRestores)
+{
+	for (float scale : {2.0F, 0.5F})
+	{
+		SCOPED_TRACE(scale);
+		Geometry *floor = new Geometry(Vector3D(-20.0F, -20.0F, -1.0F), Vector3D(20.0F, 20.0F, 0.0F));
+		floor->SetNodeTransform(Transform4D(Matrix3D(Vector3D(scale, 0.0F, 0.0F), Vector3D(0.0F, scale, 0.0F), Vector3D(0.0F, 0.0F, scale)), Point3D(scale * 100.0F, 0.0F, 0.0F)));
+		world->GetRootNode()->AppendNewSubnode(floor);
+
+		TestCharacter *character = AddCharacter(Point3D(scale * 100.0F, 0.0F, 1.0F));
+		Frames(60);
+		ASSERT_TRUE(character->GetCharacterFlags() & kCharacterGround);
+		EXPECT_EQ(character->GetGroundNormal(), Vector3D(0.0F, 0.0F, 1.0F));
+
+		TestCharacter restored(Point3D(0.0F, 0.0F, 0.0F));
+		EXPECT_TRUE(PackTest::Unpack(&restored, PackTest::Pack(*character)));
+	}
+}
+
 TEST_F(CharacterPhysicsTest, CapsulesMeetOtherCollidersByKindAndMask)
 {
 	AddFloor();

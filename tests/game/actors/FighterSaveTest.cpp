@@ -78,3 +78,26 @@ TEST_F(FighterSaveTest, ASavedGameRestoredAndSavedAtOnceIsTheSameFile)
 		EXPECT_TRUE(ReadSave("third") == again);
 	}
 }
+
+// Saved games whose world makes the game's own state unusual (a zone stretched a little along z gives the ground a
+// normal longer than unit): restored and played, the game saves what its check and its restore take, and restoring
+// that and saving at once gives the same bytes.
+TEST_F(FighterSaveTest, AGameRestoredAndPlayedSavesWhatItRestores)
+{
+	for (const char *name : {"StretchedZone"})
+	{
+		SCOPED_TRACE(name);
+		std::vector<char> saved = ReadTestSave(name);
+		ASSERT_FALSE(saved.empty());
+		WriteSave("input", saved);
+
+		ASSERT_EQ(application->RestoreGame("input"), kEngineOkay);
+		RunFrames(3);
+		ASSERT_EQ(application->SaveGame("again"), kEngineOkay);
+		EXPECT_EQ(TheWorldMgr->CheckDeltaWorld("again"), kEngineOkay);
+		ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("again"), kEngineOkay);
+		ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("third"), kEngineOkay);
+		std::vector<char> again = ReadSave("again"), third = ReadSave("third");
+		EXPECT_TRUE(third == again) << "first difference at byte " << (std::mismatch(third.begin(), third.end(), again.begin(), again.end()).first - third.begin());
+	}
+}
