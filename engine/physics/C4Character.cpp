@@ -33,21 +33,25 @@ namespace C4
 		constexpr ChunkLayout kContactChunk = {'CTCT', kChunkSizeVariable};     // a count, then that many normals
 		constexpr ChunkLayout kCharacterChunks[] = {kFlagsChunk, kDampingChunk, kSlopeChunk, kColliderChunk, kStateChunk, kMotionChunk, kGroundChunk, kContactChunk};
 
-		// A contact normal from outside: zero stays zero (no contact), anything else is made unit; false for a
-		// value that cannot be one.
-		bool ReadNormal(const Vector3D& v, Vector3D *normal)
+		// How far from 1 the length of a normal read from outside may be: rounding, not a different direction.
+		constexpr float kUnitTolerance = 1.0e-4F;
+
+		// A contact normal from outside is zero (no contact) or unit within rounding, and is kept exactly as read, so
+		// a restored character saves the same bytes; false for anything else.
+		bool ValidNormal(const Vector3D& v)
 		{
 			if (!InWorldRange(v)) return (false);
-			if (v == zeroVector)
-			{
-				*normal = zeroVector;
-				return (true);
-			}
+			return ((v == zeroVector) || (std::fabs(Magnitude(v) - 1.0F) < kUnitTolerance));
+		}
 
+		// A normal the collision pass found, made unit, since geometry under a scaled transform gives longer or shorter
+		// ones and the character keeps and saves only unit normals; one unit within rounding is kept as it is, and
+		// one too short to have a direction is zero.
+		Vector3D SurfaceNormal(const Vector3D& v)
+		{
 			float m = Magnitude(v);
-			if (!(m > K::min_float)) return (false);
-			*normal = NormalizeStable(v);
-			return (true);
+			if ((!(m > 1.0e-12F)) || (!std::isfinite(m))) return (zeroVector);
+			return ((std::fabs(m - 1.0F) < kUnitTolerance) ? v : v / m);
 		}
 	}
 
@@ -302,8 +306,8 @@ namespace C4
 
 	void CharacterController::SetContacts(const Vector3D& ground, const Vector3D& firstContact, const Vector3D& secondContact)
 	{
-		Vector3D normal[3];
-		if ((!ReadNormal(ground, &normal[0])) || (!ReadNormal(firstContact, &normal[1])) || (!ReadNormal(secondContact, &normal[2]))) return;
+		if ((!ValidNormal(ground)) || (!ValidNormal(firstContact)) || (!ValidNormal(secondContact))) return;
+		const Vector3D normal[3] = {ground, firstContact, secondContact};
 
 		RestartState();
 		groundNormal = (characterFlags & kCharacterGround) ? normal[0] : zeroVector;
@@ -337,12 +341,17 @@ namespace C4
 		GetSweptBound(start, motion, &center, &radius);
 		float reach = radius + GetBoundSlack(center, radius);
 		const Geometry *geometry = world->FindGeometryHit(center, reach, [&](const Geometry *candidate, CollisionHit *candidateHit) { return (SweepGeometry(candidate, start, motion, candidateHit)); }, hit);
-		if ((geometry) && (hitGeometry)) *hitGeometry = geometry;
-		return (geometry != nullptr);
+		if (!geometry) return (false);
+
+		hit->normal = SurfaceNormal(hit->normal);
+		if (hitGeometry) *hitGeometry = geometry;
+		return (true);
 	}
 
 	void CharacterController::AddContact(const Vector3D& normal)
 	{
+		if (normal == zeroVector) return;
+
 		for (int32 k = 0; k < contactCount; k++)
 		{
 			if (normal * contactNormal[k] > kSameSurface)
@@ -416,7 +425,7 @@ namespace C4
 	{
 		float contactTime = previousStateTime + (stateTime - previousStateTime) * data.param;
 		Vector3D velocity = GetVelocity(contactTime);
-		const Vector3D& normal = data.normal;
+		const Vector3D normal = SurfaceNormal(data.normal);
 
 		if (data.geometryNode)
 		{
@@ -515,6 +524,15 @@ namespace C4
 		{
 			Vector3D velocity = GetVelocity(stateTime);
 			if (HoldInWorldRange(&end, &velocity)) SetCharacterState(end, velocity);
+
+			// What the edge cannot hold (a character flung far too fast) stops where the frame began.
+			if (!InWorldRange(end, velocity))
+			{
+				SetCharacterState(start, zeroVector);
+				correctionOffset = zeroVector;
+				correctionTime = 0.0F;
+				end = start;
+			}
 		}
 
 		SetColliderStep(start, end - start);
@@ -659,10 +677,10 @@ namespace C4
 
 				case kGroundChunk.type:
 				{
-					Vector3D normal, ground;
+					Vector3D normal;
 					chunk >> normal;
-					if (!ReadNormal(normal, &ground)) return (false);
-					groundNormal = ground;
+					if (!ValidNormal(normal)) return (false);
+					groundNormal = normal;
 					return (true);
 				}
 
@@ -676,9 +694,8 @@ namespace C4
 					Vector3D normal[kMaxContactCount];
 					for (int32 k = 0; k < count; k++)
 					{
-						Vector3D v;
-						chunk >> v;
-						if ((!ReadNormal(v, &normal[k])) || (normal[k] == zeroVector)) return (false);
+						chunk >> normal[k];
+						if ((!ValidNormal(normal[k])) || (normal[k] == zeroVector)) return (false);
 					}
 
 					contactCount = count;

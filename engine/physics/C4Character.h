@@ -166,7 +166,8 @@ namespace C4
 
 			// Sets the ground and wall contacts as another machine had them (a character built from a create message),
 			// so the first frames behave the same everywhere. A zero vector means no contact of that kind; the others
-			// are normalised. The ground normal is kept only while kCharacterGround is set, so set the flags first.
+			// must be unit within rounding and are kept as given, or nothing is set. The ground normal is kept only
+			// while kCharacterGround is set, so set the flags first.
 			void SetContacts(const Vector3D& ground, const Vector3D& firstContact, const Vector3D& secondContact);
 
 			// The propulsion, units per ms². Setting a different one restarts the path where the character is.

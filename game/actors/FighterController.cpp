@@ -660,8 +660,9 @@ void FighterController::Pack(Packer& data, uint32 packFlags) const
 {
 	CharacterController::Pack(data, packFlags);
 
-	// A restored fighter never comes back firing.
-	data << kFighterFlagsChunk << (fighterFlags & ~kFighterFiring);
+	// A restored fighter never comes back firing, and skipping the triggers of its first Travel is what Preprocess
+	// sets again, not state: a restored fighter saves the flag word it was restored from.
+	data << kFighterFlagsChunk << (fighterFlags & ~(kFighterFiring | kFighterSkipTriggers));
 	data << kFighterOrientationChunk << bodyAzimuth << viewAzimuth << viewAltitude;
 	data.WriteTerminator();
 }

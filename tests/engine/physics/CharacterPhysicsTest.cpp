@@ -293,6 +293,40 @@ TEST_F(CharacterPhysicsTest, GroundJustBelowIsSteppedDownToAndSteepSlopesAreNotG
 	EXPECT_GE(sliding->collisions, 1);
 }
 
+// Ground under a scaled transform gives the collision pass a normal longer or shorter than unit; the character keeps
+// it unit, so what it saves it can restore.
+TEST_F(CharacterPhysicsTest, ScaledGroundGivesAUnitNormalThatSavesAndRestores)
+{
+	for (float scale : {2.0F, 0.5F})
+	{
+		SCOPED_TRACE(scale);
+		Geometry *floor = new Geometry(Vector3D(-20.0F, -20.0F, -1.0F), Vector3D(20.0F, 20.0F, 0.0F));
+		floor->SetNodeTransform(Transform4D(Matrix3D(Vector3D(scale, 0.0F, 0.0F), Vector3D(0.0F, scale, 0.0F), Vector3D(0.0F, 0.0F, scale)), Point3D(scale * 100.0F, 0.0F, 0.0F)));
+		world->GetRootNode()->AppendNewSubnode(floor);
+
+		TestCharacter *character = AddCharacter(Point3D(scale * 100.0F, 0.0F, 1.0F));
+		Frames(60);
+		ASSERT_TRUE(character->GetCharacterFlags() & kCharacterGround);
+		EXPECT_EQ(character->GetGroundNormal(), Vector3D(0.0F, 0.0F, 1.0F));
+
+		TestCharacter restored(Point3D(0.0F, 0.0F, 0.0F));
+		EXPECT_TRUE(PackTest::Unpack(&restored, PackTest::Pack(*character)));
+	}
+}
+
+// A character flung so fast that its path would leave the world's range stops where it was, in range, and saves a
+// state its restore takes.
+TEST_F(CharacterPhysicsTest, APathLeavingTheWorldRangeStopsInIt)
+{
+	TestCharacter *character = AddCharacter(Point3D(0.0F, 0.0F, 50.0F), kCharacterGravity);
+	character->SetCharacterState(Point3D(0.0F, 0.0F, 50.0F), Vector3D(0.0F, -6.0e5F, 0.0F));
+	Frames(3);
+	EXPECT_TRUE(InWorldRange(character->GetPosition(character->GetStateTime()), character->GetVelocity(character->GetStateTime())));
+
+	TestCharacter restored(Point3D(0.0F, 0.0F, 0.0F));
+	EXPECT_TRUE(PackTest::Unpack(&restored, PackTest::Pack(*character)));
+}
+
 TEST_F(CharacterPhysicsTest, CapsulesMeetOtherCollidersByKindAndMask)
 {
 	AddFloor();
@@ -383,33 +417,68 @@ TEST_F(CharacterPhysicsTest, CharacterIsHeldAtTheEdgeOfTheWorld)
 	}
 }
 
-// Saved contact normals: one already unit within rounding comes back bit for bit (a restored game saves the same
-// bytes again); a longer one is made unit, and none that is zero or no number is taken.
+// Saved ground and contact normals: one unit within rounding comes back bit for bit (a restored game saves the same
+// bytes again), and so does a zero ground; one of another length, no number, or a zero contact is refused.
 TEST(CharacterPackTest, ContactNormalsComeBackExactlyWhenUnit)
 {
-	auto withContact = [](const Vector3D& normal)
+	auto withNormal = [](uint32 chunk, const Vector3D& normal)
 	{
 		PackTest::Bytes bytes = PackTest::Pack(TestCharacter(Point3D(0.0F, 0.0F, 0.0F)));
-		bytes.resize(bytes.size() - 20);                      // the empty contact chunk and the terminator
+		bytes.resize(bytes.size() - 40);                      // the ground chunk, the empty contact chunk and the terminator
 		Packer data(&bytes);
-		data << ChunkHeader('CTCT', 16) << int32(1) << normal;
+		if (chunk == 'GRND') data << ChunkHeader('GRND', 12) << normal << ChunkHeader('CTCT', 4) << int32(0);
+		else data << ChunkHeader('GRND', 12) << Vector3D(0.0F, 0.0F, 0.0F) << ChunkHeader('CTCT', 16) << int32(1) << normal;
 		data.WriteTerminator();
 		return (bytes);
 	};
 
-	PackTest::Bytes nearUnit = withContact(Vector3D(0.0F, 0.0F, -1.0000057F));
-	TestCharacter restored(Point3D(0.0F, 0.0F, 0.0F));
-	ASSERT_TRUE(PackTest::Unpack(&restored, nearUnit));
-	EXPECT_EQ(PackTest::Pack(restored), nearUnit);
-
-	ASSERT_TRUE(PackTest::Unpack(&restored, withContact(Vector3D(0.0F, 0.0F, -2.0F))));
-	EXPECT_EQ(PackTest::Pack(restored), withContact(Vector3D(0.0F, 0.0F, -1.0F)));
-
-	for (const Vector3D& bad : {Vector3D(0.0F, 0.0F, 0.0F), Vector3D(std::nanf(""), 0.0F, 1.0F)})
+	const struct
 	{
-		TestCharacter character(Point3D(0.0F, 0.0F, 0.0F));
-		EXPECT_FALSE(PackTest::Unpack(&character, withContact(bad)));
+		uint32 chunk;
+		Vector3D normal;
+		bool taken;
 	}
+	cases[] =
+	{
+		{'GRND', Vector3D(0.0F, 0.0F, 1.0000019F), true},
+		{'GRND', Vector3D(0.6F, 0.0F, 0.79999F), true},
+		{'GRND', Vector3D(0.0F, 0.0F, 0.0F), true},
+		{'CTCT', Vector3D(0.0F, 0.0F, -1.0000057F), true},
+		{'GRND', Vector3D(0.0F, 0.0F, 2.0F), false},
+		{'GRND', Vector3D(0.0F, 0.0F, 0.99F), false},
+		{'GRND', Vector3D(std::nanf(""), 0.0F, 1.0F), false},
+		{'CTCT', Vector3D(0.0F, 0.0F, -2.0F), false},
+		{'CTCT', Vector3D(0.0F, 0.0F, 0.0F), false},
+		{'CTCT', Vector3D(std::nanf(""), 0.0F, 1.0F), false}
+	};
+
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(::testing::Message() << ((c.chunk == 'GRND') ? "ground " : "contact ") << c.normal.x << " " << c.normal.y << " " << c.normal.z);
+		PackTest::Bytes bytes = withNormal(c.chunk, c.normal);
+		TestCharacter restored(Point3D(0.0F, 0.0F, 0.0F));
+		ASSERT_EQ(PackTest::Unpack(&restored, bytes), c.taken);
+		if (c.taken)
+		{
+			EXPECT_EQ(PackTest::Pack(restored), bytes);
+		}
+	}
+}
+
+// A create message's contacts are taken as given when unit within rounding; a set with one of another length is
+// not taken at all.
+TEST(CharacterPackTest, GivenContactsAreUnitOrIgnored)
+{
+	TestCharacter character(Point3D(0.0F, 0.0F, 0.0F), kWalkerFlags | kCharacterGround);
+	const Vector3D up(0.0F, 0.0F, 1.0000019F), wall(-0.99999F, 0.0F, 0.0F);
+	character.SetContacts(up, wall, Vector3D());
+	EXPECT_EQ(std::memcmp(&character.GetGroundNormal(), &up, sizeof(Vector3D)), 0);
+	ASSERT_EQ(character.GetContactCount(), 1);
+	EXPECT_EQ(std::memcmp(&character.GetContactNormal(0), &wall, sizeof(Vector3D)), 0);
+
+	character.SetContacts(Vector3D(0.0F, 0.0F, 2.0F), Vector3D(), Vector3D());
+	EXPECT_EQ(std::memcmp(&character.GetGroundNormal(), &up, sizeof(Vector3D)), 0);
+	EXPECT_EQ(character.GetContactCount(), 1);
 }
 
 // The path reads an acceleration kept from the state it came from: after each change of motion, flags or contacts
