@@ -40,13 +40,18 @@ mkdir -p "$fuzz"
 cmake -S "$root" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DVARNU_FUZZ=ON -DVARNU_SANITIZE=ON -DVARNU_BENCH=OFF -DBUILD_TESTING=OFF > "$fuzz.configure.log" 2>&1 || { cat "$fuzz.configure.log"; exit 1; }
 cmake --build "$fuzz" --target "${targets[@]/%/_fuzzer}" -j "${VARNU_JOBS:-$(nproc)}"
 
-# In the CI form addresses are the same in every run (no address-space randomisation): libFuzzer steers by the values
-# the code compares, pointers among them, so without this two runs of one tree part ways after a few thousand inputs.
+# In the CI form every run sees the same addresses: libFuzzer steers by the values the code compares, pointers among
+# them, so the address space is not randomised (setarch -R), and the environment, the working folder and the
+# arguments, which sit on the stack, are the same whoever runs it. Otherwise two runs of one tree part ways after a
+# few thousand inputs.
 launch=()
-if [ $ci -eq 1 ] && setarch "$(uname -m)" -R true 2> /dev/null; then
-  launch=(setarch "$(uname -m)" -R)
-elif [ $ci -eq 1 ]; then
-  echo "note: address-space randomisation stays on (setarch -R fails here), so runs may differ"
+if [ $ci -eq 1 ]; then
+  launch=(env -i PATH=/usr/local/bin:/usr/bin:/bin TMPDIR=/tmp ASAN_OPTIONS="$ASAN_OPTIONS" UBSAN_OPTIONS="$UBSAN_OPTIONS")
+  if setarch "$(uname -m)" -R true 2> /dev/null; then
+    launch+=(setarch "$(uname -m)" -R)
+  else
+    echo "note: address-space randomisation stays on (setarch -R fails here), so runs may differ"
+  fi
 fi
 
 scratch=""
@@ -54,21 +59,23 @@ trap '[ -z "$scratch" ] || rm -rf "$scratch"' EXIT
 
 for target in "${targets[@]}"; do
   mkdir -p "$fuzz/crashes/$target"
-  options=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$fuzz/crashes/$target/")
+  options=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="crashes/$target/")
   if [ $ci -eq 1 ]; then
     runs=${ciRuns[$target]:-}
     [ -n "$runs" ] || { echo "no CI run count for fuzz target $target"; exit 1; }
-    # New inputs go to a folder made for this run alone; the committed corpus is only read.
-    scratch=$(mktemp -d "${TMPDIR:-/tmp}/varnu-fuzz-ci-XXXXXX")
+    # New inputs go to a folder made afresh for this run; the committed corpus is only read.
+    scratch="$fuzz/ci-corpus"
+    rm -rf "$scratch"
+    mkdir "$scratch"
     echo "fuzzing $target: the committed corpus, then $runs runs from seed 1"
-    options+=(-runs="$runs" -seed=1 -reload=0 "$scratch" "$root/fuzz/corpus/$target")
+    options+=(-runs="$runs" -seed=1 -reload=0 ci-corpus "../fuzz/corpus/$target")
   else
     mkdir -p "$fuzz/corpus/$target"
     echo "fuzzing $target for ${seconds}s"
-    options+=(-max_total_time="$seconds" -seed="${VARNU_FUZZ_SEED:-1}" "$fuzz/corpus/$target" "$root/fuzz/corpus/$target")
+    options+=(-max_total_time="$seconds" -seed="${VARNU_FUZZ_SEED:-1}" "corpus/$target" "../fuzz/corpus/$target")
   fi
 
-  "${launch[@]}" "$fuzz/bin/${target}_fuzzer" "${options[@]}" > "$fuzz/$target.log" 2>&1 \
+  (cd "$fuzz" && "${launch[@]}" "./bin/${target}_fuzzer" "${options[@]}") > "$fuzz/$target.log" 2>&1 \
     || { tail -60 "$fuzz/$target.log"; echo "fuzz target $target failed; the input is in $fuzz/crashes/$target/"; exit 1; }
   grep -E '^stat::number_of_executed_units|^Done|^#[0-9]+[[:space:]]+DONE' "$fuzz/$target.log" | tr '\n' ' '; echo
   if [ -n "$scratch" ]; then
