@@ -19,8 +19,9 @@ cd "$folder"
 ctest --output-on-failure -j "$(nproc)" --timeout 300
 
 # With --sanitize, also 30 seconds of the soak run on this build, then every fuzz target: clang, its own folder,
-# 30 seconds each under the sanitizers.
+# under the sanitizers, its committed corpus and then a fixed number of runs from a fixed seed, so the outcome
+# depends on the tree alone.
 if [ "${1:-}" = "--sanitize" ]; then
   VARNU_SOAK_NO_BUILD=1 VARNU_SOAK_FOLDER="$folder" bash "$root/bench/soak.sh" 0.5
-  bash "$root/scripts/fuzz.sh" 30
+  bash "$root/scripts/fuzz.sh" --ci
 fi
