@@ -516,6 +516,16 @@ namespace C4
 
 		previousStateTime = stateTime;
 		stateTime += dt;
+
+		// A path that would leave the world's range (a character flung far too fast) stops where the frame began, so
+		// the character only ever holds a state it can save and restore.
+		if (!InWorldRange(GetPosition(stateTime), GetVelocity(stateTime)))
+		{
+			SetCharacterState(start, zeroVector);
+			correctionOffset = zeroVector;
+			correctionTime = 0.0F;
+		}
+
 		SetColliderStep(start, GetPosition(stateTime) - start);
 	}
 

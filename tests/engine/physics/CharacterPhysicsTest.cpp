@@ -314,6 +314,19 @@ TEST_F(CharacterPhysicsTest, ScaledGroundGivesAUnitNormalThatSavesAndRestores)
 	}
 }
 
+// A character flung so fast that its path would leave the world's range stops where it was, in range, and saves a
+// state its restore takes.
+TEST_F(CharacterPhysicsTest, APathLeavingTheWorldRangeStopsInIt)
+{
+	TestCharacter *character = AddCharacter(Point3D(0.0F, 0.0F, 50.0F), kCharacterGravity);
+	character->SetCharacterState(Point3D(0.0F, 0.0F, 50.0F), Vector3D(0.0F, -6.0e5F, 0.0F));
+	Frames(3);
+	EXPECT_TRUE(InWorldRange(character->GetPosition(character->GetStateTime()), character->GetVelocity(character->GetStateTime())));
+
+	TestCharacter restored(Point3D(0.0F, 0.0F, 0.0F));
+	EXPECT_TRUE(PackTest::Unpack(&restored, PackTest::Pack(*character)));
+}
+
 TEST_F(CharacterPhysicsTest, CapsulesMeetOtherCollidersByKindAndMask)
 {
 	AddFloor();

@@ -79,12 +79,12 @@ TEST_F(FighterSaveTest, ASavedGameRestoredAndSavedAtOnceIsTheSameFile)
 	}
 }
 
-// Saved games whose world makes the game's own state unusual (a zone stretched a little along z gives the ground a
-// normal longer than unit): restored and played, the game saves what its check and its restore take, and restoring
-// that and saving at once gives the same bytes.
+// Saved games that make the game's own state unusual (a zone stretched a little along z gives the ground a normal
+// longer than unit; a soldier flung far too fast would leave the world's range): restored and played, the game saves
+// what its check and its restore take, and restoring that and saving at once gives the same bytes.
 TEST_F(FighterSaveTest, AGameRestoredAndPlayedSavesWhatItRestores)
 {
-	for (const char *name : {"StretchedZone"})
+	for (const char *name : {"StretchedZone", "Flung"})
 	{
 		SCOPED_TRACE(name);
 		std::vector<char> saved = ReadTestSave(name);
