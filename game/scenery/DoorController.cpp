@@ -281,8 +281,13 @@ void DoorController::Move()
 
 			if ((Scenery::Deciding()) && (closeCountdown != 0))
 			{
+				// Once out it is held at -1, "close now", the value a saved game gives it back as.
 				closeCountdown -= TheTimeMgr->GetDeltaTime();
-				if (closeCountdown <= 0) Scenery::SendToAll(ControllerMessage(kDoorMessageClose, GetControllerIndex()));
+				if (closeCountdown <= 0)
+				{
+					closeCountdown = -1;
+					Scenery::SendToAll(ControllerMessage(kDoorMessageClose, GetControllerIndex()));
+				}
 			}
 
 			break;

@@ -80,11 +80,12 @@ TEST_F(FighterSaveTest, ASavedGameRestoredAndSavedAtOnceIsTheSameFile)
 }
 
 // Saved games that make the game's own state unusual (a zone stretched a little along z gives the ground a normal
-// longer than unit; a soldier flung far too fast would leave the world's range): restored and played, the game saves
+// longer than unit; a soldier flung far too fast would leave the world's range; a door whose close countdown ran out
+// just before the save; a rotor stopped partway to its limit): restored and played, the game saves
 // what its check and its restore take, and restoring that and saving at once gives the same bytes.
 TEST_F(FighterSaveTest, AGameRestoredAndPlayedSavesWhatItRestores)
 {
-	for (const char *name : {"StretchedZone", "Flung"})
+	for (const char *name : {"StretchedZone", "Flung", "DoorRunOut"})
 	{
 		SCOPED_TRACE(name);
 		std::vector<char> saved = ReadTestSave(name);
