@@ -192,7 +192,9 @@ void RotorController::Preprocess()
 	Node *target = GetTargetNode();
 	if (!target) return;
 
-	if (!(rotorFlags & kRotorInitialized))
+	// A rotor restored from a saved game was placed already: it keeps its saved angle.
+	bool placed = ((rotorFlags & kRotorInitialized) != 0);
+	if (!placed)
 	{
 		rotorFlags |= kRotorInitialized;
 		initialTransform = target->GetNodeTransform();
@@ -213,7 +215,7 @@ void RotorController::Preprocess()
 			if ((InWorldRange(length)) && (length > 1.0e-6F)) rotationAxis = direction * (1.0F / length);
 		}
 
-		if ((rotorFlags & kRotorDisabled) && (rotorFlags & kRotorRestricted)) SetRotorAngle((rotorFlags & kRotorReversed) ? limitAngle2 : limitAngle1);
+		if ((!placed) && (rotorFlags & kRotorDisabled) && (rotorFlags & kRotorRestricted)) SetRotorAngle((rotorFlags & kRotorReversed) ? limitAngle2 : limitAngle1);
 	}
 
 	Scenery::MarkMovingGeometry(target);

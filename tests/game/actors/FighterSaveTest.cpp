@@ -85,7 +85,7 @@ TEST_F(FighterSaveTest, ASavedGameRestoredAndSavedAtOnceIsTheSameFile)
 // what its check and its restore take, and restoring that and saving at once gives the same bytes.
 TEST_F(FighterSaveTest, AGameRestoredAndPlayedSavesWhatItRestores)
 {
-	for (const char *name : {"StretchedZone", "Flung", "DoorRunOut"})
+	for (const char *name : {"StretchedZone", "Flung", "DoorRunOut", "RotorStoppedMidTurn"})
 	{
 		SCOPED_TRACE(name);
 		std::vector<char> saved = ReadTestSave(name);
