@@ -28,8 +28,8 @@ fi
 # Runs of each target in the CI form: about 30 s of its executions per second, measured on one core of the build
 # machine. Remeasure when a target's work per input changes much.
 declare -A ciRuns=(
-  [message]=500000 [world]=33000 [save]=22000 [config]=4000 [stringtable]=3600 [model]=9700 [animation]=4800
-  [particles]=40000 [plaintext]=370000 [starcatalogue]=62000 [hostscript]=16000
+  [message]=1350 [world]=30000 [save]=11000 [config]=4000 [stringtable]=5700 [model]=9300 [animation]=5400
+  [particles]=33000 [plaintext]=370000 [starcatalogue]=52000 [hostscript]=20000 [sampleworld]=58000 [settings]=6300
 )
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
