@@ -1,5 +1,6 @@
 // Feeds arbitrary saved games to the game's quick load. The check and the restore must agree; a restored game runs a
-// few frames and saves again, that save checks, and restoring it and saving at once writes the same bytes. The
+// few frames and saves again, that save checks, and restoring it, by the engine and by the game's quick load, and
+// saving at once writes the same bytes. The
 // projectiles have entities here, as in play, so a save that holds them restores them.
 // With VARNU_FUZZ_WRITE_SEEDS=<folder>, the first input instead writes seeds there: saves of games in play.
 
@@ -104,7 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	Require(TheWorldMgr->SaveDeltaWorld("third") == kEngineOkay, "a game restored twice cannot be saved");
 	if (!reoriented)
 	{
-		Require(FuzzSupport::ReadFile(GameSession::GetSavePath("again")) == FuzzSupport::ReadFile(GameSession::GetSavePath("third")), "a saved game restored and saved at once changes");
+		std::vector<char> again = FuzzSupport::ReadFile(GameSession::GetSavePath("again"));
+		Require(again == FuzzSupport::ReadFile(GameSession::GetSavePath("third")), "a saved game restored and saved at once changes");
+
+		// The game's own quick load puts the player's soldier back in the world, where Preprocess derives what it
+		// derives: saved again at once, it too must write what it restored.
+		Require(application.RestoreGame("again") == kEngineOkay, "the save of a restored game cannot be quick loaded");
+		Require(application.SaveGame("played") == kEngineOkay, "a quick loaded game cannot be saved");
+		Require(again == FuzzSupport::ReadFile(GameSession::GetSavePath("played")), "a saved game quick loaded and saved at once changes");
 		return (0);
 	}
 
