@@ -1,7 +1,7 @@
 // Feeds arbitrary saved games to the game's quick load. The check and the restore must agree; a restored game runs a
 // few frames and saves again, that save checks, and restoring it, by the engine and by the game's quick load, and
-// saving at once writes the same bytes. The
-// projectiles have entities here, as in play, so a save that holds them restores them.
+// saving at once writes the same bytes. The projectiles have entities here, as in play, so a save that holds them
+// restores them.
 // With VARNU_FUZZ_WRITE_SEEDS=<folder>, the first input instead writes seeds there: saves of games in play.
 
 #include <cstddef>
