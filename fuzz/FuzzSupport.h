@@ -125,6 +125,14 @@ namespace FuzzSupport
 		return (std::string(reinterpret_cast<const char *>(data), size).c_str());
 	}
 
+	// The bundled data folder: VARNU_FUZZ_DATA when set (CI gives a path relative to its working folder, the same in
+	// every checkout, so the paths the engine compares do not steer a run), else the one the build was made from.
+	inline const char *GetBundledDataFolder()
+	{
+		const char *folder = getenv("VARNU_FUZZ_DATA");
+		return (((folder) && (folder[0] != 0)) ? folder : VARNU_DATA_DIR);
+	}
+
 	// Makes target show what source holds through links, except the folders on the way to own (a path relative to
 	// source), which are real folders, so the fuzzer's files replace the links there and the rest stays bundled data.
 	inline void MirrorFolder(const std::filesystem::path& source, const std::filesystem::path& target, const std::filesystem::path& own)
@@ -153,10 +161,10 @@ namespace FuzzSupport
 	// folder per process.
 	inline std::string GetDataFolder(const char *own)
 	{
-		if (!own) return (VARNU_DATA_DIR);
+		if (!own) return (GetBundledDataFolder());
 
 		std::filesystem::path folder = GetTempFolder() / "data";
-		if (!std::filesystem::exists(folder)) MirrorFolder(VARNU_DATA_DIR, folder, own);
+		if (!std::filesystem::exists(folder)) MirrorFolder(std::filesystem::absolute(GetBundledDataFolder()), folder, own);
 		return (folder.string());
 	}
 

@@ -42,11 +42,12 @@ cmake --build "$fuzz" --target "${targets[@]/%/_fuzzer}" -j "${VARNU_JOBS:-$(npr
 
 # In the CI form every run sees the same addresses: libFuzzer steers by the values the code compares, pointers among
 # them, so the address space is not randomised (setarch -R), and the environment, the working folder and the
-# arguments, which sit on the stack, are the same whoever runs it. Otherwise two runs of one tree part ways after a
+# arguments, which sit on the stack, are the same whoever runs it, the data folder named relative to the working
+# folder so that no checkout's path is among what the code compares. Otherwise two runs of one tree part ways after a
 # few thousand inputs.
 launch=()
 if [ $ci -eq 1 ]; then
-  launch=(env -i PATH=/usr/local/bin:/usr/bin:/bin TMPDIR=/tmp ASAN_OPTIONS="$ASAN_OPTIONS" UBSAN_OPTIONS="$UBSAN_OPTIONS")
+  launch=(env -i PATH=/usr/local/bin:/usr/bin:/bin TMPDIR=/tmp VARNU_FUZZ_DATA=../data ASAN_OPTIONS="$ASAN_OPTIONS" UBSAN_OPTIONS="$UBSAN_OPTIONS")
   if setarch "$(uname -m)" -R true 2> /dev/null; then
     launch+=(setarch "$(uname -m)" -R)
   else
