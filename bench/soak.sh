@@ -9,25 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 minutes=${1:-1}
 seconds=$(awk -v m="$minutes" 'BEGIN { s = int(m * 60 + 0.5); if (s < 10) s = 10; print s }')
 
-# The same folder and options as the sanitized test build, so that one build serves both.
-if [ -z "${VARNU_SOAK_NO_BUILD:-}" ]; then
-  bash "$root/scripts/setup.sh"
-  folder="$root/build-sanitize"
-  mkdir -p "$folder"
-  cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNU_WERROR=ON -DBUILD_TESTING=ON -DVARNU_SANITIZE=ON -DVARNU_BENCH=OFF > "$folder.configure.log" 2>&1 || { cat "$folder.configure.log"; exit 1; }
-  cmake --build "$folder" --target varnu_soakpeer -j 3 > "$folder.soak.log" 2>&1 || { tail -50 "$folder.soak.log"; exit 1; }
-fi
+source "$root/scripts/sanitized-runs.sh"
+[ -n "${VARNU_SOAK_NO_BUILD:-}" ] || build_sanitized "$root/build-sanitize" soak 3 varnu_soakpeer
 peer="${VARNU_SOAK_FOLDER:-$root/build-sanitize}/bin/varnu_soakpeer"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 now_ms() { date +%s%3N; }
 limit=$((seconds + 60))     # no process outlives this many seconds

@@ -12,25 +12,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 frames=${1:-20000}
 [[ $frames =~ ^[0-9]+$ ]] && [ "$frames" -ge 2000 ] || { echo "usage: bash scripts/play-long.sh [frames, at least 2000]" >&2; exit 1; }
 
-# The same folder and options as the sanitized test build, so that one build serves both.
+source "$root/scripts/sanitized-runs.sh"
 folder="${VARNU_LONG_FOLDER:-$root/build-sanitize}"
-if [ -z "${VARNU_LONG_NO_BUILD:-}" ]; then
-  bash "$root/scripts/setup.sh"
-  mkdir -p "$folder"
-  cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNU_WERROR=ON -DBUILD_TESTING=ON -DVARNU_SANITIZE=ON -DVARNU_BENCH=OFF > "$folder.configure.log" 2>&1 || { cat "$folder.configure.log"; exit 1; }
-  cmake --build "$folder" --target c4host Varnu Kelvane Ruvello -j "$(nproc)" > "$folder.long.log" 2>&1 || { tail -50 "$folder.long.log"; exit 1; }
-fi
+[ -n "${VARNU_LONG_NO_BUILD:-}" ] || build_sanitized "$folder" long "$(nproc)" c4host Varnu Kelvane Ruvello
 host="$folder/bin/c4host"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  if [ -n "${VARNU_LONG_KEEP:-}" ]; then echo "the runs' files are in $work" >&2; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
+[ -z "${VARNU_LONG_KEEP:-}" ] || keep="the runs' files are in"
 
 # name, module, world ("-" when the script starts it), input script ("-" for none), the frame the rounds of play
 # start at, how the run saves (none; long: now and then, with long stretches between, in which what outlives a
