@@ -56,4 +56,22 @@ namespace TestSupport
 				for (int i = 0; i < count; i++) world->Move();
 			}
 	};
+
+	// Where the tests of the world's edge start something: four units short of the edge on axis (side 1 or -1),
+	// leaving at half a unit per ms while drifting slowly along the level axis along.
+	struct EdgeApproach
+	{
+		int along;
+		C4::Point3D start;
+		C4::Vector3D velocity;
+	};
+
+	inline EdgeApproach ApproachWorldEdge(int axis, float side)
+	{
+		EdgeApproach approach {(axis == 0) ? 1 : 0, C4::Point3D(0.0F, 0.0F, 0.0F), C4::Vector3D(0.0F, 0.0F, 0.0F)};
+		approach.start[axis] = side * (C4::kMaxWorldValue - 4.0F);
+		approach.velocity[axis] = side * 0.5F;
+		approach.velocity[approach.along] = 0.001F;
+		return (approach);
+	}
 }

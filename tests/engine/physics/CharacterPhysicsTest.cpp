@@ -391,13 +391,7 @@ TEST_F(CharacterPhysicsTest, CharacterIsHeldAtTheEdgeOfTheWorld)
 	{
 		SCOPED_TRACE(c.name);
 
-		// Four units short of the edge, leaving at half a unit per ms while drifting along a level axis.
-		int along = (c.axis == 0) ? 1 : 0;
-		Point3D start(0.0F, 0.0F, 0.0F);
-		start[c.axis] = c.side * (kMaxWorldValue - 4.0F);
-		Vector3D velocity(0.0F, 0.0F, 0.0F);
-		velocity[c.axis] = c.side * 0.5F;
-		velocity[along] = 0.001F;
+		auto [along, start, velocity] = TestSupport::ApproachWorldEdge(c.axis, c.side);
 
 		TestCharacter *character = AddCharacter(start, kCharacterGravity);
 		character->SetCharacterState(start, velocity);

@@ -212,12 +212,7 @@ TEST_F(ProjectilePathTest, ProjectileIsHeldAtTheEdgeOfTheWorld)
 	{
 		SCOPED_TRACE(row.name);
 
-		int32 along = (row.axis == 0) ? 1 : 0;
-		Point3D start(0.0F, 0.0F, 0.0F);
-		start[row.axis] = row.side * (kMaxWorldValue - 4.0F);
-		Vector3D velocity(0.0F, 0.0F, 0.0F);
-		velocity[row.axis] = row.side * 0.5F;
-		velocity[along] = 0.001F;
+		auto [along, start, velocity] = TestSupport::ApproachWorldEdge(row.axis, row.side);
 
 		ProjectileController *projectile = new ProjectileController('edge', 0.1F, row.flags, start, velocity);
 		ASSERT_TRUE(projectile->SetDragCoefficient(0.001F));
