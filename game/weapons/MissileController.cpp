@@ -465,9 +465,8 @@ void MissileController::PlaceNode(const Point3D& position)
 	Node *node = GetTargetNode();
 	if (!node) return;
 
-	// A path that leaves the world goes on, but the node waits at its edge, where a saved game may still hold it.
 	const Node *parent = node->GetSuperNode();
-	node->SetNodePosition(ClampToWorldRange((parent) ? parent->GetInverseWorldTransform() * position : position));
+	node->SetNodePosition((parent) ? parent->GetInverseWorldTransform() * position : position);
 	node->Invalidate();
 }
 
