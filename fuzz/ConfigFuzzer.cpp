@@ -12,35 +12,17 @@
 #include "core/C4Engine.h"
 #include "interface/C4Input.h"
 
+#include "ConfigSupport.h"
 #include "FuzzSupport.h"
 
 using namespace C4;
 using FuzzSupport::GameSession;
 using FuzzSupport::Require;
+using namespace ConfigSupport;
 
 namespace
 {
 	constexpr int kFrameCount = 2;
-
-	using VariableTable = std::vector<std::pair<std::string, std::string>>;
-
-	std::vector<Type> GetBindings()
-	{
-		std::vector<Type> bindings;
-		for (int32 i = 0; i < TheInputMgr->GetControlCount(); i++) bindings.push_back(TheInputMgr->GetControl(i)->GetActionType());
-		return (bindings);
-	}
-
-	VariableTable GetPermanentVariables(const Engine *engine)
-	{
-		VariableTable table;
-		for (const Variable *variable = engine->GetVariableList().First(); variable; variable = variable->Next())
-		{
-			if (variable->GetVariableFlags() & kVariablePermanent) table.emplace_back(variable->GetName(), variable->GetValue());
-		}
-
-		return (table);
-	}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -69,13 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		written = GetPermanentVariables(TheEngine);
 	}
 
-	Engine engine;
-	engine.SetQuietConsole(true);
-	engine.SetUserFolder((FuzzSupport::GetTempFolder() / "user").c_str());
-	Require(engine.ReadVariables("Engine/again") == kEngineOkay, "a written configuration cannot be read");
-	Require(GetPermanentVariables(&engine) == written, "a written configuration reads back different");
-
-	Require(engine.WriteVariables("Engine/third") == kEngineOkay, "a configuration read back cannot be written");
-	Require(FuzzSupport::ReadFile(GameSession::GetUserPath("Engine/again", ".cfg")) == FuzzSupport::ReadFile(GameSession::GetUserPath("Engine/third", ".cfg")), "a configuration read back writes different bytes");
+	RequireVariablesReadBack("Engine/again", written, "Engine/third");
 	return (0);
 }

@@ -24,11 +24,13 @@
 #include "interface/GraphicsSettingsWindow.h"
 #include "interface/PlayerSettingsWindow.h"
 #include "interface/SoundSettingsWindow.h"
+#include "ConfigSupport.h"
 #include "FuzzSupport.h"
 
 using namespace C4;
 using FuzzSupport::GameSession;
 using FuzzSupport::Require;
+using namespace ConfigSupport;
 
 namespace
 {
@@ -46,26 +48,6 @@ namespace
 		kEventNextWindow,
 		kEventKindCount
 	};
-
-	using VariableTable = std::vector<std::pair<std::string, std::string>>;
-
-	VariableTable GetPermanentVariables(const Engine *engine)
-	{
-		VariableTable table;
-		for (const Variable *variable = engine->GetVariableList().First(); variable; variable = variable->Next())
-		{
-			if (variable->GetVariableFlags() & kVariablePermanent) table.emplace_back(variable->GetName(), variable->GetValue());
-		}
-
-		return (table);
-	}
-
-	std::vector<Type> GetBindings()
-	{
-		std::vector<Type> bindings;
-		for (int32 i = 0; i < TheInputMgr->GetControlCount(); i++) bindings.push_back(TheInputMgr->GetControl(i)->GetActionType());
-		return (bindings);
-	}
 
 	void PressKey(uint32 key)
 	{
@@ -218,12 +200,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
 	if (!saved) return (0);
 
-	Engine engine;
-	engine.SetQuietConsole(true);
-	engine.SetUserFolder((FuzzSupport::GetTempFolder() / "user").c_str());
-	Require(engine.ReadVariables("Engine/variables") == kEngineOkay, "saved settings cannot be read");
-	Require(GetPermanentVariables(&engine) == held, "saved settings read back different");
-	Require(engine.WriteVariables("Engine/again") == kEngineOkay, "settings read back cannot be written");
-	Require(FuzzSupport::ReadFile(GameSession::GetUserPath("Engine/variables", ".cfg")) == FuzzSupport::ReadFile(GameSession::GetUserPath("Engine/again", ".cfg")), "saved settings read back write different bytes");
+	RequireVariablesReadBack("Engine/variables", held, "Engine/again");
 	return (0);
 }
