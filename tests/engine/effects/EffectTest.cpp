@@ -1,7 +1,5 @@
 // The inert effects and lights, and the flash controller that fades a light and then removes it (and is no part of a save).
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +11,7 @@
 #include "effects/C4Light.h"
 #include "core/C4Time.h"
 #include "support/CodeWorldTest.h"
+#include "support/UserFolder.h"
 
 using namespace C4;
 
@@ -25,25 +24,22 @@ namespace
 	{
 		protected:
 
-			std::filesystem::path userFolder;
+			TestSupport::UserFolder userFolder;
 
 			void SetUp() override
 			{
 				StartEngine(16, 1, TestSupport::GetTestDataFolder());
-				userFolder = std::filesystem::temp_directory_path() / ("varnu-flash-save-" + std::to_string(getpid()));
-				std::filesystem::remove_all(userFolder);
-				TheEngine->SetUserFolder(userFolder.c_str());
+				TheEngine->SetUserFolder(userFolder.GetPath().c_str());
 			}
 
 			void TearDown() override
 			{
 				StopEngine();
-				std::filesystem::remove_all(userFolder);
 			}
 
 			std::vector<char> SaveBytes(const char *name) const
 			{
-				std::ifstream file(userFolder / "Save" / (std::string(name) + ".sav"), std::ios::binary);
+				std::ifstream file(std::filesystem::path(userFolder.GetPath()) / "Save" / (std::string(name) + ".sav"), std::ios::binary);
 				return (std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
 			}
 
