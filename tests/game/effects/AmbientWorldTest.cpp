@@ -81,7 +81,7 @@ TEST_F(AmbientWorldTest, TheNightWorldRunsSavesAndRestoresItsWeather)
 	EXPECT_EQ(burning->GetFireballTimeMax(), 6000);
 	ASSERT_NE(burning->GetConnectedEmitter(), nullptr);
 	ASSERT_NE(burning->GetFlameSystem(), nullptr);
-	EXPECT_EQ(Find<StarFieldParticleSystem>("Sky")->GetLiveParticleCount(), 5000);
+	EXPECT_EQ(Find<StarFieldParticleSystem>("Sky")->GetLiveParticleCount(), 9096);
 	EXPECT_NE(Find<MistParticleSystem>("Mist")->GetWaterColor(), ColorRGBA(1.0F, 1.0F, 1.0F, 1.0F));
 
 	RunFrames(120);
@@ -106,7 +106,7 @@ TEST_F(AmbientWorldTest, TheNightWorldRunsSavesAndRestoresItsWeather)
 	EXPECT_EQ(rain->GetMinColor(), minColor);
 	EXPECT_EQ(Find<DropletParticleSystem>("Drips")->GetLiveParticleCount(), dripDrops);
 	EXPECT_EQ(Find<MistParticleSystem>("Mist")->GetWaterColor(), mistColor);
-	EXPECT_EQ(Find<StarFieldParticleSystem>("Sky")->GetLiveParticleCount(), 5000);
+	EXPECT_EQ(Find<StarFieldParticleSystem>("Sky")->GetLiveParticleCount(), 9096);
 
 	burning = Find<BurningRainParticleSystem>("BurningRain");
 	ASSERT_NE(burning, nullptr);

@@ -289,42 +289,85 @@ TEST_F(StarFieldTest, CataloguesAreReadOnlyAsFarAsTheyHoldStars)
 	EXPECT_EQ(AddSky()->GetFirstParticle(), nullptr);
 }
 
-TEST_F(StarFieldTest, TheShippedCatalogueIsWhatItsToolWrites)
+TEST_F(StarFieldTest, TheToolWritesTheStarsOfItsTextAndRefusesABadLine)
 {
+	std::filesystem::path text = folder / "Stars.txt";
 	std::filesystem::path written = folder / "Tool.fld";
-	std::string command = std::string(VARNU_BIN_DIR) + "/MakeStarCatalogue " + written.string();
-	ASSERT_EQ(std::system(command.c_str()), 0);
+	auto runTool = [&](const std::string& lines) -> int
+	{
+		std::filesystem::remove(written);
+		std::ofstream(text, std::ios::trunc) << lines;
+		std::string command = std::string(VARNU_BIN_DIR) + "/MakeStarCatalogue " + text.string() + " " + written.string() + " 2>/dev/null";
+		return (std::system(command.c_str()));
+	};
 
+	// Notes and blank lines are skipped, names after the magnitude ignored, and the stars keep the text's order.
+	ASSERT_EQ(runTool("# Dec RA Mag Name\n\n 89.2642  2.5302  2.02 \"  1Alp UMi\"  424\n-16.7161  6.7525 -1.46 \"  9Alp CMa\" 2491\n  0  0  6.5\r\n"), 0);
+	const std::vector<StarRecord> expected = {{2.5302F, 89.2642F, 2.02F}, {6.7525F, -16.7161F, -1.46F}, {0.0F, 0.0F, 6.5F}};
+	EXPECT_EQ(ReadFile(written), Catalogue(expected));
+
+	// A bad line after a good one refuses the whole text, as does a text without a star.
+	const char *const refused[] = {"0 0 1\n10 5\n", "0 0 1\n10 5 x\n", "0 0 1\n91 5 1\n", "0 0 1\n-90.5 5 1\n", "0 0 1\n10 24 1\n", "0 0 1\n10 -1 1\n", "0 0 1\n10 5 1x\n", "0 0 1\n10 5 nan\n", "0 0 1\n10 5 99\n", "# only a note\n", ""};
+	for (const char *lines : refused)
+	{
+		SCOPED_TRACE(lines);
+		EXPECT_NE(runTool(lines), 0);
+		EXPECT_FALSE(std::filesystem::exists(written));
+	}
+}
+
+TEST_F(StarFieldTest, TheShippedCatalogueIsTheEarthsSky)
+{
 	Bytes shipped = ReadFile(std::filesystem::path(VARNU_DATA_DIR) / "star" / "Earth.fld");
-	ASSERT_FALSE(shipped.empty());
-	EXPECT_EQ(ReadFile(written), shipped);
-
-	// Little-endian, a whole number of records, every star in the sky's ranges and most of them faint.
 	std::vector<StarRecord> stars;
 	const char *error = nullptr;
 	ASSERT_TRUE(StarCatalogue::Decode(shipped.data(), static_cast<uint32>(shipped.size()), &stars, &error));
 	EXPECT_EQ(shipped[0], 1);
 	EXPECT_EQ(shipped.size(), 8U + 12U * stars.size());
-	ASSERT_GT(stars.size(), 1000U);
+	EXPECT_GT(stars.size(), 9000U);
 	ASSERT_LE(stars.size(), static_cast<std::size_t>(StarCatalogue::kMaxStarCount));
 
-	std::size_t faint = 0, bright = 0, north = 0;
+	// Sirius is the brightest, Polaris the only bright star within a degree of the north pole, and the Pleiades'
+	// Alcyone where the sky has it.
+	const StarRecord *brightest = &stars[0], *polaris = nullptr, *alcyone = nullptr;
+	int nearPole = 0;
 	for (const StarRecord& star : stars)
 	{
-		ASSERT_GE(star.rightAscension, 0.0F);
-		ASSERT_LT(star.rightAscension, 24.0F);
-		ASSERT_GE(star.declination, -90.0F);
-		ASSERT_LE(star.declination, 90.0F);
-		ASSERT_GE(star.magnitude, -1.5F);
-		ASSERT_LE(star.magnitude, 6.5F);
-		if (star.magnitude > 4.0F) faint++;
-		if (star.magnitude < 2.0F) bright++;
-		if (star.declination > 0.0F) north++;
+		if (star.magnitude < brightest->magnitude) brightest = &star;
+		if ((star.declination > 89.0F) && (star.magnitude < 5.0F))
+		{
+			polaris = &star;
+			nearPole++;
+		}
+
+		if ((std::fabs(star.rightAscension - 3.7914F) < 0.01F) && (std::fabs(star.declination - 24.105F) < 0.01F)) alcyone = &star;
 	}
 
-	EXPECT_GT(faint, bright * 10);
-	EXPECT_NEAR(static_cast<double>(north) / static_cast<double>(stars.size()), 0.5, 0.05);
+	EXPECT_NEAR(brightest->rightAscension, 6.7525F, 0.001F);
+	EXPECT_NEAR(brightest->declination, -16.716F, 0.001F);
+	EXPECT_NEAR(brightest->magnitude, -1.46F, 0.001F);
+	ASSERT_EQ(nearPole, 1);
+	EXPECT_NEAR(polaris->rightAscension, 2.53F, 0.01F);
+	EXPECT_NEAR(polaris->magnitude, 2.02F, 0.01F);
+	ASSERT_NE(alcyone, nullptr);
+	EXPECT_NEAR(alcyone->magnitude, 2.87F, 0.01F);
 
+	// In the sky Polaris stands at the pole and Sirius is the largest star.
 	TheResourceMgr->SetDataFolder(VARNU_DATA_DIR);
-	EXPECT_EQ(AddSky()->GetLiveParticleCount(), static_cast<int32>(stars.size()));
+	std::vector<Particle> sky = Stars(AddSky());
+	ASSERT_EQ(sky.size(), stars.size());
+	const Particle *largest = &sky[0];
+	for (const Particle& star : sky) if (star.radius > largest->radius) largest = &star;
+	EXPECT_GT(sky[static_cast<std::size_t>(polaris - stars.data())].position.z, 0.9998F);
+	EXPECT_EQ(largest - sky.data(), brightest - stars.data());
+
+	// Where the source text is at hand, the tool still writes the shipped file from it.
+	const char *source = "/usr/share/xplanet/stars/BSC";
+	if (std::filesystem::exists(source))
+	{
+		std::filesystem::path written = folder / "Tool.fld";
+		std::string command = std::string(VARNU_BIN_DIR) + "/MakeStarCatalogue " + source + " " + written.string();
+		ASSERT_EQ(std::system(command.c_str()), 0);
+		EXPECT_EQ(ReadFile(written), shipped);
+	}
 }
