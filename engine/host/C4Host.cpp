@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +20,8 @@
 #include "session/C4EngineSession.h"
 #include "host/C4HostConsole.h"
 #include "host/C4HostScript.h"
+#include "core/C4Resource.h"
+#include "core/C4Text.h"
 #include "core/C4Time.h"
 #include "effects/C4Sound.h"
 #include "interface/C4Display.h"
@@ -45,6 +48,7 @@ namespace
 		std::string worldName;
 		std::string dataFolder;
 		std::string userFolder;
+		std::string moduleFolder;          // searched before the folder beside the host; empty for none
 		int32 frameCount = 600;
 		int32 frameTime = TimeMgr::kDefaultFrameTime;
 		uint32 seed = 0;
@@ -73,8 +77,10 @@ namespace
 		"  --seed N               random seed (default 0)\n"
 		"  --largest-mode WxH     the display refuses modes wider or taller than this\n"
 		"  --data DIR             data folder\n"
-		"  --user DIR             configuration folder: Engine/variables is read from it before the module loads,\n"
-		"                         the input bindings of Engine/engine after it\n"
+		"  --modules DIR          looks for the module in DIR before the folder beside c4host\n"
+		"  --user DIR             user folder, made if missing: saved games and settings are kept in it;\n"
+		"                         Engine/variables is read from it before the module loads, the input bindings\n"
+		"                         of Engine/engine after it. Without it nothing is saved\n"
 		"  --script FILE          scripted input file\n"
 		"  --script-text TEXT     scripted input, lines separated by ';'\n"
 		"  --realtime             paces the frames by the wall clock, one frame time each (for runs that meet\n"
@@ -199,7 +205,7 @@ namespace
 				continue;
 			}
 
-			static const char *const valueOptions[] = {"--module", "--set", "--world", "--data", "--user", "--frames", "--dt", "--seed", "--script", "--script-text", "--trace", "--port", "--query-port", "--largest-mode"};
+			static const char *const valueOptions[] = {"--module", "--modules", "--set", "--world", "--data", "--user", "--frames", "--dt", "--seed", "--script", "--script-text", "--trace", "--port", "--query-port", "--largest-mode"};
 			bool known = false;
 			for (const char *name : valueOptions) known |= (option == name);
 			if (!known)
@@ -209,6 +215,12 @@ namespace
 			}
 
 			if (!needValue()) return (false);
+			if (std::strncmp(value, "--", 2) == 0)
+			{
+				*error = "option " + option + " needs a value, not the option " + value;
+				return (false);
+			}
+
 			i++;
 
 			if (option == "--module")
@@ -233,9 +245,13 @@ namespace
 			{
 				options->userFolder = value;
 			}
+			else if (option == "--modules")
+			{
+				options->moduleFolder = value;
+			}
 			else if (option == "--frames")
 			{
-				if (!ParseInteger(value, 0, INT_MAX, &number)) { *error = "--frames needs a whole number from 0"; return (false); }
+				if (!ParseInteger(value, 0, INT_MAX, &number)) { *error = "--frames needs a whole number from 0 to 2147483647"; return (false); }
 				options->frameCount = static_cast<int32>(number);
 			}
 			else if (option == "--dt")
@@ -283,6 +299,70 @@ namespace
 		}
 
 		return (true);
+	}
+
+	// What keeps the user folder from holding saved games and settings, or nothing when it can; a missing one is made.
+	std::string CheckUserFolder(const std::string& folder)
+	{
+		std::error_code code;
+		std::filesystem::file_status status = std::filesystem::status(folder, code);
+		if (std::filesystem::exists(status))
+		{
+			if (!std::filesystem::is_directory(status)) return ("it is a file, not a folder");
+		}
+		else
+		{
+			std::filesystem::create_directories(folder, code);
+			if (code) return ("it cannot be made: " + code.message());
+		}
+
+		if (access(folder.c_str(), R_OK | W_OK | X_OK) != 0) return (std::string("it cannot be written: ") + std::strerror(errno));
+		return (std::string());
+	}
+
+	// The world resources of a data folder, "world/Arena" and the like, for a name that is none of them.
+	std::string ListWorlds(const std::string& dataFolder)
+	{
+		std::vector<std::string> names;
+		std::error_code code;
+		for (std::filesystem::directory_iterator entry(dataFolder + "/world", code), end; (!code) && (entry != end); entry.increment(code))
+		{
+			const std::filesystem::path& file = entry->path();
+			if (file.extension() == ".json") names.push_back("world/" + file.stem().string());
+		}
+
+		if (names.empty()) return ("none");
+		std::sort(names.begin(), names.end());
+
+		std::string list;
+		for (std::size_t k = 0; k < names.size(); k++)
+		{
+			if (k == 20)
+			{
+				list += ", ...";
+				break;
+			}
+
+			list += ((k == 0) ? "" : ", ") + names[k];
+		}
+
+		return (list);
+	}
+
+	// Why a world did not load, in words.
+	std::string DescribeWorldFailure(EngineResult result, const std::string& dataFolder)
+	{
+		switch (result)
+		{
+			case kWorldMissing: return ("there is no such world in " + dataFolder + " (worlds there: " + ListWorlds(dataFolder) + ")");
+			case kWorldMalformed: return ("its world file is malformed");
+			case kWorldBadName: return ("the name must be a plain resource name inside the data folder");
+			case kWorldNoConstructor: return ("the module made no world for it");
+			case kWorldNotLoaded: return ("the module found no world to work on");
+		}
+
+		char text[5];
+		return (std::string("error ") + TypeToText(result, text));
 	}
 
 	// The folder of the running executable, where the modules are.
@@ -546,12 +626,25 @@ int main(int argc, char **argv)
 	std::string error;
 	if (!ParseOptions(argc, argv, &options, &error))
 	{
-		std::fprintf(stderr, "c4host: %s\n", error.c_str());
-		std::fputs(usageText, stderr);
+		std::fprintf(stderr, "c4host: %s\nc4host: c4host --help lists the options and the script syntax\n", error.c_str());
 		return (kExitUsage);
 	}
 
 	if (options.help) std::fputs(usageText, stdout);
+
+	// A script event past the last frame would silently never happen.
+	const HostScript::Event *late = options.script.FindEventAfter(options.frameCount);
+	if ((late) && (!options.help)) std::fprintf(stderr, "c4host: warning: %s is for frame %d, after the last frame (%d); it will not run\n", late->where.c_str(), late->frame, options.frameCount);
+
+	if (!options.userFolder.empty())
+	{
+		std::string fault = CheckUserFolder(options.userFolder);
+		if (!fault.empty())
+		{
+			std::fprintf(stderr, "c4host: the user folder \"%s\" cannot hold saved games and settings: %s\n", options.userFolder.c_str(), fault.c_str());
+			return (kExitUsage);
+		}
+	}
 
 	std::string moduleFolder = GetExecutableFolder();
 
@@ -564,6 +657,14 @@ int main(int argc, char **argv)
 	int exitCode = kExitOkay;
 	{
 		EngineSession session(settings);
+		const std::string& dataFolder = TheResourceMgr->GetDataFolder();
+		std::error_code folderError;
+		if (!std::filesystem::is_directory(dataFolder, folderError))
+		{
+			std::fprintf(stderr, "c4host: the data folder \"%s\" is not there\n", dataFolder.c_str());
+			return (kExitUsage);
+		}
+
 		TheEngine->SetTraceEnabled(options.traceEvents);
 		TheInterfaceMgr->SetTraceEnabled(options.traceInterface);
 		TheNetworkMgr->SetPortOverride(options.portOverride);
@@ -601,7 +702,11 @@ int main(int argc, char **argv)
 		TheDisplayMgr->SetLargestMode(options.largestWidth, options.largestHeight);
 		if (TheDisplayMgr->ApplyDisplayVariables() != kEngineOkay) TheEngine->Report("c4host: the configured display mode is refused; the default stays", kReportError);
 
-		EngineResult moduleResult = session.LoadModule();
+		// A module in the given folder is taken before one beside the host.
+		const Variable *moduleName = TheEngine->GetVariable("applicName");
+		std::string modulePath = (options.moduleFolder.empty()) ? std::string() : options.moduleFolder + "/" + ((moduleName) ? moduleName->GetValue() : "Varnu") + ".so";
+		bool inModuleFolder = (!modulePath.empty()) && (Text::PlainResourceName((moduleName) ? moduleName->GetValue() : "Varnu", false)) && (access(modulePath.c_str(), F_OK) == 0);
+		EngineResult moduleResult = (inModuleFolder) ? session.LoadModulePath(modulePath.c_str()) : session.LoadModule();
 		bool gameLoaded = (moduleResult == kEngineOkay);
 
 		// The bindings name the module's actions, so they are read once those exist.
@@ -618,8 +723,7 @@ int main(int argc, char **argv)
 			EngineResult result = session.LoadWorld(options.worldName.c_str());
 			if (result != kEngineOkay)
 			{
-				char text[5];
-				TheEngine->Reportf(kReportError, "c4host: world \"%s\" failed to load (%s)", options.worldName.c_str(), TypeToText(result, text));
+				TheEngine->Reportf(kReportError, "c4host: world \"%s\" failed to load: %s", options.worldName.c_str(), DescribeWorldFailure(result, dataFolder).c_str());
 				exitCode = kExitWorldFailed;
 				running = false;
 			}

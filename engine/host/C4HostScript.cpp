@@ -40,16 +40,46 @@ namespace C4
 			return ((start == std::string::npos) ? std::string() : rest.substr(start));
 		}
 
-		bool ParseFloat(const std::string& word, float *value)
+		enum class NumberResult
 		{
-			if (word.empty()) return (false);
+			kOkay,
+			kNoNumber,
+			kPastLimit
+		};
+
+		// A number within the world's range; one written right but too large is told apart from none.
+		NumberResult ParseFloat(const std::string& word, float *value)
+		{
+			if (word.empty()) return (NumberResult::kNoNumber);
 
 			char *end = nullptr;
-			errno = 0;
 			double number = std::strtod(word.c_str(), &end);
-			if ((errno != 0) || (*end != 0) || (!InWorldRange(number))) return (false);
+			if ((*end != 0) || (std::isnan(number))) return (NumberResult::kNoNumber);
+			if (!InWorldRange(number)) return (NumberResult::kPastLimit);
 
 			*value = static_cast<float>(number);
+			return (NumberResult::kOkay);
+		}
+
+		// Two numbers, the rest of a mouse or click line; the reason of a refusal names the command.
+		bool ParsePair(std::istringstream& words, const char *what, float *x, float *y, std::string *reason)
+		{
+			std::string first, second;
+			words >> first >> second;
+			NumberResult a = ParseFloat(first, x);
+			NumberResult b = (a == NumberResult::kOkay) ? ParseFloat(second, y) : NumberResult::kOkay;
+			if ((a == NumberResult::kNoNumber) || (b == NumberResult::kNoNumber))
+			{
+				*reason = std::string("expected two numbers after ") + what;
+				return (false);
+			}
+
+			if ((a == NumberResult::kPastLimit) || (b == NumberResult::kPastLimit))
+			{
+				*reason = std::string("the numbers after ") + what + " must lie from -1000000 to 1000000";
+				return (false);
+			}
+
 			return (true);
 		}
 	}
@@ -101,20 +131,23 @@ namespace C4
 			if (!(words >> frameWord)) continue;
 			if (frameWord[0] == '#') continue;
 
-			auto fail = [&](const char *reason)
+			std::string where = std::string(sourceName) + " line " + std::to_string(lineNumber);
+			auto fail = [&](const std::string& reason)
 			{
-				*error = std::string(sourceName) + " line " + std::to_string(lineNumber) + ": " + reason;
+				*error = where + ": " + reason;
 				return (false);
 			};
 
 			char *end = nullptr;
 			errno = 0;
 			long frame = std::strtol(frameWord.c_str(), &end, 10);
-			if ((errno != 0) || (*end != 0) || (frame < 1) || (frame > 100000000)) return (fail("expected a frame number from 1 first"));
+			if ((*end != 0) || ((errno != 0) && (errno != ERANGE))) return (fail("expected a frame number from 1 first"));
+			if ((errno == ERANGE) || (frame < 1) || (frame > kMaxFrame)) return (fail("the frame number must be from 1 to " + std::to_string(kMaxFrame)));
 
 			if (!(words >> command)) return (fail("expected begin, end, mouse, console, key, type, click, dclick or await after the frame"));
 
-			Event event {static_cast<int32>(frame), EventKind::kConsole, 0, 0.0F, 0.0F, std::string()};
+			Event event {static_cast<int32>(frame), EventKind::kConsole, 0, 0.0F, 0.0F, std::string(), where};
+			std::string reason;
 			if ((command == "begin") || (command == "end"))
 			{
 				std::string typeWord, extra;
@@ -124,8 +157,8 @@ namespace C4
 			}
 			else if (command == "mouse")
 			{
-				std::string x, y, extra;
-				if ((!(words >> x >> y)) || (!ParseFloat(x, &event.mouseX)) || (!ParseFloat(y, &event.mouseY))) return (fail("expected two numbers after mouse"));
+				std::string extra;
+				if (!ParsePair(words, "mouse", &event.mouseX, &event.mouseY, &reason)) return (fail(reason));
 				if (words >> extra) return (fail("unexpected text after the mouse motion"));
 				event.kind = EventKind::kMouse;
 			}
@@ -163,8 +196,8 @@ namespace C4
 			}
 			else if ((command == "click") || (command == "dclick"))
 			{
-				std::string x, y, extra;
-				if ((!(words >> x >> y)) || (!ParseFloat(x, &event.mouseX)) || (!ParseFloat(y, &event.mouseY))) return (fail("expected two numbers, the display point, after click"));
+				std::string extra;
+				if (!ParsePair(words, "click", &event.mouseX, &event.mouseY, &reason)) return (fail(reason + ", the display point"));
 				if (words >> extra) return (fail("unexpected text after the click point"));
 				event.kind = (command == "click") ? EventKind::kClick : EventKind::kDoubleClick;
 			}
@@ -177,6 +210,16 @@ namespace C4
 		}
 
 		return (true);
+	}
+
+	const HostScript::Event *HostScript::FindEventAfter(int32 frame) const
+	{
+		for (const Event& event : eventList)
+		{
+			if (event.frame > frame) return (&event);
+		}
+
+		return (nullptr);
 	}
 
 	void HostScript::RunInterfaceEvents(int32 frame) const

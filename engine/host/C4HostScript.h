@@ -17,6 +17,8 @@ namespace C4
 	{
 		public:
 
+			static constexpr int32 kMaxFrame = 100000000;
+
 			enum class EventKind
 			{
 				kBeginAction,
@@ -38,6 +40,7 @@ namespace C4
 				float mouseX;
 				float mouseY;
 				std::string text;
+				std::string where;        // the source and line it came from, for messages
 			};
 
 			// Adds the events of a script text; lines may also be separated by ';'. False with a message on the first error.
@@ -58,6 +61,9 @@ namespace C4
 			static bool ParseKeyName(const std::string& name, uint32 *code);
 
 			int32 GetEventCount() const { return (static_cast<int32>(eventList.size())); }
+
+			// The first event of the script set for a frame past the given one, or null.
+			const Event *FindEventAfter(int32 frame) const;
 
 			// Plays a script through the engine's frames. Its frames follow the engine's until it awaits a text; from
 			// then on they stand still until the interface tree shows it (checked in the interface phase).

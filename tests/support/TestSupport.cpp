@@ -94,9 +94,10 @@ namespace TestSupport
 		return (lines);
 	}
 
-	HostRun RunHost(const std::vector<std::string>& arguments)
+	HostRun RunHost(const std::vector<std::string>& arguments, const char *redirect)
 	{
-		std::string command = std::string("'") + VARNU_BIN_DIR + "/c4host'";
+		// The test modules are kept apart from the real ones; the host looks there first.
+		std::string command = std::string("'") + VARNU_BIN_DIR + "/c4host' --modules '" + VARNU_TEST_MODULE_DIR + "'";
 		for (const std::string& argument : arguments)
 		{
 			std::string quoted;
@@ -109,7 +110,7 @@ namespace TestSupport
 			command += " '" + quoted + "'";
 		}
 
-		command += " 2>&1";
+		command += std::string(" ") + redirect;
 
 		HostRun run;
 		std::FILE *pipe = popen(command.c_str(), "r");

@@ -75,5 +75,5 @@ namespace TestSupport
 	};
 
 	// Runs build/bin/c4host with arguments (each quoted for the shell) and collects what it prints.
-	HostRun RunHost(const std::vector<std::string>& arguments);
+	HostRun RunHost(const std::vector<std::string>& arguments, const char *redirect = "2>&1");
 }

@@ -16,7 +16,7 @@ TEST(HostTest, BadInputsGiveClearMessagesAndCleanExits)
 	{
 		std::vector<std::string> arguments;
 		int exitCode;
-		const char *message;
+		std::string message;
 	};
 
 	const Case cases[] =
@@ -35,8 +35,20 @@ TEST(HostTest, BadInputsGiveClearMessagesAndCleanExits)
 		{{"--script-text", "2 key Return"}, 1, "line 1: expected Enter, Escape"},
 		{{"--script-text", "2 key Enter now"}, 1, "unexpected text after the key"},
 		{{"--script-text", "2 type"}, 1, "expected text after type"},
-		{{"--script-text", "2 click 10"}, 1, "expected two numbers, the display point"},
-		{{"--script-text", "2 dclick 10 nan"}, 1, "expected two numbers, the display point"},
+		{{"--script-text", "2 click 10"}, 1, "expected two numbers after click, the display point"},
+		{{"--script-text", "2 dclick 10 nan"}, 1, "expected two numbers after click, the display point"},
+		{{"--script-text", "2 mouse 2000000 0"}, 1, "line 1: the numbers after mouse must lie from -1000000 to 1000000"},
+		{{"--script-text", "2 mouse 1 x"}, 1, "line 1: expected two numbers after mouse"},
+		{{"--script-text", "100000001 console quit"}, 1, "line 1: the frame number must be from 1 to 100000000"},
+		{{"--script-text", "99999999999999999999 console quit"}, 1, "line 1: the frame number must be from 1 to 100000000"},
+		{{"--script-text", "0 console quit"}, 1, "line 1: the frame number must be from 1 to 100000000"},
+		{{"--script-text", "x1 console quit"}, 1, "line 1: expected a frame number from 1 first"},
+		{{"--frames", "3000000000"}, 1, "--frames needs a whole number from 0 to 2147483647"},
+		{{"--world", "--frames", "2"}, 1, "option --world needs a value, not the option --frames"},
+		{{"--module", "NullApplication", "--data", "/nonexistent/data"}, 1, "the data folder \"/nonexistent/data\" is not there"},
+		{{"--module", "NullApplication", "--user", testData + "/world/Rooms.json"}, 1, "cannot hold saved games and settings: it is a file, not a folder"},
+		{{"--module", "NullApplication", "--user", testData + "/world/Rooms.json/user"}, 1, "cannot hold saved games and settings: it cannot be made: Not a directory"},
+		{{"--module", "NullApplication", "--world", "world/Nowhere", "--data", testData}, 2, "world \"world/Nowhere\" failed to load: there is no such world in " + testData + " (worlds there: world/ArenaLocators, world/ArenaWall,"},
 		{{"--bogus"}, 1, "unknown option"},
 		{{"--trace", "listener:"}, 1, "--trace takes"},
 		{{"--trace", "events,listeners"}, 1, "--trace takes"},
@@ -55,7 +67,7 @@ TEST(HostTest, BadInputsGiveClearMessagesAndCleanExits)
 	{
 		HostRun run = RunHost(c.arguments);
 		EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.back() << "\n" << run.output;
-		EXPECT_TRUE(run.Contains(c.message)) << c.arguments.back() << "\n" << run.output;
+		EXPECT_TRUE(run.Contains(c.message.c_str())) << c.arguments.back() << "\n" << run.output;
 	}
 }
 
@@ -78,16 +90,40 @@ TEST(HostTest, ScriptedConsoleCommandsRunAtTheirFrame)
 
 TEST(HostTest, AMissingModuleIsToldWithTheModulesBesideTheHost)
 {
-	// A wrong case is the usual slip: the message shows the name that is there.
-	HostRun run = RunHost({"--module", "nullapplication", "--frames", "2"});
+	// A wrong case is the usual slip: the message shows the names that are there, the game's and the samples',
+	// and not the test modules kept apart.
+	HostRun run = RunHost({"--module", "varnu", "--frames", "2"});
 	EXPECT_EQ(run.exitCode, 3) << run.output;
 
-	std::vector<std::string> lines = run.LinesStartingWith("Module \"nullapplication\" could not be loaded");
+	std::vector<std::string> lines = run.LinesStartingWith("Module \"varnu\" could not be loaded");
 	ASSERT_EQ(lines.size(), 1U) << run.output;
-	EXPECT_NE(lines[0].find("NullApplication"), std::string::npos) << lines[0];
-	EXPECT_NE(lines[0].find("Varnu"), std::string::npos) << lines[0];
-	EXPECT_EQ(lines[0].find("libC4Engine"), std::string::npos) << lines[0];
+	EXPECT_NE(lines[0].find("modules there: Kelvane, Ruvello, Varnu)"), std::string::npos) << lines[0];
 	EXPECT_TRUE(run.Contains("c4host: ran 2 frames (32 ms) without a game, no world loaded")) << run.output;
+}
+
+TEST(HostTest, AnErrorIsToldAloneOnTheErrorStream)
+{
+	// A bad option or script gives its reason and a pointer to --help, not the whole usage.
+	HostRun bad = RunHost({"--script-text", "1 jump"}, "2>&1 >/dev/null");
+	EXPECT_EQ(bad.exitCode, 1);
+	EXPECT_EQ(bad.output, "c4host: script text line 1: expected begin, end, mouse, console, key, type, click, dclick or await\nc4host: c4host --help lists the options and the script syntax\n");
+
+	// A run's errors and warnings go to stderr, its account to stdout.
+	const std::vector<std::string> arguments = {"--module", "NullApplication", "--frames", "3", "--world", "world/Nowhere", "--data", TestSupport::GetTestDataFolder()};
+	HostRun account = RunHost(arguments, "2>/dev/null");
+	HostRun errors = RunHost(arguments, "2>&1 >/dev/null");
+	EXPECT_EQ(account.exitCode, 2);
+	EXPECT_FALSE(account.Contains("failed to load")) << account.output;
+	EXPECT_TRUE(account.Contains("c4host: ran 0 frames")) << account.output;
+	EXPECT_TRUE(errors.Contains("world \"world/Nowhere\" failed to load")) << errors.output;
+	EXPECT_FALSE(errors.Contains("c4host: ran")) << errors.output;
+
+	// An event after the last frame is told once, by its line, and the run goes on.
+	HostRun late = RunHost({"--module", "NullApplication", "--frames", "100", "--script-text", "5 console ui;500 console quit;600 console quit"}, "2>&1 >/dev/null");
+	EXPECT_EQ(late.exitCode, 0);
+	std::vector<std::string> warnings = late.LinesStartingWith("c4host: warning");
+	ASSERT_EQ(warnings.size(), 1U) << late.output;
+	EXPECT_EQ(warnings[0], "c4host: warning: script text line 2 is for frame 500, after the last frame (100); it will not run");
 }
 
 TEST(HostTest, EveryRunSaysWhatItDid)

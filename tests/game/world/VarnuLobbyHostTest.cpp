@@ -31,7 +31,7 @@ namespace
 
 	std::vector<std::string> HostArguments(const UserFolder& user, const char *playerName, const char *script, const char *frames)
 	{
-		return {"--module", "VarnuLobby", "--user", user.GetPath(), "--set", std::string("playerName=") + playerName, "--port", "0", "--realtime", "--frames", frames,
+		return {"--modules", VARNU_TEST_MODULE_DIR, "--module", "VarnuLobby", "--user", user.GetPath(), "--set", std::string("playerName=") + playerName, "--port", "0", "--realtime", "--frames", frames,
 				"--trace", "network,interface,positions:30", "--script", std::string(VARNU_TEST_DATA_DIR) + "/script/" + script};
 	}
 
