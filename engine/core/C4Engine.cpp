@@ -1,5 +1,6 @@
 #include "core/C4Engine.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -79,7 +80,8 @@ namespace C4
 			return ((status.type() == std::filesystem::file_type::not_found) || (error == std::errc::no_such_file_or_directory) || (error == std::errc::not_a_directory));
 		}
 
-		EngineResult WriteUserFile(const std::string& path, const std::string& contents)
+		// A failed write gives the system's reason, for the report that names the file.
+		EngineResult WriteUserFile(const std::string& path, const std::string& contents, std::string *reason)
 		{
 			if (path.empty()) return (kEngineBadName);
 
@@ -89,14 +91,23 @@ namespace C4
 			// Write beside the target and rename, so a failed write never leaves half a configuration.
 			std::string temporary = path + ".tmp";
 			{
+				errno = 0;
 				std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-				if (!file) return (kEngineFileError);
-				file << contents;
-				if (!file.flush()) return (kEngineFileError);
+				if (file) file << contents;
+				if ((!file) || (!file.flush()))
+				{
+					*reason = (error) ? error.message() : std::strerror((errno != 0) ? errno : EIO);
+					std::filesystem::remove(temporary, error);
+					return (kEngineFileError);
+				}
 			}
 
 			std::filesystem::rename(temporary, path, error);
-			return (error ? kEngineFileError : kEngineOkay);
+			if (!error) return (kEngineOkay);
+
+			*reason = error.message();
+			std::filesystem::remove(temporary, error);
+			return (kEngineFileError);
 		}
 	}
 
@@ -165,11 +176,13 @@ namespace C4
 	{
 		if ((flags & kReportTrace) && (!traceEnabled)) return;
 
+		// Errors go apart from the account, so a run's output can be read while its faults are seen.
 		if (!quietConsole)
 		{
-			std::fputs(text, stdout);
-			std::fputc('\n', stdout);
-			std::fflush(stdout);
+			std::FILE *stream = (flags & kReportError) ? stderr : stdout;
+			std::fputs(text, stream);
+			std::fputc('\n', stream);
+			std::fflush(stream);
 		}
 
 		for (ReportObserver *observer = reportObserverList.First(); observer; observer = observer->Next())
@@ -420,7 +433,7 @@ namespace C4
 			out << "\"\n";
 		}
 
-		return (WriteUserFile(GetUserFilePath(name, ".cfg"), out.str()));
+		return (WriteUserFile(GetUserFilePath(name, ".cfg"), out.str(), &fileErrorText));
 	}
 
 	const char *Engine::GetWriteResultText(EngineResult result)
@@ -455,6 +468,6 @@ namespace C4
 
 		std::string text("# engine configuration\n");
 		if (TheInputMgr) TheInputMgr->WriteBindings(&text);
-		return (WriteUserFile(GetUserFilePath(name, ".cfg"), text));
+		return (WriteUserFile(GetUserFilePath(name, ".cfg"), text, &fileErrorText));
 	}
 }

@@ -181,6 +181,9 @@ namespace C4
 			// Why WriteVariables or WriteConfig wrote nothing, as a phrase for a report.
 			static const char *GetWriteResultText(EngineResult result);
 
+			// The system's reason for the last kEngineFileError of WriteVariables or WriteConfig ("Permission denied").
+			const std::string& GetFileErrorText() const { return (fileErrorText); }
+
 			// Reads what WriteConfig wrote ("Engine/engine"), after the module has added its actions: bad lines are
 			// reported and skipped (see InputMgr::ReadBindings), and nothing after a zero byte is read. Returns 0,
 			// kEngineFileTooLarge for a file past kMaxConfigSize (nothing is read), or an error code when the file
@@ -214,6 +217,7 @@ namespace C4
 			std::string userFolder;
 			bool traceEnabled = false;
 			bool quietConsole = false;
+			mutable std::string fileErrorText;
 			bool quitRequested = false;
 	};
 

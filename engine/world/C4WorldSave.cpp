@@ -1,6 +1,8 @@
 #include "world/C4World.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -1046,11 +1048,18 @@ namespace C4
 				return (kEngineBadName);
 			}
 
+			// Only a file that is not there is a missing game; any other fault is told with the path and its reason.
 			std::error_code error;
 			uintmax_t size = std::filesystem::file_size(path, error);
+			if ((error == std::errc::no_such_file_or_directory) || (error == std::errc::not_a_directory))
+			{
+				if (TheEngine) TheEngine->Reportf(kReportError, "There is no saved game \"%s\" (%s)", name, path.c_str());
+				return (kSaveMissing);
+			}
+
 			if (error)
 			{
-				if (TheEngine) TheEngine->Reportf(kReportError, "There is no saved game \"%s\"", name);
+				if (TheEngine) TheEngine->Reportf(kReportError, "Saved game \"%s\" cannot be read from %s: %s", name, path.c_str(), error.message().c_str());
 				return (kSaveMissing);
 			}
 
@@ -1060,11 +1069,12 @@ namespace C4
 				return (kSaveMalformed);
 			}
 
+			errno = 0;
 			std::ifstream file(path, std::ios::binary);
 			contents->resize(static_cast<std::size_t>(size));
 			if ((!file) || ((size != 0) && (!file.read(reinterpret_cast<char *>(contents->data()), static_cast<std::streamsize>(size)))))
 			{
-				if (TheEngine) TheEngine->Reportf(kReportError, "Saved game \"%s\" cannot be read", name);
+				if (TheEngine) TheEngine->Reportf(kReportError, "Saved game \"%s\" cannot be read from %s: %s", name, path.c_str(), std::strerror((errno != 0) ? errno : EIO));
 				return (kSaveMissing);
 			}
 
@@ -1106,10 +1116,12 @@ namespace C4
 		std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
 		std::string temporary = path + ".tmp";
 		{
+			errno = 0;
 			std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
 			if ((!file) || (!file.write(reinterpret_cast<const char *>(buffer.data()), static_cast<std::streamsize>(buffer.size()))) || (!file.flush()))
 			{
-				if (TheEngine) TheEngine->Reportf(kReportError, "Saved game \"%s\" could not be written", name);
+				std::string reason = (error) ? error.message() : std::strerror((errno != 0) ? errno : EIO);
+				if (TheEngine) TheEngine->Reportf(kReportError, "Saved game \"%s\" could not be written to %s: %s", name, path.c_str(), reason.c_str());
 				std::filesystem::remove(temporary, error);
 				return (kEngineFileError);
 			}
@@ -1118,7 +1130,7 @@ namespace C4
 		std::filesystem::rename(temporary, path, error);
 		if (error)
 		{
-			if (TheEngine) TheEngine->Reportf(kReportError, "Saved game \"%s\" could not be written", name);
+			if (TheEngine) TheEngine->Reportf(kReportError, "Saved game \"%s\" could not be written to %s: %s", name, path.c_str(), error.message().c_str());
 			std::filesystem::remove(temporary, error);
 			return (kEngineFileError);
 		}

@@ -118,7 +118,9 @@ namespace DialogElements
 
 			std::string path = TheEngine->GetUserFilePath(name, ".cfg");
 			if (path.empty()) path = std::string(name) + ".cfg";
-			TheEngine->Reportf(kReportError, "Settings not saved in \"%s\": %s", path.c_str(), Engine::GetWriteResultText(result));
+			std::string reason = Engine::GetWriteResultText(result);
+			if ((result == kEngineFileError) && (!TheEngine->GetFileErrorText().empty())) reason += " (" + TheEngine->GetFileErrorText() + ")";
+			TheEngine->Reportf(kReportError, "Settings not saved in \"%s\": %s", path.c_str(), reason.c_str());
 		}
 	}
 

@@ -343,7 +343,11 @@ void ArenaApplication::RestoreCommand(Command *, const char *text)
 void ArenaApplication::BenchCommand(Command *, const char *)
 {
 	World *world = (TheWorldMgr) ? TheWorldMgr->GetWorld() : nullptr;
-	if (!world) return;
+	if (!world)
+	{
+		if (TheEngine) TheEngine->Report("bench: no world is loaded, so there is none to fly through; start a game first", kReportError);
+		return;
+	}
 
 	ArenaWorld *arenaWorld = dynamic_cast<ArenaWorld *>(world);
 	const Marker *marker = (arenaWorld) ? arenaWorld->GetBenchmarkLocator() : nullptr;

@@ -250,6 +250,19 @@ TEST_F(ArenaGameFlowTest, SaveAndRestoreCommandsReadOneWord)
 	TheEngine->ExecuteCommand(("save " + longest).c_str());
 	EXPECT_TRUE(std::filesystem::exists(saves / (longest + ".sav")));
 
+	// A save that cannot be written or read is told with its path and the reason, not as a missing game.
+	std::filesystem::path blocked = saves / "blocked.sav";
+	std::filesystem::create_directories(blocked / "inside");
+	GetReports().Clear();
+	TheEngine->ExecuteCommand("save blocked");
+	TheEngine->ExecuteCommand("restore blocked");
+	TheEngine->ExecuteCommand("restore missing");
+	EXPECT_EQ(TheWorldMgr->GetWorld(), world);
+	EXPECT_TRUE(GetReports().Contains(("Saved game \"blocked\" could not be written to " + blocked.string() + ": ").c_str()));
+	EXPECT_TRUE(GetReports().Contains(("Saved game \"blocked\" cannot be read from " + blocked.string() + ": Is a directory").c_str()));
+	EXPECT_TRUE(GetReports().Contains(("There is no saved game \"missing\" (" + (saves / "missing.sav").string() + ")").c_str()));
+	EXPECT_FALSE(std::filesystem::exists(saves / "blocked.sav.tmp"));
+
 	TheEngine->ExecuteCommand("restore first");
 	EXPECT_NE(TheWorldMgr->GetWorld(), world);
 	ASSERT_NE(GetWorld(), nullptr);

@@ -41,6 +41,13 @@ TEST(VarnuHostTest, ArenaRunsTheBenchmarkFromTheScriptAndExitsCleanly)
 	EXPECT_LE(mean, slowest);
 }
 
+TEST(VarnuHostTest, TheBenchmarkWithoutAWorldSaysWhyNothingHappened)
+{
+	HostRun run = RunHost({"--module", "Varnu", "--frames", "3", "--script-text", "1 console bench"});
+	EXPECT_EQ(run.exitCode, 0) << run.output;
+	EXPECT_TRUE(run.Contains("bench: no world is loaded, so there is none to fly through")) << run.output;
+}
+
 TEST(VarnuHostTest, AScriptHoldsItsLaterFramesUntilTheInterfaceShowsTheAwaitedText)
 {
 	// New Game starts the arena, and the soldier's spawn protection ends four seconds later: the quit waits for it.
@@ -119,6 +126,19 @@ TEST(VarnuHostTest, AConfigurationNotReadWholeIsKeptByteForByteWhenThePlayerSett
 			EXPECT_TRUE(std::filesystem::is_directory(file / "inside"));
 		}
 	}
+}
+
+TEST(VarnuHostTest, SettingsThatCannotBeWrittenAreToldWithTheFileAndTheReason)
+{
+	// A file where the settings' folder would be: the player settings confirmed are not saved, and the line says why.
+	UserFolder user(nullptr);
+	std::filesystem::path engine = std::filesystem::path(user.GetPath()) / "Engine";
+	std::filesystem::remove_all(engine);
+	std::ofstream(engine) << "not a folder";
+
+	HostRun run = RunHost({"--module", "Varnu", "--frames", "5", "--user", user.GetPath(), "--script-text", "2 click 565 374;3 key Enter"});
+	EXPECT_EQ(run.exitCode, 0) << run.output;
+	EXPECT_TRUE(run.Contains(("Settings not saved in \"" + (engine / "variables.cfg").string() + "\": the file or its folder cannot be written (Not a directory)").c_str())) << run.output;
 }
 
 TEST(VarnuHostTest, TheDisplayModeChosenInTheGraphicsSettingsHoldsForTheNextRun)
