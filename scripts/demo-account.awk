@@ -6,7 +6,8 @@ function place(x, y, z) { return sprintf("(%.1f, %.1f, %.1f)", x, y, z) }
 /^interface (opened|activated|closed) / { next }
 /^ui: / { print "The interface shows:"; next }
 /^ui   / { sub(/^ui   /, "    "); print; next }
-/^world loaded / { print "The arena is loaded and a single-player game begins."; next }
+/^world loaded world\/Arena$/ { print "The arena is loaded and a single-player game begins."; next }
+/^world loaded / { print "The world " $3 " is loaded and a single-player game begins."; next }
 /^node created ENTY\/sold / { print "A soldier appears at " place($4, $5, $6) "."; next }
 /^node deleted ENTY\/sold/ { print "The soldier leaves the world."; next }
 /^position [0-9]+ sold / { print "  frame " $2 ": the soldier is at " place($5, $6, $7); next }
