@@ -1,8 +1,15 @@
 #include "animation/C4Model.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
 
 #include "core/C4DocumentReader.h"
+#include "core/C4Manager.h"
+#include "core/C4Resource.h"
 
 namespace C4
 {
@@ -98,5 +105,64 @@ namespace C4
 	EngineResult Model::Load(const char *name, Model *model)
 	{
 		return (DocumentReader::LoadDocument(name, model, &Parse));
+	}
+
+	namespace
+	{
+		// A model read once, known by its file and the file's size and time of change when it was read.
+		struct SharedModel
+		{
+			std::string path;
+			off_t size;
+			struct timespec changed;
+			std::shared_ptr<const Model> model;
+		};
+
+		constexpr std::size_t kMaxSharedModels = 64;
+
+		std::mutex sharedModelMutex;
+		std::deque<SharedModel> sharedModelTable;
+
+		bool SameTime(const struct timespec& a, const struct timespec& b)
+		{
+			return ((a.tv_sec == b.tv_sec) && (a.tv_nsec == b.tv_nsec));
+		}
+	}
+
+	EngineResult Model::LoadShared(const char *name, std::shared_ptr<const Model> *model)
+	{
+		// The file is looked at, not opened: a model already read from it as it is now is shared.
+		std::string path;
+		struct stat status;
+		bool known = (TheResourceMgr) && (TheResourceMgr->GetResourcePath(name, ".json", &path) == kResourceOkay) && (stat(path.c_str(), &status) == 0);
+		if (known)
+		{
+			std::lock_guard<std::mutex> lock(sharedModelMutex);
+			for (const SharedModel& shared : sharedModelTable)
+			{
+				if ((shared.path == path) && (shared.size == status.st_size) && (SameTime(shared.changed, status.st_mtim)))
+				{
+					*model = shared.model;
+					return (kEngineOkay);
+				}
+			}
+		}
+
+		std::shared_ptr<Model> loaded(new (std::nothrow) Model);
+		if (!loaded) return (kEngineOutOfMemory);
+
+		EngineResult result = Load(name, loaded.get());
+		if (result != kEngineOkay) return (result);
+
+		if (known)
+		{
+			std::lock_guard<std::mutex> lock(sharedModelMutex);
+			std::erase_if(sharedModelTable, [&path](const SharedModel& shared) { return (shared.path == path); });
+			if (sharedModelTable.size() == kMaxSharedModels) sharedModelTable.pop_front();
+			sharedModelTable.push_back(SharedModel{path, status.st_size, status.st_mtim, loaded});
+		}
+
+		*model = std::move(loaded);
+		return (kEngineOkay);
 	}
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ namespace C4
 			// Reads a model resource. On failure the model is left as it was and the reason is reported:
 			// kResourceBadName, kResourceMissing, kResourceTooLarge or kModelMalformed.
 			static EngineResult Load(const char *name, Model *model);
+
+			// Loads as Load does, once per file: while the file keeps its size and time of change, later calls share
+			// the model read first without opening the file again.
+			static EngineResult LoadShared(const char *name, std::shared_ptr<const Model> *model);
 
 			// Reads the text of a model file; the name only labels the reported line.
 			static EngineResult Parse(const char *name, const char *text, Model *model);

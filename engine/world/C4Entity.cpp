@@ -134,8 +134,9 @@ namespace C4
 
 	Entity *Entity::Build(Type type, const char *modelName, uint32 flags)
 	{
-		Model tree;
-		if (Model::Load(modelName, &tree) != kEngineOkay) return (nullptr);
+		std::shared_ptr<const Model> shared;
+		if (Model::LoadShared(modelName, &shared) != kEngineOkay) return (nullptr);
+		const Model& tree = *shared;
 
 		ModelDescription model;
 		model.radius = tree.GetRadius();

@@ -1,10 +1,14 @@
 // Model resources: the node tree read depth first, and every malformed file refused without harm.
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "animation/C4Model.h"
 #include "core/C4Resource.h"
 #include "support/TestSupport.h"
+#include "support/UserFolder.h"
 
 using namespace C4;
 
@@ -139,4 +143,33 @@ TEST_F(AnimationModelTest, MissingAndOutsideResourcesAreRefused)
 	EXPECT_EQ(Model::Load("../data/model/Soldier/Soldier", &model), kResourceBadName);
 	EXPECT_EQ(Model::Load("/etc/passwd", &model), kResourceBadName);
 	EXPECT_EQ(model.GetNodeCount(), 0);
+}
+
+TEST_F(AnimationModelTest, AModelIsReadOncePerFileAndAgainWhenTheFileChanges)
+{
+	TestSupport::UserFolder data;
+	std::filesystem::create_directories(std::filesystem::path(data.GetPath()) / "model");
+	std::filesystem::path file = std::filesystem::path(data.GetPath()) / "model" / "Box.json";
+	TheResourceMgr->SetDataFolder(data.GetPath().c_str());
+
+	std::ofstream(file) << R"({ "format": "varnu-model", "version": 1, "radius": 2 })";
+	std::shared_ptr<const Model> first, second, changed;
+	ASSERT_EQ(Model::LoadShared("model/Box", &first), kEngineOkay);
+	ASSERT_EQ(Model::LoadShared("model/Box", &second), kEngineOkay);
+	EXPECT_EQ(first.get(), second.get());
+	EXPECT_EQ(first->GetRadius(), 2.0F);
+
+	// A file written again is read again; what was shared before stays as it was read.
+	std::ofstream(file, std::ios::trunc) << R"({ "format": "varnu-model", "version": 1, "radius": 3.5 })";
+	ASSERT_EQ(Model::LoadShared("model/Box", &changed), kEngineOkay);
+	EXPECT_NE(changed.get(), first.get());
+	EXPECT_EQ(changed->GetRadius(), 3.5F);
+	EXPECT_EQ(first->GetRadius(), 2.0F);
+
+	// A file that went is missing, and one that is malformed is refused as Load refuses it.
+	std::filesystem::remove(file);
+	EXPECT_EQ(Model::LoadShared("model/Box", &second), kResourceMissing);
+	std::ofstream(file) << R"({ "format": "varnu-model", "version": 1, "radius": -1 })";
+	EXPECT_EQ(Model::LoadShared("model/Box", &second), kModelMalformed);
+	EXPECT_EQ(second.get(), first.get());
 }
