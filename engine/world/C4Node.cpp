@@ -33,10 +33,21 @@ namespace C4
 			nodeWorld->NodeDeleted(this, countedType, countedSubtype);
 		}
 
-		if (superNode)
-		{
-			superNode->subnodeList.Remove(this);
-		}
+		if (superNode) superNode->ForgetSubnode(this);
+	}
+
+	void Node::ForgetSubnode(Node *node)
+	{
+		subnodeList.Remove(node);
+		if (node->nodeType == kNodeZone) subzoneCount--;
+	}
+
+	void Node::KeepSubnode(Node *node, bool first)
+	{
+		if (first) subnodeList.Prepend(node);
+		else subnodeList.Append(node);
+		if (node->nodeType == kNodeZone) subzoneCount++;
+		node->superNode = this;
 	}
 
 	void Node::AppendSubnode(Node *node)
@@ -44,10 +55,9 @@ namespace C4
 		if ((!node) || (node == this)) return;
 
 		if ((node->nodeWorld) && (node->nodeWorld != GetWorld())) node->Neutralize();
-		if (node->superNode) node->superNode->subnodeList.Remove(node);
+		if (node->superNode) node->superNode->ForgetSubnode(node);
 
-		subnodeList.Append(node);
-		node->superNode = this;
+		KeepSubnode(node, false);
 		node->Invalidate();
 	}
 
@@ -56,10 +66,9 @@ namespace C4
 		if ((!node) || (node == this)) return;
 
 		if ((node->nodeWorld) && (node->nodeWorld != GetWorld())) node->Neutralize();
-		if (node->superNode) node->superNode->subnodeList.Remove(node);
+		if (node->superNode) node->superNode->ForgetSubnode(node);
 
-		subnodeList.Prepend(node);
-		node->superNode = this;
+		KeepSubnode(node, true);
 		node->Invalidate();
 	}
 
@@ -76,7 +85,7 @@ namespace C4
 		if ((!node) || (node->superNode != this)) return;
 
 		node->Neutralize();
-		subnodeList.Remove(node);
+		ForgetSubnode(node);
 		node->superNode = nullptr;
 		node->Invalidate();
 	}

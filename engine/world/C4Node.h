@@ -114,6 +114,9 @@ namespace C4
 			Node *GetPreviousSubnode() const { return (ListElement<Node>::Previous()); }
 			int32 GetSubnodeCount() const { return (subnodeList.GetElementCount()); }
 
+			// How many of the direct subnodes are zones, so a search for a zone skips a node with none at once.
+			int32 GetSubzoneCount() const { return (subzoneCount); }
+
 			// Moves node under this one, at the end of the subnodes; a node that belonged to another world leaves it first.
 			void AppendSubnode(Node *node);
 			void PrependSubnode(Node *node);
@@ -256,6 +259,10 @@ namespace C4
 				kNodeMatrixPending = 1 << 3      // nodeTransform's matrix is still to be made from nodeRotation
 			};
 
+			// The subnode list's only changes, which keep the count of sub-zones.
+			void ForgetSubnode(Node *node);
+			void KeepSubnode(Node *node, bool first);
+
 			// What an animated bone's setter touches every frame (the translation, the rotation and the state) comes
 			// to 29 bytes from offset 96, most often within one cache line, with what Invalidate's walk reads right
 			// after it and the sibling link of the list element not far before.
@@ -268,6 +275,7 @@ namespace C4
 			bool transformWatched = false;
 			List<Node> subnodeList;
 			Node *superNode = nullptr;
+			int32 subzoneCount = 0;
 			mutable Transform4D worldTransform;
 
 			std::string nodeName;

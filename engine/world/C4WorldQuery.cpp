@@ -180,12 +180,19 @@ namespace C4
 
 	Zone *World::FindZone(const Point3D& position, bool includeDisabled) const
 	{
+		// Zones hold the projectiles, effects and sounds placed in them as subnodes too: the walk stops once it has
+		// seen every sub-zone, which come first in a world as loaded.
 		Zone *zone = rootZone;
 		while (zone)
 		{
 			Zone *inner = nullptr;
-			for (Zone *subzone = zone->GetFirstSubzone(); subzone; subzone = zone->GetNextSubzone(subzone))
+			int32 unseen = zone->GetSubzoneCount();
+			for (Node *node = zone->GetFirstSubnode(); (node) && (unseen > 0); node = node->GetNextSubnode())
 			{
+				if (node->GetNodeType() != kNodeZone) continue;
+
+				unseen--;
+				Zone *subzone = static_cast<Zone *>(node);
 				if (((includeDisabled) || (subzone->Enabled())) && (subzone->ContainsPoint(position)))
 				{
 					inner = subzone;

@@ -25,6 +25,8 @@ namespace C4
 
 	Zone *Zone::GetFirstSubzone() const
 	{
+		if (GetSubzoneCount() == 0) return (nullptr);
+
 		for (Node *node = GetFirstSubnode(); node; node = node->GetNextSubnode())
 		{
 			if (node->GetNodeType() == kNodeZone) return (static_cast<Zone *>(node));

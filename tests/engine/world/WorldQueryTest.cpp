@@ -185,6 +185,61 @@ TEST_F(WorldQueryTest, FindZoneGivesTheInnermostZoneHoldingThePoint)
 	}
 }
 
+TEST_F(WorldQueryTest, FindZoneFollowsZonesMovedRemovedAndDeletedAmongOtherNodes)
+{
+	// A zone's sub-zones come and go among the nodes placed in it; each change must count.
+	class ZoneWorld : public World
+	{
+		public:
+
+			explicit ZoneWorld(Zone *zone) : World("zones") { SetRootNode(zone); }
+	};
+
+	Zone *root = new Zone;
+	root->SetNodeName("Root");
+	ZoneWorld zones(root);
+	ASSERT_EQ(zones.Preprocess(), kEngineOkay);
+
+	auto makeZone = [](const char *name, float x)
+	{
+		Zone *zone = new Zone;
+		zone->SetNodeName(name);
+		zone->SetZoneBox(Vector3D(x, -1.0F, -1.0F), Vector3D(x + 2.0F, 1.0F, 1.0F));
+		return (zone);
+	};
+
+	for (int k = 0; k < 20; k++) root->AppendSubnode(new Node);
+	Zone *west = makeZone("West", -10.0F);
+	Zone *east = makeZone("East", 10.0F);
+	root->AppendSubnode(west);
+	root->PrependSubnode(east);
+	root->AppendSubnode(new Node);
+	EXPECT_STREQ(zones.FindZone(Point3D(-9.0F, 0.0F, 0.0F), false)->GetNodeName(), "West");
+	EXPECT_STREQ(zones.FindZone(Point3D(11.0F, 0.0F, 0.0F), false)->GetNodeName(), "East");
+
+	// East moves into West (its box there in the world's space), West leaves, comes back last, and a new zone under
+	// a plain node is none of the root's.
+	west->AppendSubnode(east);
+	EXPECT_STREQ(zones.FindZone(Point3D(11.0F, 0.0F, 0.0F), false)->GetNodeName(), "Root");
+	EXPECT_EQ(root->GetSubzoneCount(), 1);
+	root->RemoveSubnode(west);
+	EXPECT_STREQ(zones.FindZone(Point3D(-9.0F, 0.0F, 0.0F), false)->GetNodeName(), "Root");
+	root->AppendSubnode(west);
+	west->RemoveSubnode(east);
+	root->GetFirstSubnode()->AppendSubnode(east);
+	EXPECT_STREQ(zones.FindZone(Point3D(-9.0F, 0.0F, 0.0F), false)->GetNodeName(), "West");
+	EXPECT_EQ(root->GetSubzoneCount(), 1);
+	EXPECT_EQ(west->GetSubzoneCount(), 0);
+
+	Zone *north = makeZone("North", 0.0F);
+	root->AppendSubnode(north);
+	EXPECT_STREQ(zones.FindZone(Point3D(1.0F, 0.0F, 0.0F), false)->GetNodeName(), "North");
+	delete west;
+	EXPECT_EQ(root->GetSubzoneCount(), 1);
+	EXPECT_STREQ(zones.FindZone(Point3D(1.0F, 0.0F, 0.0F), false)->GetNodeName(), "North");
+	EXPECT_STREQ(zones.FindZone(Point3D(-9.0F, 0.0F, 0.0F), false)->GetNodeName(), "Root");
+}
+
 TEST_F(WorldQueryTest, InteractorTracksTheUsableNodeOnItsProbe)
 {
 	AddBox("Door", Vector3D(2.0F, -1.0F, -1.0F), Vector3D(2.5F, 1.0F, 1.0F), true);
