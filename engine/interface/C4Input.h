@@ -97,8 +97,8 @@ namespace C4
 
 	// Actions, controls and their bindings, the escape procedure and the mouse motion of the current frame.
 	//
-	// Keys reach the input manager through the interface manager (what no window uses), mouse buttons and the wheel
-	// through HandleMouseButton and HandleMouseWheel. In capture mode nothing begins an action: the next key press,
+	// Keys and mouse buttons reach the input manager through the interface manager (what no window uses), the wheel
+	// through HandleMouseWheel. In capture mode nothing begins an action: the next key press,
 	// button press or wheel turn goes to the capture procedure instead, and the mode stays until someone changes it.
 	class InputMgr
 	{

@@ -242,17 +242,30 @@ namespace C4
 		if (element) element->HandleMouseEvent(kMouseEventMoved, part, local);
 	}
 
-	void InterfaceMgr::PressMouse(const Point3D& position, bool doubleClick)
+	void InterfaceMgr::PressMouse(const Point3D& position, bool doubleClick, int32 button)
 	{
 		mousePosition = position;
 		if ((TheInputMgr) && (TheInputMgr->GetInputMode() == kInputModeCapture))
 		{
-			TheInputMgr->HandleMouseButton(1, true);
+			TheInputMgr->HandleMouseButton(button, true);
 			return;
 		}
 
+		if ((button == kMouseButtonInterface) && (PressInterface(position, doubleClick))) return;
+		if ((button < 1) || (button > InputMgr::kMouseButtonCount) || (!TheInputMgr)) return;
+
+		// The binding is read now and the action kept, so the release ends what the press began even if the action
+		// rebinds its controls in between.
+		const InputControl *control = TheInputMgr->GetMouseButtonControl(button);
+		Type type = (control) ? control->GetActionType() : 0;
+		if ((type != 0) && (TheInputMgr->BeginAction(type))) buttonAction[button - 1] = type;
+	}
+
+	bool InterfaceMgr::PressInterface(const Point3D& position, bool doubleClick)
+	{
 		MouseEventType pressEvent = (doubleClick) ? kMouseEventDoubleClick : kMouseEventButtonDown;
 
+		bool closedPopup = false;
 		Element *popup = popupElement;
 		if (popup)
 		{
@@ -264,23 +277,25 @@ namespace C4
 				trackElement = popup;
 				trackPart = kElementPartHit;
 				popup->HandleMouseEvent(pressEvent, kElementPartHit, point);
-				return;
+				return (true);
 			}
 
+			// The press that closes a pop-up is the interface's even where no window is.
 			popupElement = nullptr;
 			popup->HandleMouseEvent(pressEvent, kElementPartNone, point);
+			closedPopup = true;
 		}
 
 		Window *window = nullptr;
 		Point3D local;
 		PartCode part = kElementPartNone;
 		Element *element = FindMouseElement(position, &window, &local, &part);
-		if (!element) return;
+		if (!element) return (closedPopup);
 
 		Link<Element> target(element);
 		if (window != static_cast<Window *>(activeWindow)) SetActiveWindow(window);
 		element = target;
-		if (!element) return;
+		if (!element) return (true);
 
 		if ((element->GetElementState() & kElementClickFocus) && (element != window))
 		{
@@ -295,11 +310,23 @@ namespace C4
 		}
 
 		element->HandleMouseEvent(pressEvent, part, local);
+		return (true);
 	}
 
-	void InterfaceMgr::ReleaseMouse(const Point3D& position)
+	void InterfaceMgr::ReleaseMouse(const Point3D& position, int32 button)
 	{
 		mousePosition = position;
+
+		// The release of a button belongs where its press went.
+		if ((button >= 1) && (button <= InputMgr::kMouseButtonCount) && (buttonAction[button - 1] != 0))
+		{
+			Type type = buttonAction[button - 1];
+			buttonAction[button - 1] = 0;
+			if (TheInputMgr) TheInputMgr->EndAction(type);
+			return;
+		}
+
+		if (button != kMouseButtonInterface) return;
 
 		Element *element = trackElement;
 		trackElement = nullptr;

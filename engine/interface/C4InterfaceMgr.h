@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/C4Input.h"
 #include "interface/C4Window.h"
 
 namespace C4
@@ -22,10 +23,12 @@ namespace C4
 	// Keys go to the keyboard capture procedure when one is installed, else to the active window (when it is
 	// visible), else to the input action bound to the key (Escape is bound to the engine's 'ESCP'); while the input
 	// manager captures a control, key presses and mouse presses go to it before anything else. A key whose
-	// press a window used has its release swallowed too. A press goes to an open pop-up first (see
-	// SetPopupElement); otherwise the mouse goes to the topmost visible window under the pointer: a press
+	// press a window used has its release swallowed too. Mouse button 1 works the interface: a press goes to an
+	// open pop-up first (see SetPopupElement); otherwise to the topmost visible window under the pointer: a press
 	// activates that window, gives the focus to an element that takes it, and is tracked until the release, which
-	// goes to the element pressed. Elements may delete themselves and others inside any of
+	// goes to the element pressed. A press of button 1 that falls on no window, and any press of the other
+	// buttons, begins the action bound to the button, as a key that no window uses does, and its release ends
+	// that action wherever the pointer is then. Elements may delete themselves and others inside any of
 	// these calls and inside their tasks (see Element). None of the per-frame passes allocates.
 	class InterfaceMgr
 	{
@@ -35,6 +38,7 @@ namespace C4
 
 			static constexpr float kMenuBarHeight = 19.0F;
 			static constexpr int32 kKeyCount = 256;
+			static constexpr int32 kMouseButtonInterface = 1;
 
 			InterfaceMgr();
 			~InterfaceMgr();
@@ -62,10 +66,10 @@ namespace C4
 			// Routes a key as described above. True when something used it.
 			bool HandleKeyboardEvent(EventType eventType, uint32 key, uint32 modifiers = 0);
 
-			// The pointer's position on the display, and its button.
+			// The pointer's position on the display, and its buttons (from 1; button 1 is the interface's).
 			void MoveMouse(const Point3D& position);
-			void PressMouse(const Point3D& position, bool doubleClick = false);
-			void ReleaseMouse(const Point3D& position);
+			void PressMouse(const Point3D& position, bool doubleClick = false, int32 button = kMouseButtonInterface);
+			void ReleaseMouse(const Point3D& position, int32 button = kMouseButtonInterface);
 			const Point3D& GetMousePosition() const { return (mousePosition); }
 
 			// The element a press is tracked on until the release; null when none.
@@ -143,6 +147,9 @@ namespace C4
 			bool keyUsed[kKeyCount] = {};
 			bool keyAction[kKeyCount] = {};
 
+			// The action each mouse button's press began (0 for none), which its release ends.
+			Type buttonAction[InputMgr::kMouseButtonCount] = {};
+
 			ColorRGBA interfaceColor[kInterfaceColorCount];
 			bool menuBarFlag = false;
 			bool cursorFlag = true;
@@ -154,6 +161,9 @@ namespace C4
 
 			// The topmost visible window under a display point, and the element of it there.
 			Element *FindMouseElement(const Point3D& position, Window **window, Point3D *localPoint, PartCode *part) const;
+
+			// Gives a press of button 1 to an open pop-up or the window under it; false when no window is there.
+			bool PressInterface(const Point3D& position, bool doubleClick);
 
 			void ReportWindow(const char *what, const Window *window) const;
 	};

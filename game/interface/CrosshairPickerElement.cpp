@@ -58,8 +58,14 @@ PartCode CrosshairPickerElement::TestPickPoint(const Point3D&) const
 	return (kElementPartHit);
 }
 
-void CrosshairPickerElement::HandleMouseEvent(MouseEventType, PartCode, const Point3D& point)
+void CrosshairPickerElement::HandleMouseEvent(MouseEventType eventType, PartCode, const Point3D& point)
 {
+	// The pointer passing over the atlas or leaving it for another element picks nothing, and nor does a release
+	// that ends off the atlas: only the cell pressed, or the one a press dragged over the atlas ends on, is chosen.
+	bool inside = (point.x >= 0.0F) && (point.x < kPickerWidth) && (point.y >= 0.0F) && (point.y < kPickerHeight);
+	bool picks = (eventType == kMouseEventButtonDown) || (eventType == kMouseEventDoubleClick) || ((eventType == kMouseEventButtonUp) && (inside));
+	if (!picks) return;
+
 	// Truncated toward zero, then clamped: a point on the far edge or outside still names a cell of the atlas.
 	int32 column = Clamp(static_cast<int32>(point.x / kCellSize), 0, kColumnCount - 1);
 	int32 row = Clamp(static_cast<int32>(point.y / kCellSize), 0, kRowCount - 1);

@@ -28,7 +28,8 @@ class CrosshairPickerElement : public C4::ImageElement
 		bool CalculatePickBox(C4::Box2D *box) const override;
 		C4::PartCode TestPickPoint(const C4::Point3D& point) const override;
 
-		// Every mouse event picks the cell under the point, clamped to the atlas.
+		// A press (or double click) picks the cell under the point, clamped to the atlas; a release picks only over
+		// the atlas; moves pick nothing.
 		void HandleMouseEvent(C4::MouseEventType eventType, C4::PartCode part, const C4::Point3D& point) override;
 
 		void Render(C4::List<C4::Renderable> *renderList) override;

@@ -98,7 +98,8 @@ void TargetNameInterface::New()
 
 void TargetNameInterface::SetTarget(Player *player)
 {
-	if (player == targetPlayer) return;
+	// A target who left has cleared the link but not the name, which then still fades out as a lost target's does.
+	if ((player == targetPlayer) && ((player) || (GetFadeState() != kFadeIn))) return;
 
 	targetPlayer = player;
 	if (player)

@@ -72,7 +72,7 @@ class TargetNameInterface : public C4::Singleton<TargetNameInterface>, public Fa
 		C4::Player *GetTarget() const { return (targetPlayer); }
 
 		// Fades the player's name in (made plain: it comes from a peer), or fades out for null; the same target again
-		// changes nothing.
+		// changes nothing. Null also fades out the name of a target who has left since.
 		void SetTarget(C4::Player *player);
 
 	private:

@@ -18,7 +18,7 @@ namespace
 {
 	constexpr float kMenuHeight = 13.0F;
 
-	// The samples menu's items after 'OFF ', each offered while the device supports more than the count before it.
+	// The samples menu's items after 'OFF ', each offered only while the device supports that many samples.
 	struct SampleItem
 	{
 		Type code;
@@ -97,13 +97,11 @@ GraphicsSettingsWindow::GraphicsSettingsWindow() : Singleton<GraphicsSettingsWin
 	int32 maxSamples = (TheGraphicsMgr) ? TheGraphicsMgr->GetMaxSamples() : 1;
 	int32 currentSamples = (TheDisplayMgr) ? TheDisplayMgr->GetDisplaySamples() : 1;
 	int32 samplesIndex = 0;
-	int32 previousSamples = 1;
 	for (int32 i = 0; i < 3; i++)
 	{
 		const SampleItem& item = sampleItemTable[i];
-		if (maxSamples > previousSamples) samplesMenu->AddMenuItem(GetLabel(StringID('GSET', 'SAMP', item.code)));
+		if (maxSamples >= item.samples) samplesMenu->AddMenuItem(GetLabel(StringID('GSET', 'SAMP', item.code)));
 		if (currentSamples == item.samples) samplesIndex = i + 1;
-		previousSamples = item.samples;
 	}
 
 	samplesMenu->SetSelection(samplesIndex);

@@ -42,8 +42,14 @@ namespace
 	// Speeds in distance per ms: what the slowest typed speed stores, up to the world's range.
 	constexpr Scenery::FieldRange kSpeedRange = {DoorController::kMinSpeed * 0.001F, kMaxWorldValue};
 
-	// An open time in ms: one whose milliseconds fit an int32.
+	// An open time in ms, either way from 0: one whose milliseconds fit an int32, and from which a frame's countdown
+	// cannot step out of one.
 	constexpr int32 kMaxOpenTime = static_cast<int32>(DoorController::kMaxTimeSeconds) * 1000;
+
+	int32 ClampOpenTime(int32 time)
+	{
+		return (std::clamp(time, -kMaxOpenTime, kMaxOpenTime));
+	}
 
 	bool ValidState(int32 state)
 	{
@@ -299,7 +305,7 @@ void DoorController::Move()
 			{
 				t = 1.0F;
 				doorState = kDoorOpen;
-				closeCountdown = openTime;
+				closeCountdown = OpenCountdown();
 				Arrive(open, openSoundName);
 			}
 
@@ -371,8 +377,14 @@ void DoorController::Activate(Node *, Node *)
 	// Decided on the server only: a client's own open would stay on that client.
 	if (!Scenery::Deciding()) return;
 
-	if (doorState == kDoorOpen) closeCountdown = openTime;
+	if (doorState == kDoorOpen) closeCountdown = OpenCountdown();
 	else if ((doorState == kDoorClosed) || (doorState == kDoorClosing) || (doorState == kDoorShaftClosing)) Scenery::SendToAll(ControllerMessage(kDoorMessageOpen, GetControllerIndex()));
+}
+
+int32 DoorController::OpenCountdown() const
+{
+	// A negative open time has run out already: "close now", as a saved game gives such a countdown back.
+	return ((openTime < 0) ? -1 : openTime);
 }
 
 void DoorController::SetPortalsOpen(bool open)
@@ -475,13 +487,13 @@ bool DoorController::Unpack(Unpacker& data, uint32 unpackFlags)
 				chunk >> state >> initial >> time >> open >> close >> offset >> position >> countdown;
 
 				// A restored door must be one this door can be in.
-				if ((!ValidState(state)) || ((initial != kDoorOpen) && (initial != kDoorClosed)) || (time < 0)) return (false);
+				if ((!ValidState(state)) || ((initial != kDoorOpen) && (initial != kDoorClosed))) return (false);
 				if ((!(open > 0.0F)) || (!(close > 0.0F)) || (!kSpeedRange.Read(open, &open)) || (!kSpeedRange.Read(close, &close))) return (false);
 				if ((!InWorldRange(position)) || (!InWorldRange(offset)) || (position < 0.0F) || (position > 1.0F)) return (false);
 
 				doorState = state;
 				initialState = initial;
-				openTime = std::min(time, kMaxOpenTime);
+				openTime = ClampOpenTime(time);
 				openSpeed = open;
 				closeSpeed = close;
 				doorOffset = offset;
@@ -562,8 +574,9 @@ void DoorController::SetSetting(const Setting *setting)
 
 		case kSettingOpenTime:
 
-			// Held to a range whose milliseconds fit an int32.
-			if (Scenery::ReadNumberSetting(setting, &number)) openTime = std::min(static_cast<int32>(std::fmin(std::fmax(number, 0.0F), kMaxTimeSeconds) * 1000.0F + 0.5F), kMaxOpenTime);
+			// Rounded to the nearest ms and held to a range whose milliseconds fit an int32. A negative time keeps the
+			// door open for no time at all: it closes as soon as it is open.
+			if (Scenery::ReadNumberSetting(setting, &number)) openTime = ClampOpenTime(static_cast<int32>(std::floor(std::fmin(std::fmax(number, -kMaxTimeSeconds), kMaxTimeSeconds) * 1000.0F + 0.5F)));
 			break;
 
 		case kSettingOpenSpeed:

@@ -74,7 +74,7 @@ class DoorController : public C4::Controller
 		static constexpr C4::int32 kSettingCount = 9;
 		static constexpr C4::int32 kMaxSoundNameLength = 95;
 		static constexpr float kMinSpeed = 0.001F;              // per second, as typed
-		static constexpr float kMaxTimeSeconds = 2000000.0F;    // an open time beyond this is held here
+		static constexpr float kMaxTimeSeconds = 2000000.0F;    // an open time beyond this either way is held here
 
 		DoorController();
 		~DoorController() override;
@@ -121,7 +121,7 @@ class DoorController : public C4::Controller
 		C4::int32 doorState = kDoorInert;
 		C4::int32 initialState = kDoorClosed;
 		C4::uint32 doorFlags = kDoorBlockPortals;
-		C4::int32 openTime = 5000;             // ms; 0 keeps an opened door open
+		C4::int32 openTime = 5000;             // ms; 0 keeps an opened door open, a negative time closes it at once
 		float openSpeed = 0.002F;              // distance per ms
 		float closeSpeed = 0.002F;
 		C4::Link<C4::Node> openNode;
@@ -139,6 +139,9 @@ class DoorController : public C4::Controller
 
 		// The leg's parameter after dt ms at a speed; a leg of no length is done at once.
 		static float Advance(float position, float dt, float speed, float length, float direction);
+
+		// The countdown an opened door starts: its open time, or -1 ("close now") for a negative one.
+		C4::int32 OpenCountdown() const;
 
 		// Whether a state from a peer is one this door can be in: never inert, and on the shaft leg only with a shaft.
 		bool CanBeIn(C4::int32 state) const;

@@ -185,6 +185,55 @@ TEST_F(InputControlTest, InCaptureModeTheNextKeyButtonOrWheelGoesToTheProcedureA
 	EXPECT_EQ(captured.names.size(), 6U);
 }
 
+TEST_F(InputControlTest, ABoundMouseButtonBeginsItsActionWhereNoWindowTakesThePressAndItsReleaseEndsIt)
+{
+	Bind("Mouse 1", &fire);
+	Bind("Mouse 3", &forward);
+	Window *window = new Window(200.0F, 100.0F, "Test");
+	window->SetElementPosition(Point3D(100.0F, 100.0F, 0.0F));
+	TheInterfaceMgr->AddElement(window);
+
+	// Button 1 on the window is the interface's; off it, and buttons 2 and 3 anywhere, go to their bindings. The
+	// release ends the action wherever it falls.
+	const Point3D off(20.0F, 20.0F, 0.0F);
+	const Point3D on(150.0F, 150.0F, 0.0F);
+	struct Case { int32 button; Point3D press, release; int fires, forwards; };
+	const Case cases[] = {{1, off, off, 1, 0}, {1, on, on, 0, 0}, {1, off, on, 1, 0}, {3, on, off, 0, 1}, {2, off, off, 0, 0}};
+	for (const Case& c : cases)
+	{
+		fire.begins = fire.ends = forward.begins = forward.ends = 0;
+		TheInterfaceMgr->MoveMouse(c.press);
+		TheInterfaceMgr->PressMouse(c.press, false, c.button);
+		EXPECT_EQ(fire.begins + forward.begins, c.fires + c.forwards) << "button " << c.button;
+		EXPECT_EQ(fire.ends + forward.ends, 0) << "button " << c.button;
+		TheInterfaceMgr->MoveMouse(c.release);
+		TheInterfaceMgr->ReleaseMouse(c.release, c.button);
+		EXPECT_EQ(fire.begins, c.fires) << "button " << c.button;
+		EXPECT_EQ(fire.ends, c.fires) << "button " << c.button;
+		EXPECT_EQ(forward.begins, c.forwards) << "button " << c.button;
+		EXPECT_EQ(forward.ends, c.forwards) << "button " << c.button;
+	}
+
+	// A button rebound while held ends what its press began.
+	fire.begins = fire.ends = forward.begins = forward.ends = 0;
+	TheInterfaceMgr->PressMouse(off);
+	Bind("Mouse 1", &forward);
+	TheInterfaceMgr->ReleaseMouse(off);
+	EXPECT_EQ(fire.ends, 1);
+	EXPECT_EQ(forward.begins + forward.ends, 0);
+
+	// A captured press begins nothing, and its release, once the capture is over, ends nothing.
+	fire.begins = fire.ends = 0;
+	Captured captured;
+	TheInputMgr->SetControlCaptureProc(&RecordCapture, &captured);
+	TheInputMgr->SetInputMode(kInputModeCapture);
+	TheInterfaceMgr->PressMouse(off, false, 3);
+	TheInputMgr->SetInputMode(kInputModeNormal);
+	TheInterfaceMgr->ReleaseMouse(off, 3);
+	EXPECT_EQ(captured.names, std::vector<std::string>({"Mouse 3"}));
+	EXPECT_EQ(fire.begins + fire.ends + forward.begins + forward.ends, 0);
+}
+
 TEST_F(InputControlTest, SensitivityAndTheMouseFlagsSetTheMouseScale)
 {
 	// The default is the scale the game has always turned by, to the bit.

@@ -72,7 +72,9 @@ TEST_F(GraphicsSettingsWindowTest, TheSamplesMenuOffersOnlyWhatTheDeviceSupports
 	{
 		{1, 1, {"Off"}, 0},
 		{2, 2, {"Off", "2x"}, 1},
+		{3, 2, {"Off", "2x"}, 1},
 		{4, 4, {"Off", "2x", "4x"}, 2},
+		{7, 4, {"Off", "2x", "4x"}, 2},
 		{8, 8, {"Off", "2x", "4x", "8x"}, 3},
 		{8, 1, {"Off", "2x", "4x", "8x"}, 0}
 	};

@@ -101,6 +101,31 @@ TEST_F(MessagesTest, CentredMessagesFadeInAndOutAtTheFrameRate)
 	EXPECT_EQ(theTargetNameInterface->GetFadeState(), FadingMessageInterface::kFadeIdle);
 }
 
+TEST_F(MessagesTest, TheNameOfATargetWhoLeavesFadesOutAsALostTargetsDoes)
+{
+	Host();
+	ArenaPlayer *joiner = Join(1, "joe");
+	ASSERT_NE(joiner, nullptr);
+	theTargetNameInterface->SetTarget(joiner);
+	RunFrames(7);
+	ASSERT_FLOAT_EQ(theTargetNameInterface->GetMessageText().GetTextAlpha(), 1.0F);
+
+	// The player leaves while aimed at; the probe then finds no one, as it does when the aim moves off a target.
+	transport.InjectDisconnect(ClientAddress(1), kDisconnectClosed);
+	RunFrames(1);
+	ASSERT_EQ(theTargetNameInterface->GetTarget(), nullptr);
+	theTargetNameInterface->SetTarget(nullptr);
+	EXPECT_EQ(theTargetNameInterface->GetFadeState(), FadingMessageInterface::kFadeOut);
+	RunFrames(7);
+	EXPECT_FALSE(theTargetNameInterface->Visible());
+	EXPECT_FLOAT_EQ(theTargetNameInterface->GetMessageText().GetTextAlpha(), 0.0F);
+	EXPECT_EQ(theTargetNameInterface->GetFadeState(), FadingMessageInterface::kFadeIdle);
+
+	// Faded out, null again changes nothing.
+	theTargetNameInterface->SetTarget(nullptr);
+	EXPECT_EQ(theTargetNameInterface->GetFadeState(), FadingMessageInterface::kFadeIdle);
+}
+
 TEST_F(MessagesTest, TheLogKeepsSevenLinesAndScrollsThemAwayEveryThreeSeconds)
 {
 	ASSERT_NE(theMessageLogInterface, nullptr);

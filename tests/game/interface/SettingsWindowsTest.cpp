@@ -197,10 +197,10 @@ TEST_F(SettingsWindowsTest, TheCrosshairPickerClampsStoredAndClickedCellsToTheAt
 		EXPECT_EQ(picker->GetSelection(), c.cell) << c.x << ", " << c.y;
 	}
 
-	// Points the engine may hand on beyond the edges still name a cell of the atlas.
-	picker->HandleMouseEvent(kMouseEventMoved, kElementPartHit, Point3D(500.0F, 900.0F, 0.0F));
+	// Presses the engine may hand on beyond the edges still name a cell of the atlas.
+	picker->HandleMouseEvent(kMouseEventButtonDown, kElementPartHit, Point3D(500.0F, 900.0F, 0.0F));
 	EXPECT_EQ(picker->GetSelection(), 31);
-	picker->HandleMouseEvent(kMouseEventMoved, kElementPartHit, Point3D(-40.0F, -1.0F, 0.0F));
+	picker->HandleMouseEvent(kMouseEventButtonDown, kElementPartHit, Point3D(-40.0F, -1.0F, 0.0F));
 	EXPECT_EQ(picker->GetSelection(), 0);
 
 	// The lit cell follows the selection.
@@ -212,6 +212,35 @@ TEST_F(SettingsWindowsTest, TheCrosshairPickerClampsStoredAndClickedCellsToTheAt
 	TheInterfaceMgr->InterfaceTask();
 	PressKey(kKeyCodeEnter);
 	EXPECT_EQ(VariableValue("crossType"), "31");
+}
+
+TEST_F(SettingsWindowsTest, OnlyAPressOrAReleaseOverTheAtlasPicksACrosshairCell)
+{
+	PlayerSettingsWindow::Open();
+	ASSERT_NE(thePlayerSettingsWindow, nullptr);
+	CrosshairPickerElement *picker = thePlayerSettingsWindow->GetCrosshairPicker();
+
+	// Cell 5 clicked, then the pointer leaves the atlas for OK: the cell clicked is what OK stores.
+	ClickAt(picker, 40.0F, 40.0F);
+	EXPECT_EQ(picker->GetSelection(), 5);
+	ClickAt(thePlayerSettingsWindow->GetOkayButton(), 5.0F, 5.0F);
+	ASSERT_EQ(thePlayerSettingsWindow, nullptr);
+	EXPECT_EQ(VariableValue("crossType"), "5");
+
+	// Moves over the atlas pick nothing; a press picks, and a release ends on the cell under it only over the atlas.
+	PlayerSettingsWindow::Open();
+	ASSERT_NE(thePlayerSettingsWindow, nullptr);
+	picker = thePlayerSettingsWindow->GetCrosshairPicker();
+	struct Case { MouseEventType eventType; PartCode part; float x, y; int32 cell; };
+	const Case cases[] = {
+		{kMouseEventMoved, kElementPartHit, 100.0F, 200.0F, 5}, {kMouseEventMoved, kElementPartNone, 500.0F, 900.0F, 5},
+		{kMouseEventButtonDown, kElementPartHit, 70.0F, 100.0F, 14}, {kMouseEventButtonUp, kElementPartHit, 300.0F, 10.0F, 14},
+		{kMouseEventButtonUp, kElementPartHit, 100.0F, 40.0F, 7}, {kMouseEventDoubleClick, kElementPartHit, 0.0F, 0.0F, 0}};
+	for (const Case& c : cases)
+	{
+		picker->HandleMouseEvent(c.eventType, c.part, Point3D(c.x, c.y, 0.0F));
+		EXPECT_EQ(picker->GetSelection(), c.cell) << c.eventType << " at " << c.x << ", " << c.y;
+	}
 }
 
 TEST_F(SettingsWindowsTest, TheSettingsWindowTreesAreTheSameEveryTime)

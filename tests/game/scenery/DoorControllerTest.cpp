@@ -155,6 +155,37 @@ TEST_F(DoorTest, OpensWaitsAndClosesBlockingEveryPortalOfItsZoneWhileClosed)
 	EXPECT_EQ(stays->GetDoorState(), kDoorOpen);
 }
 
+TEST_F(DoorTest, ANegativeOpenTimeClosesTheDoorAsSoonAsItIsOpen)
+{
+	DoorController *door = AddDoor({{'OTIM', "-2"}, {'OSPD', "4"}});
+	EXPECT_EQ(door->GetOpenTime(), -2000);
+	RunFrames(1);
+	door->Activate(nullptr, nullptr);
+	RunUntil(door, kDoorOpen, 40);
+	ASSERT_EQ(door->GetDoorState(), kDoorOpen);
+	EXPECT_EQ(door->GetCloseCountdown(), -1) << "\"close now\", as a saved game gives it back";
+
+	// Saved in the frame it arrived, it restores and saves the same bytes.
+	std::vector<uint8> bytes, again;
+	Packer data(&bytes);
+	door->Pack(data, 0);
+	DoorController restored;
+	Unpacker read(bytes.data(), static_cast<uint32>(bytes.size()));
+	ASSERT_TRUE(restored.Unpack(read, 0));
+	Packer data2(&again);
+	restored.Pack(data2, 0);
+	EXPECT_EQ(again, bytes);
+	EXPECT_EQ(restored.GetOpenTime(), -2000);
+
+	// The next frame closes it, and activating it while open closes it again at once.
+	EXPECT_EQ(RunUntil(door, kDoorClosing, 2), (std::vector<int32>{kDoorOpen, kDoorClosing}));
+	door->Activate(nullptr, nullptr);
+	RunUntil(door, kDoorOpen, 80);
+	ASSERT_EQ(door->GetDoorState(), kDoorOpen);
+	door->Activate(nullptr, nullptr);
+	EXPECT_EQ(RunUntil(door, kDoorClosing, 2), (std::vector<int32>{kDoorOpen, kDoorClosing}));
+}
+
 TEST_F(DoorTest, AShaftAddsALegBothWaysAndALegOfNoLengthEndsAtOnce)
 {
 	// CLOS (0, 0, 0) → SHFT (1, 0, 0) → OPEN (0, 0, 2): the shaft leg is 1 long, the main leg √5.

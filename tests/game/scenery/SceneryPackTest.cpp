@@ -2,8 +2,10 @@
 // unknown chunk skipped), a chunk that cannot be trusted is refused, and settings show seconds and store
 // milliseconds.
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,7 +258,6 @@ TEST_F(SceneryPackTest, ChunksThatCannotBeTrustedAreRefused)
 		{"flicker colour below black", kControllerFlicker, 'data', [](Packer& d) { d << Point3D(0, 0, 0) << 0.5F << 0.5F << -1.0e-20F; }},
 		{"torch colour below black", kControllerTorch, 'data', [](Packer& d) { d << Vector3D(0, 0, 1) << -0.5F << 0.5F << 0.5F; }},
 		{"lightning colour below black", kControllerLightning, 'base', [](Packer& d) { d << 0.5F << -0.5F << 0.5F; }},
-		{"door negative open time", kControllerDoor, 'data', [](Packer& d) { d << int32(1) << int32(2) << int32(-5000) << 0.002F << 0.002F << Vector3D(0, 0, 0) << 1.0F << int32(5); }},
 		{"pendulum mass 0", kControllerPendulum, 'parm', [](Packer& d) { d << 0.0F << 1.2F; }},
 		{"portal time that is no number", kControllerPortal, 'stat', [nan](Packer& d) { d << nan; }}
 	};
@@ -269,6 +270,16 @@ TEST_F(SceneryPackTest, ChunksThatCannotBeTrustedAreRefused)
 
 		std::unique_ptr<Controller> received = NewController(c.type);
 		EXPECT_FALSE(Unpack(received.get(), bytes)) << c.name;
+	}
+
+	// A negative open time is a door that closes as soon as it is open: it restores, held to the range the
+	// setting keeps.
+	for (int32 time : {-5000, std::numeric_limits<int32>::min()})
+	{
+		Bytes bytes = WithChunk(Pack(*NewController(kControllerDoor)), 'data', [time](Packer& d) { d << int32(1) << int32(2) << time << 0.002F << 0.002F << Vector3D(0, 0, 0) << 1.0F << int32(5); });
+		std::unique_ptr<Controller> received = NewController(kControllerDoor);
+		ASSERT_TRUE(Unpack(received.get(), bytes)) << time;
+		EXPECT_EQ(static_cast<DoorController *>(received.get())->GetOpenTime(), std::max(time, -2000000000)) << time;
 	}
 
 	// A door name that leaves the data folder is refused like the rest.
@@ -306,7 +317,9 @@ TEST_F(SceneryPackTest, SettingsShowSecondsAndStoreMilliseconds)
 		{kControllerDoor, 'OTIM', "2.5", "2.5", [door](const Controller& c) { return (float(door(c).GetOpenTime())); }, 2500.0F},
 		{kControllerDoor, 'OTIM', "0.0004", "0.0", [door](const Controller& c) { return (float(door(c).GetOpenTime())); }, 0.0F},
 		{kControllerDoor, 'OTIM', "9999999", "2e+06", [door](const Controller& c) { return (float(door(c).GetOpenTime())); }, 2.0e9F},
-		{kControllerDoor, 'OTIM', "-3", "0.0", [door](const Controller& c) { return (float(door(c).GetOpenTime())); }, 0.0F},
+		{kControllerDoor, 'OTIM', "-3", "-3", [door](const Controller& c) { return (float(door(c).GetOpenTime())); }, -3000.0F},
+		{kControllerDoor, 'OTIM', "-0.0014", "-0.001", [door](const Controller& c) { return (float(door(c).GetOpenTime())); }, -1.0F},
+		{kControllerDoor, 'OTIM', "-999999", "-1e+06", [door](const Controller& c) { return (float(door(c).GetOpenTime())); }, -999999000.0F},
 		{kControllerDoor, 'OSPD', "4", "4.0", [door](const Controller& c) { return (door(c).GetOpenSpeed()); }, 0.004F},
 		{kControllerDoor, 'CSPD', "0", "0.001", [door](const Controller& c) { return (door(c).GetCloseSpeed()); }, 0.000001F},
 		{kControllerPortal, 'TIME', "6.25", "6.25", [portal](const Controller& c) { return (portal(c).GetWobblePeriod()); }, 6250.0F},

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "interface/C4InterfaceMgr.h"
+#include "interface/MainMenuWindow.h"
 #include "support/ArenaGameTest.h"
 #include "world/ArenaRequestMessages.h"
 #include "actors/CreateFighterMessage.h"
@@ -127,6 +129,32 @@ TEST_F(ArenaActionsTest, EachKeyAsksTheServerWithItsMessage)
 	// The flash light is this machine's alone; the camera key is for single-player play.
 	EXPECT_NE(fighter->GetFlashLight(), nullptr);
 	EXPECT_EQ(GetWorld()->GetCurrentCamera(), GetWorld()->GetEyeCamera());
+}
+
+TEST_F(ArenaActionsTest, MouseButtonsBoundToFireAskTheServerAsTheirKeysWould)
+{
+	JoinArena();
+	FighterController *fighter = Spawn();
+	ASSERT_NE(fighter, nullptr);
+	delete theMainMenuWindow;
+	ASSERT_EQ(TheInterfaceMgr->GetActiveWindow(), nullptr);
+	TheInputMgr->GetMouseButtonControl(1)->SetControlAction(TheInputMgr->FindAction('fire'));
+	TheInputMgr->GetMouseButtonControl(2)->SetControlAction(TheInputMgr->FindAction('trig'));
+
+	// Pressed and released over the world, where no window is.
+	const Point3D point(640.0F, 360.0F, 0.0F);
+	struct Case { int32 button; bool press; MessageType type; };
+	const Case cases[] = {{1, true, kMessageBeginPrimaryFire}, {1, false, kMessageEndFire}, {2, true, kMessageBeginSecondaryFire}, {2, false, kMessageEndFire}};
+	for (const Case& c : cases)
+	{
+		ClearSent();
+		if (c.press) TheInterfaceMgr->PressMouse(point, false, c.button);
+		else TheInterfaceMgr->ReleaseMouse(point, c.button);
+		RunFrames(1);
+		std::vector<SentMessage> sent = SentTo(ServerAddress());
+		ASSERT_EQ(sent.size(), 1U) << "button " << c.button << ((c.press) ? " pressed" : " released");
+		EXPECT_EQ(sent[0].type, c.type) << "button " << c.button;
+	}
 }
 
 TEST_F(ArenaActionsTest, WithoutASoldierTheKeysMoveTheSpectatorAndFireAsksToSpawn)
