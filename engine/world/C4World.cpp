@@ -52,7 +52,7 @@ namespace C4
 		moveCount = 0;
 	}
 
-	World::World(const char *name, uint32 flags) : worldName((name) ? name : ""), worldFlags(flags)
+	World::World(const char *name, uint32 flags) : worldName((name) ? name : ""), worldFlags(flags), freedIndexQueue(kMaxControllerIndex), freedIndexQueued(kMaxControllerIndex + 1), loadedIndex(kMaxControllerIndex + 1)
 	{
 	}
 
@@ -423,8 +423,10 @@ namespace C4
 
 	void World::RemoveController(Controller *controller)
 	{
+		bool member = controllerList.Member(controller);
 		controllerList.Remove(controller);
 		controller->controllerWorld = nullptr;
+		if (member) FreeControllerIndex(controller->GetControllerIndex());
 	}
 
 	void World::AssignControllerIndices()
@@ -436,13 +438,46 @@ namespace C4
 			Controller *controller = node->GetController();
 			if ((controller) && (controller->GetControllerIndex() < 0) && (controllerList.Member(controller))) controller->SetControllerIndex(NewControllerIndex());
 		}
+
+		// A client that loads the world later numbers its controllers alike, whatever the server has deleted since.
+		for (Controller *controller = controllerList.First(); controller; controller = WorldList<Controller>::Next(controller))
+		{
+			int32 index = controller->GetControllerIndex();
+			if ((index >= 1) && (index <= kMaxControllerIndex)) loadedIndex[index] = true;
+		}
+	}
+
+	void World::FreeControllerIndex(int32 index)
+	{
+		if ((destroying) || (index < 1) || (index > kMaxControllerIndex) || (loadedIndex[index]) || (freedIndexQueued[index])) return;
+
+		freedIndexQueue[(freedIndexFirst + freedIndexCount) % kMaxControllerIndex] = static_cast<uint16>(index);
+		freedIndexCount++;
+		freedIndexQueued[index] = true;
 	}
 
 	int32 World::NewControllerIndex()
 	{
-		// Indices from the world file may already be taken; the counter steps past them.
-		while ((nextControllerIndex <= 65535) && (GetController(nextControllerIndex))) nextControllerIndex++;
-		return ((nextControllerIndex <= 65535) ? nextControllerIndex++ : 0);
+		// Indices from the world file may already be taken; the counter steps past them, and past those that wait in
+		// the queue, which hands them out in their turn.
+		while (nextControllerIndex <= kMaxControllerIndex)
+		{
+			int32 index = nextControllerIndex++;
+			if ((!loadedIndex[index]) && (!freedIndexQueued[index]) && (!GetController(index))) return (index);
+		}
+
+		while (freedIndexCount > 0)
+		{
+			int32 index = freedIndexQueue[freedIndexFirst];
+			freedIndexFirst = (freedIndexFirst + 1) % kMaxControllerIndex;
+			freedIndexCount--;
+			freedIndexQueued[index] = false;
+
+			// A controller that came back into the world with its index holds it again; it queues it anew when it leaves.
+			if ((!loadedIndex[index]) && (!GetController(index))) return (index);
+		}
+
+		return (0);
 	}
 
 	Controller *World::GetController(int32 index) const

@@ -218,8 +218,17 @@ namespace C4
 
 			const WorldList<Controller>& GetControllerList() const { return (controllerList); }
 
-			// A controller index no controller of this world has had yet (1 to 65535, 16 bits on the wire), so the
-			// same object is named alike on every machine; 0 when the indices have run out.
+			// Controller indices run from 1 to kMaxControllerIndex: 16 bits on the wire.
+			static constexpr int32 kMaxControllerIndex = 65535;
+
+			// An index for a new controller, which the server hands to every machine in the controller's create
+			// message; 0 when every index is held or handed out. Indices never handed out come first, in ascending
+			// order; after them the indices of controllers that have left the world, the longest gone first, so that
+			// a late message for a deleted controller (an unreliable one overtaken by the deletion) is as unlikely as
+			// can be to reach a successor. An index handed out stays the caller's until a controller holding it leaves
+			// the world. The indices held when the world was preprocessed (tree order on every machine that loads it,
+			// or a saved game's) are never handed out again: a client that loads the world holds them too.
+			// Deterministic; allocates nothing.
 			int32 NewControllerIndex();
 
 			// The controller in the world's passes with the index; null when there is none.
@@ -250,7 +259,15 @@ namespace C4
 			std::string worldName;
 			uint32 worldFlags;
 			bool destroying = false;
+
+			// The next index never handed out; then a ring of the indices of controllers that left the world, oldest
+			// first, each at most once. Sized when the world is built.
 			int32 nextControllerIndex = 1;
+			std::vector<uint16> freedIndexQueue;
+			int32 freedIndexFirst = 0;
+			int32 freedIndexCount = 0;
+			std::vector<bool> freedIndexQueued;
+			std::vector<bool> loadedIndex;
 
 			WorldList<Controller> controllerList;
 			WorldList<Collider> colliderList;
@@ -314,8 +331,13 @@ namespace C4
 			void FindColliderPairs();
 			void DetectCollisions();
 
-			// Gives every controller of the tree that has none an index, in tree order.
+			// Gives every controller of the tree that has none an index, in tree order, and keeps the indices then
+			// held from being handed out again.
 			void AssignControllerIndices();
+
+			// A controller holding the index has left the world: the index waits in the queue for its turn.
+			void FreeControllerIndex(int32 index);
+
 			WorldStatistics::NodeCount *GetNodeCount(Type nodeType, Type subtype);
 	};
 
