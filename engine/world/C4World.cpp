@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -54,6 +55,7 @@ namespace C4
 
 	World::World(const char *name, uint32 flags) : worldName((name) ? name : ""), worldFlags(flags), freedIndexQueue(kMaxControllerIndex), freedIndexQueued(kMaxControllerIndex + 1), loadedIndex(kMaxControllerIndex + 1)
 	{
+		enumeratedNodes.reserve(kEnumeratedNodeReserve);
 	}
 
 	World::~World()
@@ -377,13 +379,12 @@ namespace C4
 	{
 		if ((!rootZone) || (!proc) || (!(radius >= 0.0F))) return;
 
-		Link<Node> found[kMaxEnumeratedNodes];
-		int32 count = 0;
+		size_t first = enumeratedNodes.size();
 		float r2 = radius * radius;
 
 		auto gather = [&](Node *root, const Node *skip)
 		{
-			for (Node *node = root; (node) && (count < kMaxEnumeratedNodes);)
+			for (Node *node = root; node;)
 			{
 				if ((skip) && (node == skip))
 				{
@@ -399,7 +400,7 @@ namespace C4
 					continue;
 				}
 
-				if ((node->GetNodeType() == kNodeEntity) && (SquaredMag(node->GetWorldPosition() - center) <= r2)) found[count++] = node;
+				if ((node->GetNodeType() == kNodeEntity) && (SquaredMag(node->GetWorldPosition() - center) <= r2)) enumeratedNodes.emplace_back(node);
 				node = node->GetNextNode(root);
 			}
 		};
@@ -408,11 +409,15 @@ namespace C4
 		if ((zone) && (zone != rootZone)) gather(zone, nullptr);
 		gather(rootZone, (zone != rootZone) ? zone : nullptr);
 
-		for (int32 i = 0; i < count; i++)
+		// By position, not by reference: an enumeration inside proc may move the buffer as it grows it.
+		size_t last = enumeratedNodes.size();
+		for (size_t i = first; i < last; i++)
 		{
-			Node *node = found[i];
+			Node *node = enumeratedNodes[i];
 			if ((node) && (!(*proc)(node, cookie))) break;
 		}
+
+		enumeratedNodes.erase(enumeratedNodes.begin() + static_cast<std::ptrdiff_t>(first), enumeratedNodes.end());
 	}
 
 	void World::AddController(Controller *controller)

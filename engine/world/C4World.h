@@ -178,9 +178,9 @@ namespace C4
 
 			// Calls proc(node, cookie) for every entity node whose world position lies within radius of center, starting
 			// with the zone that holds center and then the rest of the world, each node once; proc returns false to stop.
-			// At most kMaxEnumeratedNodes nodes are visited, gathered before the first call, so proc may damage, kill or
-			// delete nodes (a deleted one is stepped past). Nothing without a root zone. Allocates nothing.
-			static constexpr int32 kMaxEnumeratedNodes = 64;
+			// All of them are gathered before the first call, however many there are, so proc may damage, kill or delete
+			// nodes (a deleted one is stepped past) and may enumerate again; a node added meanwhile is not visited.
+			// Nothing without a root zone. Allocates nothing unless more nodes are gathered at once than ever before.
 			using NodeProc = bool (Node *node, void *cookie);
 			void EnumerateZoneNodes(const Point3D& center, float radius, NodeProc *proc, void *cookie) const;
 
@@ -318,6 +318,11 @@ namespace C4
 
 			mutable std::vector<QueryBall> queryBalls;
 			mutable bool queryBallsStale = true;
+
+			// The nodes that EnumerateZoneNodes gathers, kept between calls so that the buffer only grows; a call made
+			// from inside another gathers after the outer call's nodes.
+			static constexpr int32 kEnumeratedNodeReserve = 256;
+			mutable std::vector<Link<Node>> enumeratedNodes;
 
 			void ColliderChanged() { queryBallsStale = true; }
 
