@@ -133,7 +133,7 @@ namespace C4
 
 			int32 index;
 			chunk >> index;
-			if ((index < -1) || (index > 65535)) return (false);
+			if ((index < -1) || (index > World::kMaxControllerIndex)) return (false);
 			controllerIndex = index;
 			return (true);
 		}));

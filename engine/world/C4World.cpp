@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -52,8 +53,9 @@ namespace C4
 		moveCount = 0;
 	}
 
-	World::World(const char *name, uint32 flags) : worldName((name) ? name : ""), worldFlags(flags)
+	World::World(const char *name, uint32 flags) : worldName((name) ? name : ""), worldFlags(flags), freedIndexQueue(kMaxControllerIndex), freedIndexQueued(kMaxControllerIndex + 1), loadedIndex(kMaxControllerIndex + 1)
 	{
+		enumeratedNodes.reserve(kEnumeratedNodeReserve);
 	}
 
 	World::~World()
@@ -377,13 +379,12 @@ namespace C4
 	{
 		if ((!rootZone) || (!proc) || (!(radius >= 0.0F))) return;
 
-		Link<Node> found[kMaxEnumeratedNodes];
-		int32 count = 0;
+		size_t first = enumeratedNodes.size();
 		float r2 = radius * radius;
 
 		auto gather = [&](Node *root, const Node *skip)
 		{
-			for (Node *node = root; (node) && (count < kMaxEnumeratedNodes);)
+			for (Node *node = root; node;)
 			{
 				if ((skip) && (node == skip))
 				{
@@ -399,7 +400,7 @@ namespace C4
 					continue;
 				}
 
-				if ((node->GetNodeType() == kNodeEntity) && (SquaredMag(node->GetWorldPosition() - center) <= r2)) found[count++] = node;
+				if ((node->GetNodeType() == kNodeEntity) && (SquaredMag(node->GetWorldPosition() - center) <= r2)) enumeratedNodes.emplace_back(node);
 				node = node->GetNextNode(root);
 			}
 		};
@@ -408,11 +409,15 @@ namespace C4
 		if ((zone) && (zone != rootZone)) gather(zone, nullptr);
 		gather(rootZone, (zone != rootZone) ? zone : nullptr);
 
-		for (int32 i = 0; i < count; i++)
+		// By position, not by reference: an enumeration inside proc may move the buffer as it grows it.
+		size_t last = enumeratedNodes.size();
+		for (size_t i = first; i < last; i++)
 		{
-			Node *node = found[i];
+			Node *node = enumeratedNodes[i];
 			if ((node) && (!(*proc)(node, cookie))) break;
 		}
+
+		enumeratedNodes.erase(enumeratedNodes.begin() + static_cast<std::ptrdiff_t>(first), enumeratedNodes.end());
 	}
 
 	void World::AddController(Controller *controller)
@@ -423,8 +428,10 @@ namespace C4
 
 	void World::RemoveController(Controller *controller)
 	{
+		bool member = controllerList.Member(controller);
 		controllerList.Remove(controller);
 		controller->controllerWorld = nullptr;
+		if (member) FreeControllerIndex(controller->GetControllerIndex());
 	}
 
 	void World::AssignControllerIndices()
@@ -436,13 +443,46 @@ namespace C4
 			Controller *controller = node->GetController();
 			if ((controller) && (controller->GetControllerIndex() < 0) && (controllerList.Member(controller))) controller->SetControllerIndex(NewControllerIndex());
 		}
+
+		// A client that loads the world later numbers its controllers alike, whatever the server has deleted since.
+		for (Controller *controller = controllerList.First(); controller; controller = WorldList<Controller>::Next(controller))
+		{
+			int32 index = controller->GetControllerIndex();
+			if ((index >= 1) && (index <= kMaxControllerIndex)) loadedIndex[index] = true;
+		}
+	}
+
+	void World::FreeControllerIndex(int32 index)
+	{
+		if ((destroying) || (index < 1) || (index > kMaxControllerIndex) || (loadedIndex[index]) || (freedIndexQueued[index])) return;
+
+		freedIndexQueue[(freedIndexFirst + freedIndexCount) % kMaxControllerIndex] = static_cast<uint16>(index);
+		freedIndexCount++;
+		freedIndexQueued[index] = true;
 	}
 
 	int32 World::NewControllerIndex()
 	{
-		// Indices from the world file may already be taken; the counter steps past them.
-		while ((nextControllerIndex <= 65535) && (GetController(nextControllerIndex))) nextControllerIndex++;
-		return ((nextControllerIndex <= 65535) ? nextControllerIndex++ : 0);
+		// Indices from the world file may already be taken; the counter steps past them, and past those that wait in
+		// the queue, which hands them out in their turn.
+		while (nextControllerIndex <= kMaxControllerIndex)
+		{
+			int32 index = nextControllerIndex++;
+			if ((!loadedIndex[index]) && (!freedIndexQueued[index]) && (!GetController(index))) return (index);
+		}
+
+		while (freedIndexCount > 0)
+		{
+			int32 index = freedIndexQueue[freedIndexFirst];
+			freedIndexFirst = (freedIndexFirst + 1) % kMaxControllerIndex;
+			freedIndexCount--;
+			freedIndexQueued[index] = false;
+
+			// A controller that came back into the world with its index holds it again; it queues it anew when it leaves.
+			if ((!loadedIndex[index]) && (!GetController(index))) return (index);
+		}
+
+		return (0);
 	}
 
 	Controller *World::GetController(int32 index) const

@@ -178,9 +178,9 @@ namespace C4
 
 			// Calls proc(node, cookie) for every entity node whose world position lies within radius of center, starting
 			// with the zone that holds center and then the rest of the world, each node once; proc returns false to stop.
-			// At most kMaxEnumeratedNodes nodes are visited, gathered before the first call, so proc may damage, kill or
-			// delete nodes (a deleted one is stepped past). Nothing without a root zone. Allocates nothing.
-			static constexpr int32 kMaxEnumeratedNodes = 64;
+			// All of them are gathered before the first call, however many there are, so proc may damage, kill or delete
+			// nodes (a deleted one is stepped past) and may enumerate again; a node added meanwhile is not visited.
+			// Nothing without a root zone. Allocates nothing unless more nodes are gathered at once than ever before.
 			using NodeProc = bool (Node *node, void *cookie);
 			void EnumerateZoneNodes(const Point3D& center, float radius, NodeProc *proc, void *cookie) const;
 
@@ -218,8 +218,17 @@ namespace C4
 
 			const WorldList<Controller>& GetControllerList() const { return (controllerList); }
 
-			// A controller index no controller of this world has had yet (1 to 65535, 16 bits on the wire), so the
-			// same object is named alike on every machine; 0 when the indices have run out.
+			// Controller indices run from 1 to kMaxControllerIndex: 16 bits on the wire.
+			static constexpr int32 kMaxControllerIndex = 65535;
+
+			// An index for a new controller, which the server hands to every machine in the controller's create
+			// message; 0 when every index is held or handed out. Indices never handed out come first, in ascending
+			// order; after them the indices of controllers that have left the world, the longest gone first, so that
+			// a late message for a deleted controller (an unreliable one overtaken by the deletion) is as unlikely as
+			// can be to reach a successor. An index handed out stays the caller's until a controller holding it leaves
+			// the world. The indices held when the world was preprocessed (tree order on every machine that loads it,
+			// or a saved game's) are never handed out again: a client that loads the world holds them too.
+			// Deterministic; allocates nothing.
 			int32 NewControllerIndex();
 
 			// The controller in the world's passes with the index; null when there is none.
@@ -250,7 +259,15 @@ namespace C4
 			std::string worldName;
 			uint32 worldFlags;
 			bool destroying = false;
+
+			// The next index never handed out; then a ring of the indices of controllers that left the world, oldest
+			// first, each at most once. Sized when the world is built.
 			int32 nextControllerIndex = 1;
+			std::vector<uint16> freedIndexQueue;
+			int32 freedIndexFirst = 0;
+			int32 freedIndexCount = 0;
+			std::vector<bool> freedIndexQueued;
+			std::vector<bool> loadedIndex;
 
 			WorldList<Controller> controllerList;
 			WorldList<Collider> colliderList;
@@ -302,6 +319,11 @@ namespace C4
 			mutable std::vector<QueryBall> queryBalls;
 			mutable bool queryBallsStale = true;
 
+			// The nodes that EnumerateZoneNodes gathers, kept between calls so that the buffer only grows; a call made
+			// from inside another gathers after the outer call's nodes.
+			static constexpr int32 kEnumeratedNodeReserve = 256;
+			mutable std::vector<Link<Node>> enumeratedNodes;
+
 			void ColliderChanged() { queryBallsStale = true; }
 
 			// True when some level geometry has a controller, the only geometry an interactor touches.
@@ -314,8 +336,13 @@ namespace C4
 			void FindColliderPairs();
 			void DetectCollisions();
 
-			// Gives every controller of the tree that has none an index, in tree order.
+			// Gives every controller of the tree that has none an index, in tree order, and keeps the indices then
+			// held from being handed out again.
 			void AssignControllerIndices();
+
+			// A controller holding the index has left the world: the index waits in the queue for its turn.
+			void FreeControllerIndex(int32 index);
+
 			WorldStatistics::NodeCount *GetNodeCount(Type nodeType, Type subtype);
 	};
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "world/C4Entity.h"
 #include "world/C4Interactor.h"
 #include "world/C4World.h"
 #include "world/C4WorldFile.h"
@@ -238,6 +239,49 @@ TEST_F(WorldQueryTest, FindZoneFollowsZonesMovedRemovedAndDeletedAmongOtherNodes
 	EXPECT_EQ(root->GetSubzoneCount(), 1);
 	EXPECT_STREQ(zones.FindZone(Point3D(1.0F, 0.0F, 0.0F), false)->GetNodeName(), "North");
 	EXPECT_STREQ(zones.FindZone(Point3D(-9.0F, 0.0F, 0.0F), false)->GetNodeName(), "Root");
+}
+
+TEST_F(WorldQueryTest, ZoneNodeEnumerationVisitsEveryEntityInReach)
+{
+	// A crowd of entities in reach, one beyond it and a plain node among them.
+	constexpr int32 kCrowd = 150;
+	std::vector<Node *> crowd;
+	for (int32 n = 0; n < kCrowd; n++)
+	{
+		Node *entity = Entity::New("model/Ball");
+		ASSERT_NE(entity, nullptr);
+		crowd.push_back(AddNode(entity, Point3D(0.02F * static_cast<float>(n), 1.0F, 0.0F)));
+	}
+
+	AddNode(Entity::New("model/Ball"), Point3D(6.0F, 0.0F, 0.0F));
+	AddNode(new Node, Point3D(1.0F, 0.0F, 0.0F));
+
+	// The first visit enumerates the crowd again and deletes the last entity, which the outer walk then steps past.
+	struct Visits
+	{
+		World *world;
+		std::vector<Node *> outer;
+		int32 inner = 0;
+		Node *victim;
+	};
+
+	Visits visits {world, {}, 0, crowd.back()};
+	world->EnumerateZoneNodes(Point3D(0.0F, 0.0F, 0.0F), 5.0F, [](Node *node, void *cookie)
+	{
+		Visits& v = *static_cast<Visits *>(cookie);
+		if (v.outer.empty())
+		{
+			v.world->EnumerateZoneNodes(Point3D(0.0F, 0.0F, 0.0F), 5.0F, [](Node *, void *count) { ++*static_cast<int32 *>(count); return (true); }, &v.inner);
+			delete v.victim;
+		}
+
+		v.outer.push_back(node);
+		return (true);
+	}, &visits);
+
+	crowd.pop_back();
+	EXPECT_EQ(visits.inner, kCrowd);
+	EXPECT_EQ(visits.outer, crowd);
 }
 
 TEST_F(WorldQueryTest, InteractorTracksTheUsableNodeOnItsProbe)

@@ -343,6 +343,41 @@ TEST_F(WorldSaveTest, PersistentNodesControllersAndPropertiesComeBack)
 	EXPECT_EQ(Describe(TheWorldMgr->GetWorld()), saved);
 }
 
+TEST_F(WorldSaveTest, RestoredControllersKeepTheirIndicesAndNewOnesPassThem)
+{
+	ControllerRegistration counterRegistration(kCounterType, "Counter", &ConstructCounter);
+	EntityRegistration ballRegistration('tsbl', "model/Ball", 0, kCounterType);
+	ASSERT_EQ(TheWorldMgr->LoadWorld("world/SaveRoundTrip"), kEngineOkay);
+	World *world = TheWorldMgr->GetWorld();
+	Zone *root = world->GetRootNode();
+
+	// Controllers have come and gone in play before the one that is saved.
+	auto addCounter = [&]()
+	{
+		Node *node = new Node;
+		node->SetNodeName("Added");
+		CounterController *counter = new CounterController;
+		counter->SetControllerIndex(world->NewControllerIndex());
+		node->SetController(counter);
+		root->AppendNewSubnode(node);
+		return (node);
+	};
+
+	for (int32 n = 0; n < 100; n++) delete addCounter();
+	int32 index = addCounter()->GetController()->GetControllerIndex();
+	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("slot"), kEngineOkay);
+	ASSERT_EQ(TheWorldMgr->RestoreDeltaWorld("slot"), kEngineOkay);
+
+	World *restored = TheWorldMgr->GetWorld();
+	Node *added = FindNamed(restored->GetRootNode(), "Added");
+	ASSERT_NE(added, nullptr);
+	EXPECT_EQ(added->GetController()->GetControllerIndex(), index);
+	EXPECT_EQ(restored->GetController(index), added->GetController());
+
+	// No index the restored world hands out names one of its controllers.
+	for (int32 next; (next = restored->NewControllerIndex()) != 0;) ASSERT_EQ(restored->GetController(next), nullptr) << next;
+}
+
 // Connections to nodes the save leaves out (not persistent, or of a class the engine cannot build) are dropped when
 // saving, so the numbers of the kept ones stay dense and a restored game saves to the very same bytes.
 TEST_F(WorldSaveTest, ConnectionsToLeftOutNodesAreDroppedAndTheSaveIsStable)

@@ -225,6 +225,46 @@ TEST_F(MissileControllerTest, FireballSplashFallsWithDistance)
 	EXPECT_EQ(far->hitCount, 0);
 }
 
+TEST_F(MissileControllerTest, SplashReachesACharacterHoweverManyEntitiesStandNear)
+{
+	struct Row
+	{
+		const char *name;
+		int32 subtype;
+		Vector3D velocity;
+		float damage;
+	};
+
+	const Row rows[] =
+	{
+		{"fireball", kCreateFireball, Vector3D(0.0F, 0.0F, 0.0F), 30.0F},
+		{"rocket", kCreateRocket, Vector3D(0.0F, 0.0F, -0.02F), 50.0F}
+	};
+
+	for (const Row& row : rows)
+	{
+		// Entities that are no characters crowd the spot, ahead of the character in the world's tree; the
+		// character's middle is at the contact point.
+		std::vector<Node *> crowd;
+		for (int32 n = 0; n < 64; n++)
+		{
+			Node *node = Entity::New("model/Ball");
+			node->SetNodePosition(Point3D(4.5F + 0.05F * static_cast<float>(n), 2.0F, 0.5F));
+			world->GetRootNode()->AppendNewSubnode(node);
+			crowd.push_back(node);
+		}
+
+		TargetActor *target = AddTarget(Point3D(6.0F, 0.0F, -1.0F));
+		target->SetExclusionMask(target->GetExclusionMask() | kColliderProjectile);
+		ASSERT_NE(Launch(row.subtype, Point3D(6.0F, 0.0F, 0.5F), row.velocity), nullptr) << row.name;
+		RunFrames(40);
+		EXPECT_NEAR(static_cast<float>(target->damageTaken) / 65536.0F, row.damage, 0.1F) << row.name;
+
+		delete target->GetTargetNode();
+		for (Node *node : crowd) delete node;
+	}
+}
+
 TEST_F(MissileControllerTest, ReflectingShotGlancesOffFourWallsAndExplodesOnTheFifth)
 {
 	// Between the north and south walls of the east room (y ±5.5), 0.04 per ms across.
