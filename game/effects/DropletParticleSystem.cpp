@@ -107,7 +107,10 @@ bool DropletParticleSystem::AnimateParticles()
 
 		Point3D local = emitter->GetRandomTopPoint();
 		particle->position = transform * local;
-		particle->velocity = transform[0] * (-local.x * Math::RandomFloat(0.001F)) + transform[1] * (-local.y * Math::RandomFloat(0.001F));
+		// One draw a statement, y first as runs have always taken them: the compiler orders the draws of one expression.
+		float pushY = Math::RandomFloat(0.001F);
+		float pushX = Math::RandomFloat(0.001F);
+		particle->velocity = transform[0] * (-local.x * pushX) + transform[1] * (-local.y * pushY);
 		AddParticle(particle);
 	}
 

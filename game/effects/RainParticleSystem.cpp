@@ -172,7 +172,11 @@ bool RainParticleSystem::AnimateParticles()
 		particle->radius = 0.05F;
 		InitializeDrop(particle);
 		particle->position = transform * emitter->GetRandomTopPoint();
-		particle->velocity.Set(Math::RandomFloat(0.002F) - 0.001F, Math::RandomFloat(0.002F) - 0.001F, -0.02F - Math::RandomFloat(0.01F));
+		// One draw a statement, z first as runs have always taken them: the compiler orders the draws of one expression.
+		float fall = Math::RandomFloat(0.01F);
+		float driftY = Math::RandomFloat(0.002F);
+		float driftX = Math::RandomFloat(0.002F);
+		particle->velocity.Set(driftX - 0.001F, driftY - 0.001F, -0.02F - fall);
 		AddParticle(particle);
 	}
 
@@ -251,7 +255,10 @@ void FlameParticleSystem::AddFlame(const Point3D& position)
 	particle->color.Set(1.0F, 1.0F, 1.0F, 1.0F);
 	particle->position = position;
 	particle->flameIntensity = 0.25F;
-	particle->noiseOffset.Set(Math::RandomFloat(1.0F), Math::RandomFloat(1.0F));
+	// One draw a statement, y first as runs have always taken them.
+	float noiseY = Math::RandomFloat(1.0F);
+	float noiseX = Math::RandomFloat(1.0F);
+	particle->noiseOffset.Set(noiseX, noiseY);
 	FireAttribute::CalculateNoiseVelocities(16, particle->noiseVelocity);
 	AddParticle(particle);
 }
@@ -407,7 +414,10 @@ void BurningRainParticleSystem::SendFireball()
 	if ((!emitter) || (!world) || (!Scenery::Deciding())) return;
 
 	Point3D position = emitter->GetWorldTransform() * emitter->GetRandomTopPoint();
-	Vector3D direction(Math::RandomFloat(1.0F) - 0.5F, Math::RandomFloat(1.0F) - 0.5F, -1.0F);
+	// One draw a statement, y first as runs have always taken them.
+	float leanY = Math::RandomFloat(1.0F) - 0.5F;
+	float leanX = Math::RandomFloat(1.0F) - 0.5F;
+	Vector3D direction(leanX, leanY, -1.0F);
 	Vector3D velocity = Normalize(direction) * kFireballSpeed;
 
 	int32 index = world->NewControllerIndex();

@@ -91,7 +91,11 @@ void WindController::Move()
 	gustCountdown -= (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
 	if (gustCountdown <= 0)
 	{
-		Vector3D wind(Math::RandomFloat(0.008F) + 0.004F, Math::RandomFloat(0.004F) + 0.001F, Math::RandomFloat(0.014F) - 0.007F);
+		// One draw a statement, z first as runs have always taken them: the compiler orders the draws of one expression.
+		float z = Math::RandomFloat(0.014F) - 0.007F;
+		float y = Math::RandomFloat(0.004F) + 0.001F;
+		float x = Math::RandomFloat(0.008F) + 0.004F;
+		Vector3D wind(x, y, z);
 		Scenery::SendToAll(WindMessage(GetControllerIndex(), wind));
 		gustCountdown = Math::Random(1000) + 500;
 	}

@@ -236,7 +236,11 @@ void FireballController::UpdateTrail()
 	const Point3D& p = node->GetWorldPosition();
 	for (int32 i = 0; i < n; i++)
 	{
-		system->AddTrailParticle(p - d * (Math::RandomFloat(1.0F) * dist), 1500 + Math::Random(1000), 0.75F);
+		// One draw a statement, the lifetime first as runs have always taken them: the compiler orders the draws of
+		// one expression.
+		int32 lifeTime = 1500 + Math::Random(1000);
+		float back = Math::RandomFloat(1.0F) * dist;
+		system->AddTrailParticle(p - d * back, lifeTime, 0.75F);
 	}
 }
 
