@@ -223,7 +223,6 @@ TEST_F(SoldierControllerTest, LocalFighterKeepsItsOwnView)
 {
 	SoldierController *local = AddSoldier(Point3D(0.0F, -5.0F, 0.0F), 0.5F, LocalPlayer());
 	SoldierController *remote = AddSoldier(Point3D(3.0F, -5.0F, 0.0F), 0.5F);
-	const Point3D elsewhere(0.0F, 0.0F, 0.0F);
 
 	for (SoldierController *soldier : {local, remote})
 	{
