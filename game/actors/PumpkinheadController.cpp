@@ -154,7 +154,8 @@ ControllerMessage *PumpkinheadController::ConstructMessage(ControllerMessageType
 		case kPumpkinheadMessageThrow: return (new CharacterStateMessage(type, GetControllerIndex()));
 		case kPumpkinheadMessageChase: return (new PumpkinheadChaseMessage(GetControllerIndex()));
 		case kPumpkinheadMessageWake:
-		case kPumpkinheadMessageDeath: return (new ControllerMessage(type, GetControllerIndex()));
+		case kPumpkinheadMessageDeath:
+		case kPumpkinheadMessageRemove: return (new ControllerMessage(type, GetControllerIndex()));
 	}
 
 	return (MonsterController::ConstructMessage(type));
@@ -181,6 +182,11 @@ void PumpkinheadController::ReceiveMessage(const ControllerMessage *message)
 			ApplyChase(static_cast<const PumpkinheadChaseMessage *>(message));
 			break;
 
+		case kPumpkinheadMessageRemove:
+
+			ApplyRemoval();
+			break;
+
 		case kPumpkinheadMessageDeath:
 
 			if (Dead()) break;
@@ -197,9 +203,33 @@ void PumpkinheadController::ReceiveMessage(const ControllerMessage *message)
 	}
 }
 
+void PumpkinheadController::SendInitialStateMessages(Player *player) const
+{
+	// The world file has it asleep where it was placed: a joiner needs to hear only of what changed since.
+	int32 index = GetControllerIndex();
+	if (removed)
+	{
+		player->SendMessage(ControllerMessage(kPumpkinheadMessageRemove, index));
+		return;
+	}
+
+	if (aiState == kPumpkinheadAsleep) return;
+
+	// A joiner that wakes it stands it up, as here; past that it is ready or running.
+	if (!Dead()) player->SendMessage(ControllerMessage(kPumpkinheadMessageWake, index));
+	if ((Dead()) || (characterState != kPumpkinheadStand))
+	{
+		int32 chase = (characterState == kPumpkinheadRun) ? kPumpkinheadRun : kPumpkinheadReady;
+		player->SendMessage(PumpkinheadChaseMessage(index, GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, chase));
+	}
+
+	if (Dead()) player->SendMessage(ControllerMessage(kPumpkinheadMessageDeath, index));
+}
+
 void PumpkinheadController::Preprocess()
 {
-	if (!restored) SetControllerFlags(kControllerAsleep);
+	// A body, alive when saved or not, does not fall asleep again.
+	if ((!restored) && (!Dead())) SetControllerFlags(kControllerAsleep);
 	MonsterController::Preprocess();
 
 	Node *node = GetTargetNode();
@@ -247,8 +277,11 @@ void PumpkinheadController::Preprocess()
 		deathTimer = death;
 		restored = false;
 		stateRestored = false;
+
+		// Saved after its countdown ran out: it has gone.
+		if ((Dead()) && (deathTimer <= 0)) ApplyRemoval();
 	}
-	else
+	else if (!Dead())
 	{
 		SetCharacterState(kPumpkinheadStand);
 		FrameAnimator *pose = GetPoseAnimator();
@@ -345,6 +378,31 @@ void PumpkinheadController::ApplyWake()
 	if (characterState == 0) SetCharacterState(kPumpkinheadStand);
 	SetCharacterFlags(GetCharacterFlags() & ~kMonsterSleepFlag);
 	aiState = kPumpkinheadActive;
+}
+
+void PumpkinheadController::ApplyRemoval()
+{
+	if (removed) return;
+
+	// Hidden and asleep, not deleted: the controller still tells a player who joins later that the body is gone.
+	removed = true;
+	aiState = kPumpkinheadDead;
+	deathTimer = 0;
+	releaseTimer = 0;
+	throwTimer = 0;
+	ClearCompletions();
+	SetMotionVector(Vector3D(0.0F, 0.0F, 0.0F));
+	SetColliderKind(kColliderDeadBody);
+	SetExclusionMask(kColliderDeadExclusionMask);
+
+	Node *node = GetTargetNode();
+	if (node)
+	{
+		node->SetNodeFlags(node->GetNodeFlags() | kNodeDisabled);
+		node->Invalidate();
+	}
+
+	Controller::Sleep();
 }
 
 void PumpkinheadController::Kill(int32)
@@ -482,11 +540,11 @@ void PumpkinheadController::Move()
 
 	if (Dead())
 	{
-		deathTimer -= dt;
-		if (deathTimer <= 0)
+		// The server says when the body goes, once; a client's countdown only keeps the time.
+		if (deathTimer > 0)
 		{
-			delete node;
-			return;
+			deathTimer = std::max(deathTimer - dt, 0);
+			if ((deathTimer == 0) && (TheMessageMgr) && (TheMessageMgr->Server())) TheMessageMgr->SendMessageAll(ControllerMessage(kPumpkinheadMessageRemove, GetControllerIndex()));
 		}
 
 		MonsterController::Move();

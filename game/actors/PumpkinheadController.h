@@ -14,7 +14,8 @@ enum : C4::ControllerMessageType
 	kPumpkinheadMessageThrow = 7,       // CharacterStateMessage: a throw is asked for
 	kPumpkinheadMessageWake = 8,        // the monster wakes
 	kPumpkinheadMessageDeath = 9,       // the monster dies
-	kPumpkinheadMessageChase = 10       // PumpkinheadChaseMessage, to the clients: it starts or stops running
+	kPumpkinheadMessageChase = 10,      // PumpkinheadChaseMessage, to the clients: it starts or stops running
+	kPumpkinheadMessageRemove = 11      // the body goes
 };
 
 // Character states of the pumpkin head.
@@ -59,7 +60,7 @@ class PumpkinheadChaseMessage : public MonsterStateMessage
 // The game's monster: asleep until something wakes it, then it faces the nearest living fighter, runs toward it
 // when it is farther than 10 units and throws fireballs in an arc when it is within 25 and in sight. The server
 // takes every decision (waking, whom it hunts, running, throwing, the fireball, death); its body goes 10 s after
-// its death.
+// its death. A body that has gone stays as a hidden, sleeping controller, so that a player who joins later is told.
 class PumpkinheadController final : public MonsterController
 {
 	public:
@@ -85,6 +86,10 @@ class PumpkinheadController final : public MonsterController
 		C4::int32 GetReleaseTimer() const { return (releaseTimer); }
 		C4::int32 GetDeathTimer() const { return (deathTimer); }
 		float GetTargetDistance() const { return (targetDistance); }
+
+		// True once the body has gone: its node is disabled and the controller sleeps for good.
+		bool Removed() const { return (removed); }
+
 		C4::Node *GetHand() const { return (hand); }
 		C4::Entity *GetHeldFireball() const { return (static_cast<C4::Entity *>(heldFireball.GetTarget())); }
 
@@ -99,6 +104,7 @@ class PumpkinheadController final : public MonsterController
 
 		C4::ControllerMessage *ConstructMessage(C4::ControllerMessageType type) const override;
 		void ReceiveMessage(const C4::ControllerMessage *message) override;
+		void SendInitialStateMessages(C4::Player *player) const override;
 
 		void Preprocess() override;
 		void Wake() override;
@@ -118,6 +124,7 @@ class PumpkinheadController final : public MonsterController
 
 		// Set by Unpack: Preprocess then keeps the restored state instead of starting asleep.
 		bool restored = false;
+		bool removed = false;
 
 		// On the server: the node of the nearest living fighter, whoever's it is; null when there is none.
 		const C4::Node *FindQuarry(const C4::Point3D& position) const;
@@ -128,6 +135,7 @@ class PumpkinheadController final : public MonsterController
 
 		void ApplyChase(const PumpkinheadChaseMessage *message);
 		void ApplyWake();
+		void ApplyRemoval();
 		void Release();
 		void ArmThrowTimer();
 		void ClearCompletions();

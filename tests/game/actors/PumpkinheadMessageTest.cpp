@@ -25,7 +25,7 @@ namespace
 	const Vector3D velocity(0.5F, 0.25F, -1.0F);
 	const Bytes stateBytes = Join({Float(1.0F), Float(2.0F), Float(3.0F), Float(0.5F), Float(0.25F), Float(-1.0F)});
 
-	static_assert((kMonsterMessageSnapshot == 5) && (kPumpkinheadMessageThrow == 7) && (kPumpkinheadMessageWake == 8) && (kPumpkinheadMessageDeath == 9) && (kPumpkinheadMessageChase == 10), "the pumpkin head's messages on the wire");
+	static_assert((kMonsterMessageSnapshot == 5) && (kPumpkinheadMessageThrow == 7) && (kPumpkinheadMessageWake == 8) && (kPumpkinheadMessageDeath == 9) && (kPumpkinheadMessageChase == 10) && (kPumpkinheadMessageRemove == 11), "the pumpkin head's messages on the wire");
 
 	struct Row
 	{
@@ -58,7 +58,8 @@ TEST(PumpkinheadMessageTest, GoldenBytesAndRoundTrips)
 		{8, [] { return (new ControllerMessage(kPumpkinheadMessageWake, kIndex)); }, {}, 0},
 		{9, [] { return (new ControllerMessage(kPumpkinheadMessageDeath, kIndex)); }, {}, 0},
 		{10, [] { return (new PumpkinheadChaseMessage(kIndex, position, velocity, -1.0F, kPumpkinheadRun)); }, Join({stateBytes, Float(-1.0F), {3}}), 0},
-		{10, [] { return (new PumpkinheadChaseMessage(kIndex, position, velocity, 0.5F, kPumpkinheadReady)); }, Join({stateBytes, Float(0.5F), {2}}), 0}
+		{10, [] { return (new PumpkinheadChaseMessage(kIndex, position, velocity, 0.5F, kPumpkinheadReady)); }, Join({stateBytes, Float(0.5F), {2}}), 0},
+		{11, [] { return (new ControllerMessage(kPumpkinheadMessageRemove, kIndex)); }, {}, 0}
 	};
 
 	for (const Row& row : rows)

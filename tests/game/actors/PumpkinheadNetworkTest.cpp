@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -155,3 +156,83 @@ TEST_F(PumpkinheadNetworkTest, AClientsMonsterFollowsTheServerAndNotItsOwnFighte
 	EXPECT_EQ(pumpkinhead->GetCharacterState(), kPumpkinheadReady);
 	EXPECT_EQ(pumpkinhead->GetMotionVector(), Vector3D(0.0F, 0.0F, 0.0F));
 }
+
+namespace
+{
+	enum class Situation
+	{
+		kAwake,
+		kDead,
+		kGone
+	};
+
+	std::string SituationName(const ::testing::TestParamInfo<Situation>& info)
+	{
+		switch (info.param)
+		{
+			case Situation::kAwake: return ("Awake");
+			case Situation::kDead: return ("Dead");
+			case Situation::kGone: break;
+		}
+
+		return ("Gone");
+	}
+
+	class PumpkinheadJoinTest : public PumpkinheadNetworkTest, public ::testing::WithParamInterface<Situation>
+	{
+	};
+}
+
+TEST_P(PumpkinheadJoinTest, AJoinerFindsTheMonsterAsTheServerHasIt)
+{
+	ASSERT_EQ(application->HostGame("world/Scenery", 0), kEngineOkay);
+	RunFrames(1);
+	ArenaPlayer *hunted = Join(1, "hunted");
+	ASSERT_NE(hunted, nullptr);
+	PumpkinheadController *pumpkinhead = FindPumpkinhead();
+	ASSERT_NE(pumpkinhead, nullptr);
+	int32 index = pumpkinhead->GetControllerIndex();
+
+	// Awake, it has run at the fighter and turned to it; dead, it lies where it fell; gone, its time is up.
+	ASSERT_NE(AddSoldier(pumpkinhead->GetTargetNode()->GetWorldPosition() + Vector3D(12.0F, 4.0F, 0.0F), hunted), nullptr);
+	pumpkinhead->Wake();
+	RunFrames(120);
+	if (GetParam() != Situation::kAwake)
+	{
+		pumpkinhead->Kill(0);
+		RunFrames((GetParam() == Situation::kDead) ? 50 : 10000 / 16 + 10);
+	}
+
+	ASSERT_EQ(pumpkinhead->Dead(), GetParam() != Situation::kAwake);
+	ASSERT_EQ(pumpkinhead->Removed(), GetParam() == Situation::kGone);
+	ASSERT_GT(Magnitude(pumpkinhead->GetTargetNode()->GetWorldPosition() - Point3D(26.0F, -4.5F, 0.0F)), 0.5F) << "it has left its place in the world file";
+
+	ClearSent();
+	ArenaPlayer *joiner = Join(2, "joiner");
+	ASSERT_NE(joiner, nullptr);
+	PlayerKey key = joiner->GetPlayerKey();
+	std::vector<uint8> packet = JoinerPacket(2);
+	int32 aiState = pumpkinhead->GetAIState();
+	int32 characterState = pumpkinhead->GetCharacterState();
+	float azimuth = pumpkinhead->GetAzimuth();
+	Point3D position = pumpkinhead->GetTargetNode()->GetWorldPosition();
+
+	TheMessageMgr->EndGame();
+	BecomeClient(key);
+	Inject(ServerAddress(), packet);
+	RunFrames(1);
+	ASSERT_NE(GetWorld(), nullptr);
+	const PumpkinheadController *joined = dynamic_cast<const PumpkinheadController *>(GetWorld()->GetController(index));
+	ASSERT_NE(joined, nullptr);
+	EXPECT_EQ(joined->GetAIState(), aiState);
+	EXPECT_EQ(joined->Removed(), GetParam() == Situation::kGone);
+	EXPECT_EQ(joined->GetTargetNode()->Enabled(), GetParam() != Situation::kGone);
+	if (GetParam() == Situation::kGone) return;
+
+	EXPECT_EQ((joined->GetControllerFlags() & kControllerAsleep) != 0, false);
+	EXPECT_EQ(joined->GetCharacterState(), characterState);
+	EXPECT_NEAR(joined->GetAzimuth(), azimuth, 1.0e-4F);
+	EXPECT_LT(Magnitude(joined->GetTargetNode()->GetWorldPosition() - position), 0.05F);
+}
+
+INSTANTIATE_TEST_SUITE_P(Situations, PumpkinheadJoinTest, ::testing::Values(Situation::kAwake, Situation::kDead, Situation::kGone), SituationName);
