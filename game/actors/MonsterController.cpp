@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "network/C4Compression.h"
 #include "network/C4Messages.h"
 #include "world/C4Entity.h"
 
@@ -15,6 +16,30 @@ namespace
 	constexpr uint32 kMonsterCharacterFlags = 9;
 }
 
+MonsterStateMessage::MonsterStateMessage(ControllerMessageType type, int32 index) : CharacterStateMessage(type, index)
+{
+}
+
+MonsterStateMessage::MonsterStateMessage(ControllerMessageType type, int32 index, const Point3D& position, const Vector3D& velocity, float az, uint32 flags) : CharacterStateMessage(type, index, position, velocity, flags), azimuth(az)
+{
+}
+
+MonsterStateMessage::~MonsterStateMessage() = default;
+
+void MonsterStateMessage::Compress(Compressor& data) const
+{
+	CharacterStateMessage::Compress(data);
+	data << azimuth;
+}
+
+bool MonsterStateMessage::Decompress(Decompressor& data)
+{
+	if (!CharacterStateMessage::Decompress(data)) return (false);
+
+	data >> azimuth;
+	return ((!data.Failed()) && (InWorldRange(azimuth)));
+}
+
 MonsterController::MonsterController(Type controllerType, float radius, float height) : ActorController(kCharacterMonster, controllerType, radius, height)
 {
 	SetExclusionMask(kColliderLivingExclusionMask);
@@ -23,6 +48,41 @@ MonsterController::MonsterController(Type controllerType, float radius, float he
 }
 
 MonsterController::~MonsterController() = default;
+
+bool MonsterController::ReadAzimuth(float value, float *result)
+{
+	if (!InWorldRange(value)) return (false);
+
+	*result = std::remainder(value, K::two_pi);
+	return (true);
+}
+
+ControllerMessage *MonsterController::ConstructMessage(ControllerMessageType type) const
+{
+	if (type == kMonsterMessageSnapshot) return (new MonsterStateMessage(type, GetControllerIndex()));
+	return (ActorController::ConstructMessage(type));
+}
+
+void MonsterController::ReceiveMessage(const ControllerMessage *message)
+{
+	if (message->GetControllerMessageType() != kMonsterMessageSnapshot)
+	{
+		ActorController::ReceiveMessage(message);
+		return;
+	}
+
+	// Only a client follows; a sleeping or dead monster has nothing to catch up with.
+	const MonsterStateMessage *snapshot = static_cast<const MonsterStateMessage *>(message);
+	if ((!Active()) || (!TheMessageMgr) || (TheMessageMgr->Server())) return;
+
+	ReadAzimuth(snapshot->GetAzimuth(), &azimuth);
+	SetCorrectionState(snapshot->GetPosition(), snapshot->GetVelocity());
+}
+
+void MonsterController::SendSnapshot()
+{
+	if ((Active()) && (TheMessageMgr)) TheMessageMgr->SendMessageClients(MonsterStateMessage(kMonsterMessageSnapshot, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, kMessageUnreliable));
+}
 
 void MonsterController::Preprocess()
 {
@@ -75,6 +135,9 @@ void MonsterController::ApplyAzimuth()
 
 void MonsterController::Move()
 {
+	// A monster of the world file is there before the game that makes this machine the server begins.
+	if ((!SnapshotSender::GetOwningList()) && (TheMessageMgr) && (TheMessageMgr->Server())) TheMessageMgr->AddSnapshotSender(this);
+
 	Premove();
 	ApplyAzimuth();
 	CharacterController::Move();

@@ -6,6 +6,7 @@
 
 #include "core/C4Time.h"
 #include "effects/C4Effect.h"
+#include "network/C4Compression.h"
 #include "network/C4Messages.h"
 #include "physics/C4Collision.h"
 #include "world/C4Packing.h"
@@ -38,6 +39,32 @@ namespace
 		float e = distance - 1.0F;
 		return (((e >= PumpkinheadController::kMinReleaseDistance) && (InWorldRange(e))) ? e : PumpkinheadController::kMinReleaseDistance);
 	}
+}
+
+PumpkinheadChaseMessage::PumpkinheadChaseMessage(int32 index) : MonsterStateMessage(kPumpkinheadMessageChase, index)
+{
+}
+
+PumpkinheadChaseMessage::PumpkinheadChaseMessage(int32 index, const Point3D& position, const Vector3D& velocity, float azimuth, int32 state) : MonsterStateMessage(kPumpkinheadMessageChase, index, position, velocity, azimuth), chaseState(state)
+{
+}
+
+PumpkinheadChaseMessage::~PumpkinheadChaseMessage() = default;
+
+void PumpkinheadChaseMessage::Compress(Compressor& data) const
+{
+	MonsterStateMessage::Compress(data);
+	data << static_cast<uint8>(chaseState);
+}
+
+bool PumpkinheadChaseMessage::Decompress(Decompressor& data)
+{
+	if (!MonsterStateMessage::Decompress(data)) return (false);
+
+	uint8 state;
+	data >> state;
+	chaseState = state;
+	return ((!data.Failed()) && ((state == kPumpkinheadReady) || (state == kPumpkinheadRun)));
 }
 
 PumpkinheadController::PumpkinheadController() : MonsterController(kControllerPumpkinhead, kRadius, kHeight)
@@ -125,8 +152,10 @@ ControllerMessage *PumpkinheadController::ConstructMessage(ControllerMessageType
 	switch (type)
 	{
 		case kPumpkinheadMessageThrow: return (new CharacterStateMessage(type, GetControllerIndex()));
+		case kPumpkinheadMessageChase: return (new PumpkinheadChaseMessage(GetControllerIndex()));
 		case kPumpkinheadMessageWake:
-		case kPumpkinheadMessageDeath: return (new ControllerMessage(type, GetControllerIndex()));
+		case kPumpkinheadMessageDeath:
+		case kPumpkinheadMessageRemove: return (new ControllerMessage(type, GetControllerIndex()));
 	}
 
 	return (MonsterController::ConstructMessage(type));
@@ -148,6 +177,16 @@ void PumpkinheadController::ReceiveMessage(const ControllerMessage *message)
 			ApplyWake();
 			break;
 
+		case kPumpkinheadMessageChase:
+
+			ApplyChase(static_cast<const PumpkinheadChaseMessage *>(message));
+			break;
+
+		case kPumpkinheadMessageRemove:
+
+			ApplyRemoval();
+			break;
+
 		case kPumpkinheadMessageDeath:
 
 			if (Dead()) break;
@@ -164,9 +203,33 @@ void PumpkinheadController::ReceiveMessage(const ControllerMessage *message)
 	}
 }
 
+void PumpkinheadController::SendInitialStateMessages(Player *player) const
+{
+	// The world file has it asleep where it was placed: a joiner needs to hear only of what changed since.
+	int32 index = GetControllerIndex();
+	if (removed)
+	{
+		player->SendMessage(ControllerMessage(kPumpkinheadMessageRemove, index));
+		return;
+	}
+
+	if (aiState == kPumpkinheadAsleep) return;
+
+	// A joiner that wakes it stands it up, as here; past that it is ready or running.
+	if (!Dead()) player->SendMessage(ControllerMessage(kPumpkinheadMessageWake, index));
+	if ((Dead()) || (characterState != kPumpkinheadStand))
+	{
+		int32 chase = (characterState == kPumpkinheadRun) ? kPumpkinheadRun : kPumpkinheadReady;
+		player->SendMessage(PumpkinheadChaseMessage(index, GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, chase));
+	}
+
+	if (Dead()) player->SendMessage(ControllerMessage(kPumpkinheadMessageDeath, index));
+}
+
 void PumpkinheadController::Preprocess()
 {
-	if (!restored) SetControllerFlags(kControllerAsleep);
+	// A body, alive when saved or not, does not fall asleep again.
+	if ((!restored) && (!Dead())) SetControllerFlags(kControllerAsleep);
 	MonsterController::Preprocess();
 
 	Node *node = GetTargetNode();
@@ -214,8 +277,11 @@ void PumpkinheadController::Preprocess()
 		deathTimer = death;
 		restored = false;
 		stateRestored = false;
+
+		// Saved after its countdown ran out: it has gone.
+		if ((Dead()) && (deathTimer <= 0)) ApplyRemoval();
 	}
-	else
+	else if (!Dead())
 	{
 		SetCharacterState(kPumpkinheadStand);
 		FrameAnimator *pose = GetPoseAnimator();
@@ -241,6 +307,69 @@ void PumpkinheadController::Wake()
 	TheMessageMgr->SendMessageAll(ControllerMessage(kPumpkinheadMessageWake, GetControllerIndex()));
 }
 
+void PumpkinheadController::ApplyChase(const PumpkinheadChaseMessage *message)
+{
+	// The server has run its own chase already; a body runs no more.
+	if ((Dead()) || (!TheMessageMgr) || (TheMessageMgr->Server())) return;
+
+	ReadAzimuth(message->GetAzimuth(), &azimuth);
+	CharacterController::SetCharacterState(message->GetPosition(), message->GetVelocity());
+	if (message->GetChaseState() != characterState) SetCharacterState(message->GetChaseState());
+}
+
+const Node *PumpkinheadController::FindQuarry(const Point3D& position) const
+{
+	const Node *quarry = nullptr;
+	float nearest = 0.0F;
+	for (Player *player = TheMessageMgr->GetFirstPlayer(); player; player = player->Next())
+	{
+		const ArenaPlayer *record = ArenaPlayer::Get(player);
+		const FighterController *fighter = (record) ? record->GetPlayerController() : nullptr;
+		const Node *node = (fighter) ? fighter->GetTargetNode() : nullptr;
+		if ((!node) || (fighter->GetFighterFlags() & kFighterDead)) continue;
+
+		// The first of equally near fighters, in the order of the players.
+		float distance = SquaredMag(node->GetWorldPosition() - position);
+		if ((InWorldRange(distance)) && ((!quarry) || (distance < nearest)))
+		{
+			quarry = node;
+			nearest = distance;
+		}
+	}
+
+	return (quarry);
+}
+
+void PumpkinheadController::ChangeChase(int32 state)
+{
+	SetCharacterState(state);
+	TheMessageMgr->SendMessageClients(PumpkinheadChaseMessage(GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, state));
+}
+
+void PumpkinheadController::Hunt(const Node *node, const Node *quarry)
+{
+	Vector3D v = quarry->GetWorldPosition() - node->GetWorldPosition();
+	float distance = Magnitude(v);
+	if (InWorldRange(distance))
+	{
+		targetDistance = distance;
+		if ((v.x != 0.0F) || (v.y != 0.0F)) azimuth = std::atan2(v.y, v.x);
+	}
+
+	if (characterState == kPumpkinheadReady)
+	{
+		if ((aiState != kPumpkinheadThrowRequested) && (targetDistance > kChaseDistance))
+		{
+			ChangeChase(kPumpkinheadRun);
+			ArmThrowTimer();
+		}
+	}
+	else if ((characterState == kPumpkinheadRun) && (targetDistance < kChaseDistance))
+	{
+		ChangeChase(kPumpkinheadReady);
+	}
+}
+
 void PumpkinheadController::ApplyWake()
 {
 	if (aiState != kPumpkinheadAsleep) return;
@@ -249,6 +378,31 @@ void PumpkinheadController::ApplyWake()
 	if (characterState == 0) SetCharacterState(kPumpkinheadStand);
 	SetCharacterFlags(GetCharacterFlags() & ~kMonsterSleepFlag);
 	aiState = kPumpkinheadActive;
+}
+
+void PumpkinheadController::ApplyRemoval()
+{
+	if (removed) return;
+
+	// Hidden and asleep, not deleted: the controller still tells a player who joins later that the body is gone.
+	removed = true;
+	aiState = kPumpkinheadDead;
+	deathTimer = 0;
+	releaseTimer = 0;
+	throwTimer = 0;
+	ClearCompletions();
+	SetMotionVector(Vector3D(0.0F, 0.0F, 0.0F));
+	SetColliderKind(kColliderDeadBody);
+	SetExclusionMask(kColliderDeadExclusionMask);
+
+	Node *node = GetTargetNode();
+	if (node)
+	{
+		node->SetNodeFlags(node->GetNodeFlags() | kNodeDisabled);
+		node->Invalidate();
+	}
+
+	Controller::Sleep();
 }
 
 void PumpkinheadController::Kill(int32)
@@ -386,19 +540,20 @@ void PumpkinheadController::Move()
 
 	if (Dead())
 	{
-		deathTimer -= dt;
-		if (deathTimer <= 0)
+		// The server says when the body goes, once; a client's countdown only keeps the time.
+		if (deathTimer > 0)
 		{
-			delete node;
-			return;
+			deathTimer = std::max(deathTimer - dt, 0);
+			if ((deathTimer == 0) && (TheMessageMgr) && (TheMessageMgr->Server())) TheMessageMgr->SendMessageAll(ControllerMessage(kPumpkinheadMessageRemove, GetControllerIndex()));
 		}
 
 		MonsterController::Move();
 		return;
 	}
 
-	const FighterController *fighter = ArenaPlayer::GetLocalController();
+	// The server hunts; a client runs as the server said, toward the heading it last sent.
 	bool server = ((TheMessageMgr) && (TheMessageMgr->Server()));
+	const Node *quarry = (server) ? FindQuarry(node->GetWorldPosition()) : nullptr;
 
 	// Whether to throw is decided on the server, and only on the ground.
 	if ((throwTimer > 0) && (GetCharacterFlags() & kCharacterGround))
@@ -407,44 +562,23 @@ void PumpkinheadController::Move()
 		if (throwTimer <= 0)
 		{
 			ArmThrowTimer();
-			const Node *target = (fighter) ? fighter->GetTargetNode() : nullptr;
 			const World *world = GetControllerWorld();
-			if ((server) && (target) && (world) && (targetDistance < kThrowDistance))
+			if ((quarry) && (world) && (targetDistance < kThrowDistance))
 			{
 				Point3D p1 = node->GetWorldPosition() + Vector3D(0.0F, 0.0F, kEyeHeight);
-				Point3D p2 = target->GetWorldPosition() + Vector3D(0.0F, 0.0F, kEyeHeight);
+				Point3D p2 = quarry->GetWorldPosition() + Vector3D(0.0F, 0.0F, kEyeHeight);
 				CollisionHit hit;
 				if (!world->DetectCollision(p1, p2, 0.0F, &hit)) TheMessageMgr->SendMessageAll(CharacterStateMessage(kPumpkinheadMessageThrow, GetControllerIndex(), node->GetWorldPosition(), Vector3D(0.0F, 0.0F, 0.0F)));
 			}
 		}
 	}
 
-	Vector3D motion(0.0F, 0.0F, 0.0F);
-	const Node *target = (fighter) ? fighter->GetTargetNode() : nullptr;
-	if (target)
-	{
-		Vector3D v = target->GetWorldPosition() - node->GetWorldPosition();
-		float distance = Magnitude(v);
-		if (InWorldRange(distance))
-		{
-			targetDistance = distance;
-			if ((v.x != 0.0F) || (v.y != 0.0F)) azimuth = std::atan2(v.y, v.x);
-		}
+	// With nobody to hunt it keeps its heading and stops running.
+	if (quarry) Hunt(node, quarry);
+	else if ((server) && (characterState == kPumpkinheadRun)) ChangeChase(kPumpkinheadReady);
 
-		if (characterState == kPumpkinheadReady)
-		{
-			if ((aiState != kPumpkinheadThrowRequested) && (targetDistance > kChaseDistance))
-			{
-				SetCharacterState(kPumpkinheadRun);
-				ArmThrowTimer();
-			}
-		}
-		else if (characterState == kPumpkinheadRun)
-		{
-			if (targetDistance < kChaseDistance) SetCharacterState(kPumpkinheadReady);
-			else motion.Set(std::cos(azimuth) * kRunAcceleration, std::sin(azimuth) * kRunAcceleration, 0.0F);
-		}
-	}
+	Vector3D motion(0.0F, 0.0F, 0.0F);
+	if (characterState == kPumpkinheadRun) motion.Set(std::cos(azimuth) * kRunAcceleration, std::sin(azimuth) * kRunAcceleration, 0.0F);
 
 	if (!(GetCharacterFlags() & kCharacterGround)) motion *= kAirFactor;
 	if (motion != GetMotionVector())

@@ -7,12 +7,15 @@
 
 constexpr C4::Type kControllerPumpkinhead = 'pmkn';
 
-// The pumpkin head's messages, after the engine character's. The server decides; every machine applies them.
+// The pumpkin head's messages, after the monster's. The server decides; every machine applies them, the clients
+// alone the chase, which the server has taken already.
 enum : C4::ControllerMessageType
 {
 	kPumpkinheadMessageThrow = 7,       // CharacterStateMessage: a throw is asked for
 	kPumpkinheadMessageWake = 8,        // the monster wakes
-	kPumpkinheadMessageDeath = 9        // the monster dies
+	kPumpkinheadMessageDeath = 9,       // the monster dies
+	kPumpkinheadMessageChase = 10,      // PumpkinheadChaseMessage, to the clients: it starts or stops running
+	kPumpkinheadMessageRemove = 11      // the body goes
 };
 
 // Character states of the pumpkin head.
@@ -34,9 +37,30 @@ enum : C4::int32
 	kPumpkinheadDead = 3
 };
 
-// The game's monster: asleep until something wakes it, then it faces the local fighter, runs toward it when it is
-// farther than 10 units and throws fireballs in an arc when it is within 25 and in sight. The server takes every
-// decision (waking, throwing, the fireball, death); its body goes 10 s after its death.
+// Where the pumpkin head is, which way it faces (MonsterStateMessage) and then, as one byte, whether it now runs
+// or stands ready; any other state makes decompression fail.
+class PumpkinheadChaseMessage : public MonsterStateMessage
+{
+	public:
+
+		explicit PumpkinheadChaseMessage(C4::int32 index);
+		PumpkinheadChaseMessage(C4::int32 index, const C4::Point3D& position, const C4::Vector3D& velocity, float azimuth, C4::int32 state);
+		~PumpkinheadChaseMessage() override;
+
+		C4::int32 GetChaseState() const { return (chaseState); }
+
+		void Compress(C4::Compressor& data) const override;
+		bool Decompress(C4::Decompressor& data) override;
+
+	private:
+
+		C4::int32 chaseState = kPumpkinheadReady;
+};
+
+// The game's monster: asleep until something wakes it, then it faces the nearest living fighter, runs toward it
+// when it is farther than 10 units and throws fireballs in an arc when it is within 25 and in sight. The server
+// takes every decision (waking, whom it hunts, running, throwing, the fireball, death); its body goes 10 s after
+// its death. A body that has gone stays as a hidden, sleeping controller, so that a player who joins later is told.
 class PumpkinheadController final : public MonsterController
 {
 	public:
@@ -62,6 +86,10 @@ class PumpkinheadController final : public MonsterController
 		C4::int32 GetReleaseTimer() const { return (releaseTimer); }
 		C4::int32 GetDeathTimer() const { return (deathTimer); }
 		float GetTargetDistance() const { return (targetDistance); }
+
+		// True once the body has gone: its node is disabled and the controller sleeps for good.
+		bool Removed() const { return (removed); }
+
 		C4::Node *GetHand() const { return (hand); }
 		C4::Entity *GetHeldFireball() const { return (static_cast<C4::Entity *>(heldFireball.GetTarget())); }
 
@@ -76,6 +104,7 @@ class PumpkinheadController final : public MonsterController
 
 		C4::ControllerMessage *ConstructMessage(C4::ControllerMessageType type) const override;
 		void ReceiveMessage(const C4::ControllerMessage *message) override;
+		void SendInitialStateMessages(C4::Player *player) const override;
 
 		void Preprocess() override;
 		void Wake() override;
@@ -95,8 +124,18 @@ class PumpkinheadController final : public MonsterController
 
 		// Set by Unpack: Preprocess then keeps the restored state instead of starting asleep.
 		bool restored = false;
+		bool removed = false;
 
+		// On the server: the node of the nearest living fighter, whoever's it is; null when there is none.
+		const C4::Node *FindQuarry(const C4::Point3D& position) const;
+
+		// On the server: turns to the quarry and starts or stops running after it.
+		void Hunt(const C4::Node *node, const C4::Node *quarry);
+		void ChangeChase(C4::int32 state);
+
+		void ApplyChase(const PumpkinheadChaseMessage *message);
 		void ApplyWake();
+		void ApplyRemoval();
 		void Release();
 		void ArmThrowTimer();
 		void ClearCompletions();

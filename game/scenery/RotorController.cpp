@@ -134,8 +134,9 @@ void RotorController::ReceiveMessage(const ControllerMessage *message)
 	{
 		case kRotorMessageSpeed:
 		{
+			// The angle is placed at once: a rotor at rest does not move to it by itself.
 			const RotorSpeedMessage *m = static_cast<const RotorSpeedMessage *>(message);
-			rotorAngle = m->GetAngle();
+			SetRotorAngle(m->GetAngle());
 
 			// A time so short that the rate overflows is a change at once.
 			float rate = (m->GetTime() > 0.0F) ? (m->GetSpeed() - rotorSpeed) * 0.001F / m->GetTime() : 0.0F;
@@ -156,7 +157,7 @@ void RotorController::ReceiveMessage(const ControllerMessage *message)
 		case kRotorMessageState:
 		{
 			const RotorStateMessage *m = static_cast<const RotorStateMessage *>(message);
-			rotorAngle = m->GetAngle();
+			SetRotorAngle(m->GetAngle());
 			rotorSpeed = m->GetSpeed();
 			rotorFlags = (m->GetFlags() & kRotorMessageFlags) | kRotorRestricted | (rotorFlags & kRotorInitialized);
 			break;

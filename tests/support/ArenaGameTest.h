@@ -221,5 +221,19 @@ namespace ArenaTest
 			}
 
 			void ClearSent() { transport.ClearSent(); }
+
+			// What the server said to the client at ClientAddress(n) since the last ClearSent, the connection's own
+			// messages left out: handed to this machine once it is that client, it makes this machine the joiner.
+			std::vector<C4::uint8> JoinerPacket(int n) const
+			{
+				std::vector<C4::uint8> packet;
+				for (const SentMessage& sent : SentTo(ClientAddress(n)))
+				{
+					if ((sent.type == C4::kMessageConnectionAccepted) || (sent.type == C4::kMessagePlayerJoined)) continue;
+					packet.insert(packet.end(), sent.bytes.begin(), sent.bytes.end());
+				}
+
+				return (packet);
+			}
 	};
 }

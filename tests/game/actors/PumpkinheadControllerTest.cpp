@@ -76,6 +76,13 @@ namespace
 				RunFrames(100);
 			}
 
+			// Whether the body with the controller index has gone: hidden, and asleep for good.
+			bool BodyGone(int32 index) const
+			{
+				const PumpkinheadController *body = dynamic_cast<const PumpkinheadController *>(world->GetController(index));
+				return ((body) && (body->Removed()) && (!body->GetTargetNode()->Enabled()) && ((body->GetControllerFlags() & kControllerAsleep) != 0));
+			}
+
 			int32 FireballCount() const
 			{
 				int32 count = 0;
@@ -240,7 +247,7 @@ TEST_F(PumpkinheadControllerTest, DeathIsFinalAndTheBodyGoesAfterTenSeconds)
 	EXPECT_EQ(pumpkinhead->GetCharacterState(), kPumpkinheadDeath);
 
 	RunFrames(10000 / 16 - 100);
-	EXPECT_EQ(world->GetController(index), nullptr);
+	EXPECT_TRUE(BodyGone(index));
 }
 
 TEST_F(PumpkinheadControllerTest, KilledInItsSleepItStillFallsAndGoes)
@@ -252,7 +259,33 @@ TEST_F(PumpkinheadControllerTest, KilledInItsSleepItStillFallsAndGoes)
 	RunFrames(1);
 	EXPECT_TRUE(pumpkinhead->Dead());
 	RunFrames(10000 / 16 + 2);
-	EXPECT_EQ(world->GetController(index), nullptr);
+	EXPECT_TRUE(BodyGone(index));
+}
+
+TEST_F(PumpkinheadControllerTest, AGoneBodyIsStillGoneWhenRestored)
+{
+	PumpkinheadController *pumpkinhead = AddPumpkinhead(Point3D(-5.0F, -6.0F, 0.0F));
+	ASSERT_NE(pumpkinhead, nullptr);
+	pumpkinhead->Kill(0);
+	RunFrames(10000 / 16 + 2);
+	ASSERT_TRUE(BodyGone(pumpkinhead->GetControllerIndex()));
+
+	std::vector<uint8> bytes;
+	Packer packer(&bytes);
+	pumpkinhead->Pack(packer, 0);
+	PumpkinheadController *restored = new PumpkinheadController;
+	Unpacker unpacker(bytes.data(), static_cast<uint32>(bytes.size()));
+	ASSERT_TRUE(restored->Unpack(unpacker, 0));
+	Entity *entity = Entity::Get(kControllerPumpkinhead);
+	ASSERT_NE(entity, nullptr);
+	restored->SetControllerIndex(world->NewControllerIndex());
+	entity->SetController(restored);
+	entity->SetNodePosition(Point3D(-5.0F, 6.0F, 0.0F));
+	world->FindZone(Point3D(-5.0F, 6.0F, 0.0F))->AppendNewSubnode(entity);
+	EXPECT_TRUE(BodyGone(restored->GetControllerIndex()));
+	restored->Wake();
+	RunFrames(2);
+	EXPECT_TRUE(BodyGone(restored->GetControllerIndex())) << "nothing raises it";
 }
 
 TEST_F(PumpkinheadControllerTest, AModelWithoutAHandStillThrows)
@@ -310,7 +343,7 @@ TEST_F(PumpkinheadControllerTest, ASavedMonsterIsNeitherHealedNorRaised)
 	EXPECT_EQ(restored->GetColliderKind(), kColliderDeadBody);
 	int32 index = restored->GetControllerIndex();
 	RunFrames(10000 / 16);
-	EXPECT_EQ(world->GetController(index), nullptr);
+	EXPECT_TRUE(BodyGone(index));
 
 	// Values no save of ours holds are refused.
 	std::vector<uint8> bytes;

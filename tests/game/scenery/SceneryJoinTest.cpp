@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/C4Text.h"
 #include "support/ArenaGameTest.h"
 #include "SceneryTestSupport.h"
 
@@ -126,6 +127,45 @@ TEST_F(SceneryJoinTest, AJoiningPlayerGetsEveryControllersState)
 		ASSERT_EQ(actual.size(), expected.size());
 		for (size_t k = 0; k < expected.size(); k++) EXPECT_NEAR(actual[k], expected[k], 1.0e-4F) << k;
 	}
+}
+
+TEST_F(SceneryJoinTest, AJoinerFindsAGateAtRestWhereTheServerLeftIt)
+{
+	ASSERT_EQ(application->HostGame("world/Scenery", 0), kEngineOkay);
+	RunFrames(1);
+
+	// The gate swings to its far limit and stops there, disabled.
+	const Type disable = 'DSAB';
+	const char *zero = "0";
+	ASSERT_EQ(TheWorldMgr->CallFunction("Gate", kFunctionRotorState, &disable, &zero, 1), kEngineOkay);
+	RunFrames(120);
+	const RotorController *gate = nullptr;
+	for (const Controller *controller = GetWorld()->GetControllerList().First(); controller; controller = WorldList<Controller>::Next(controller))
+	{
+		if (Text::CompareText(controller->GetTargetNode()->GetNodeName(), "Gate")) gate = static_cast<const RotorController *>(controller);
+	}
+
+	ASSERT_NE(gate, nullptr);
+	ASSERT_EQ(gate->GetRotorFlags() & (kRotorDisabled | kRotorReversed), kRotorDisabled | kRotorReversed);
+	int32 index = gate->GetControllerIndex();
+	Point3D server = gate->GetTargetNode()->GetWorldPosition();
+
+	ClearSent();
+	ArenaPlayer *joiner = Join(1, "joiner");
+	ASSERT_NE(joiner, nullptr);
+	PlayerKey key = joiner->GetPlayerKey();
+	std::vector<uint8> packet = JoinerPacket(1);
+
+	TheMessageMgr->EndGame();
+	BecomeClient(key);
+	Inject(ServerAddress(), packet);
+	RunFrames(1);
+	ASSERT_NE(GetWorld(), nullptr);
+	const RotorController *joined = static_cast<const RotorController *>(GetWorld()->GetController(index));
+	ASSERT_NE(joined, nullptr);
+	EXPECT_EQ(joined->GetRotorAngle(), 0.25F);
+	Point3D client = joined->GetTargetNode()->GetWorldPosition();
+	EXPECT_NEAR(Magnitude(client - server), 0.0F, 1.0e-4F);
 }
 
 TEST_F(SceneryJoinTest, AClientDecidesNothingForItsScenery)
