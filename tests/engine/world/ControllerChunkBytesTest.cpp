@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "physics/C4Character.h"
 #include "physics/C4Collider.h"
 #include "physics/C4Projectile.h"
 #include "support/ChunkBytesSupport.h"
@@ -32,6 +33,27 @@ namespace
 			Chunk('PATH', Floats({1.0F, 2.0F, 3.0F, 0.01F, -0.02F, 0.005F, pathTime})),
 			Terminator()}));
 	}
+
+	// A character standing on ground with a push and a wall: flags, ground and secondary damping, slope threshold,
+	// collider kind and mask, position and velocity, propulsion, ground normal, then the count and the contact normals.
+	const Bytes kCharacterBytes = Join({
+		EngineController(0x20, 0x0304),
+		Chunk('FLAG', Word(kCharacterGravity | kCharacterGroundProbe | kCharacterGround)),
+		Chunk('DAMP', Floats({0.125F, 0.0625F})),
+		Chunk('SLOP', Float(0.7F)),
+		Chunk('COLL', Words({kColliderCharacter, 0x14})),
+		Chunk('STAT', Floats({10.0F, -20.0F, 1.5F, 0.001F, 0.002F, -0.003F})),
+		Chunk('MOTN', Floats({0.0004F, -0.0002F, 0.0F})),
+		Chunk('GRND', Floats({0.0F, 0.0F, 1.0F})),
+		Chunk('CTCT', Join({Word(1), Floats({-1.0F, 0.0F, 0.0F})})),
+		Terminator()});
+
+	class TestCharacter : public CharacterController
+	{
+		public:
+
+			TestCharacter() : CharacterController(kTestType, 0.5F, 1.75F) {}
+	};
 }
 
 TEST(ControllerChunkBytesTest, TheEnginesControllerAndPropertyListsAreWrittenAndReadAsPinned)
@@ -80,5 +102,40 @@ TEST(ControllerChunkBytesTest, AProjectilesListsAreWrittenAndReadAsPinned)
 		EXPECT_EQ(c.GetInitialPosition(), Point3D(1.0F, 2.0F, 3.0F));
 		EXPECT_EQ(c.GetInitialVelocity(), Vector3D(0.01F, -0.02F, 0.005F));
 		EXPECT_EQ(c.GetPathTime(), 48.0F);
+	});
+}
+
+// A grounded, damped character that is pushed saves the velocity it was given or read, not one a rounding away.
+TEST(ControllerChunkBytesTest, ACharactersListsAreWrittenAndReadAsPinned)
+{
+	TestCharacter built;
+	built.SetControllerFlags(0x20);
+	built.SetControllerIndex(0x0304);
+	built.SetCharacterFlags(kCharacterGravity | kCharacterGroundProbe | kCharacterGround);
+	built.SetGroundDamping(0.125F);
+	built.SetSecondaryDamping(0.0625F);
+	built.SetSlopeThreshold(0.7F);
+	built.SetColliderKind(kColliderCharacter);
+	built.SetExclusionMask(0x14);
+	built.SetCharacterState(Point3D(10.0F, -20.0F, 1.5F), Vector3D(0.001F, 0.002F, -0.003F));
+	built.SetMotionVector(Vector3D(0.0004F, -0.0002F, 0.0F));
+	built.SetContacts(Vector3D(0.0F, 0.0F, 1.0F), Vector3D(-1.0F, 0.0F, 0.0F), Vector3D(0.0F, 0.0F, 0.0F));
+	EXPECT_EQ(Pack(built), kCharacterBytes);
+
+	ExpectPinned(std::make_unique<TestCharacter>(), kCharacterBytes, [](const TestCharacter& c)
+	{
+		EXPECT_EQ(c.GetControllerIndex(), 0x0304);
+		EXPECT_EQ(c.GetCharacterFlags(), kCharacterGravity | kCharacterGroundProbe | kCharacterGround);
+		EXPECT_EQ(c.GetGroundDamping(), 0.125F);
+		EXPECT_EQ(c.GetSecondaryDamping(), 0.0625F);
+		EXPECT_EQ(c.GetSlopeThreshold(), 0.7F);
+		EXPECT_EQ(c.GetColliderKind(), kColliderCharacter);
+		EXPECT_EQ(c.GetExclusionMask(), 0x14U);
+		EXPECT_EQ(c.GetFinalPosition(), Point3D(10.0F, -20.0F, 1.5F));
+		EXPECT_EQ(c.GetVelocity(c.GetStateTime()), Vector3D(0.001F, 0.002F, -0.003F));
+		EXPECT_EQ(c.GetMotionVector(), Vector3D(0.0004F, -0.0002F, 0.0F));
+		EXPECT_EQ(c.GetGroundNormal(), Vector3D(0.0F, 0.0F, 1.0F));
+		ASSERT_EQ(c.GetContactCount(), 1);
+		EXPECT_EQ(c.GetContactNormal(0), Vector3D(-1.0F, 0.0F, 0.0F));
 	});
 }
