@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ChunkBytesSupport.h"
+#include "support/CodeWorldTest.h"
 #include "support/TestSupport.h"
 
 #include "scenery/DoorController.h"
@@ -30,6 +31,33 @@ namespace
 
 	// A quarter turn about z and a move, packed by columns with the fourth row.
 	const Bytes kTurned = Floats({0.0F, 1.0F, 0.0F, 0.0F, -1.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 1.0F, 0.0F, 5.0F, -6.0F, 7.0F, 1.0F});
+
+	Transform4D Turned()
+	{
+		Transform4D t;
+		t.m.SetColumn(0, Vector3D(0.0F, 1.0F, 0.0F));
+		t.m.SetColumn(1, Vector3D(-1.0F, 0.0F, 0.0F));
+		t.m.SetColumn(2, Vector3D(0.0F, 0.0F, 1.0F));
+		t.t = Point3D(5.0F, -6.0F, 7.0F);
+		return (t);
+	}
+
+	// The data of the first chunk of a type in a controller's packed bytes after the engine's list; empty when there
+	// is none.
+	Bytes ChunkData(const Bytes& bytes, Type type)
+	{
+		size_t offset = EngineController(0, 0).size();
+		while (offset + 8 <= bytes.size())
+		{
+			Type chunkType = static_cast<Type>(bytes[offset] | (bytes[offset + 1] << 8) | (bytes[offset + 2] << 16) | (static_cast<uint32>(bytes[offset + 3]) << 24));
+			size_t size = bytes[offset + 4] | (bytes[offset + 5] << 8) | (bytes[offset + 6] << 16) | (static_cast<size_t>(bytes[offset + 7]) << 24);
+			if ((chunkType == 0) || (offset + 8 + size > bytes.size())) break;
+			if (chunkType == type) return (Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(offset + 8), bytes.begin() + static_cast<std::ptrdiff_t>(offset + 8 + size)));
+			offset += 8 + size;
+		}
+
+		return (Bytes());
+	}
 
 	struct Row
 	{
@@ -175,6 +203,7 @@ namespace
 	}
 
 	using SceneryChunkBytesTest = TestSupport::EngineTest;
+	using SceneryTransformBytesTest = TestSupport::CodeWorldTest;
 }
 
 TEST_F(SceneryChunkBytesTest, EveryChunkComesBackFromItsPinnedBytes)
@@ -218,4 +247,37 @@ TEST_F(SceneryChunkBytesTest, ControllersBuiltFromTheirSettingsWriteThePinnedLay
 	JumpPadProperty pad;
 	pad.SetJumpHeight(3.25F);
 	EXPECT_EQ(Pack(pad), Join({EngineProperty(0), Float(3.25F)}));
+}
+
+// The transform at rest that a rotor and a pendulum take from their node is the one their 'xfrm' holds, and a rotor
+// read from those bytes puts its node back there.
+TEST_F(SceneryTransformBytesTest, TheTransformAtRestIsWrittenAndReadAsPinned)
+{
+	for (Controller *controller : {static_cast<Controller *>(RotorController::Construct()), static_cast<Controller *>(PendulumController::Construct())})
+	{
+		Node *node = new Node;
+		node->SetNodeTransform(Turned());
+		node->SetController(controller);
+		GetRoot()->AppendNewSubnode(node);
+		EXPECT_EQ(ChunkData(Pack(*controller), 'xfrm'), kTurned) << controller->GetControllerType();
+	}
+
+	const Bytes rotorBytes = Join({EngineController(0, -1),
+		Chunk('flag', Word(kRotorInitialized)),
+		Chunk('stat', Floats({0.75F, 0.0F, 0.0F, 0.0F})),
+		Chunk('xfrm', kTurned),
+		Terminator()});
+	std::unique_ptr<RotorController> rotor = New<RotorController>();
+	ASSERT_TRUE(Unpack(rotor.get(), rotorBytes));
+
+	Node *center = AddNode(new Node, Point3D(1.0F, 1.0F, 0.0F));
+	Node *node = new Node;
+	node->SetConnectedNode(kConnectorRotorCenter, center);
+	node->SetController(rotor.release());
+	GetRoot()->AppendNewSubnode(node);
+	static_cast<RotorController *>(node->GetController())->SetRotorAngle(0.0F);
+	EXPECT_EQ(node->GetNodeTransform().m[0], Vector3D(0.0F, 1.0F, 0.0F));
+	EXPECT_EQ(node->GetNodeTransform().m[1], Vector3D(-1.0F, 0.0F, 0.0F));
+	EXPECT_EQ(node->GetNodeTransform().m[2], Vector3D(0.0F, 0.0F, 1.0F));
+	EXPECT_EQ(node->GetNodeTransform().t, Point3D(5.0F, -6.0F, 7.0F));
 }
