@@ -211,6 +211,18 @@ namespace
 				Words({'EMTR', kEmitterBox}), Chunk('ESIZ', Floats({2.0F, 3.0F, 4.5F})),
 				[](const Node *n) { EXPECT_EQ(static_cast<const Emitter *>(n)->GetEmitterSize(), Vector3D(2.0F, 3.0F, 4.5F)); }},
 
+			{"cylinder emitter: ESIZ (radius, height, 0)", [] { return (new CylinderEmitter(1.25F, 3.5F)); },
+				Words({'EMTR', kEmitterCylinder}), Chunk('ESIZ', Floats({1.25F, 3.5F, 0.0F})),
+				[](const Node *n)
+				{
+					EXPECT_EQ(static_cast<const CylinderEmitter *>(n)->GetCylinderRadius(), 1.25F);
+					EXPECT_EQ(static_cast<const CylinderEmitter *>(n)->GetCylinderHeight(), 3.5F);
+				}},
+
+			{"sphere emitter: ESIZ (radius, 0, 0)", [] { return (new SphereEmitter(2.75F)); },
+				Words({'EMTR', kEmitterSphere}), Chunk('ESIZ', Floats({2.75F, 0.0F, 0.0F})),
+				[](const Node *n) { EXPECT_EQ(static_cast<const Emitter *>(n)->GetEmitterSize(), Vector3D(2.75F, 0.0F, 0.0F)); }},
+
 			{"particle system: PDAT (the system's own pack)", []
 				{
 					DustSystem *dust = new DustSystem;
