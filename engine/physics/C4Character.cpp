@@ -221,6 +221,9 @@ namespace C4
 
 	Point3D CharacterController::GetPosition(float t) const
 	{
+		// At the start of the path its start exactly, so a restored character saves the state it read.
+		if (t == 0.0F) return (initialPosition);
+
 		Vector3D a = GetAcceleration();
 		float k = GetDamping();
 		const Vector3D& v0 = initialVelocity;
@@ -255,6 +258,9 @@ namespace C4
 
 	Vector3D CharacterController::GetVelocity(float t) const
 	{
+		// The damped form gives back the start velocity only within a rounding at time 0.
+		if (t == 0.0F) return (initialVelocity);
+
 		Vector3D a = GetAcceleration();
 		float k = GetDamping();
 		const Vector3D& v0 = initialVelocity;

@@ -145,7 +145,7 @@ namespace C4
 			const Vector3D& GetInitialVelocity() const { return (initialVelocity); }
 			float GetStateTime() const { return (stateTime); }
 
-			// Position and velocity (units per ms) on the path at a state time in ms.
+			// Position and velocity (units per ms) on the path at a state time in ms; at time 0 exactly the start state.
 			Point3D GetPosition(float time) const;
 			Vector3D GetVelocity(float time) const;
 

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/ByteTestSupport.h"
+#include "world/C4Packing.h"
+
+// Saved data written out by hand, word by word as the packer lays it down (little-endian), to pin the bytes that a
+// save holds: a chunk is its type, its size, its data; a list ends in a chunk of type 0 and size 0.
+namespace ChunkBytes
+{
+	using TestSupport::Bytes;
+	using TestSupport::Join;
+
+	inline Bytes Word(C4::uint32 word)
+	{
+		return (Bytes{static_cast<C4::uint8>(word), static_cast<C4::uint8>(word >> 8), static_cast<C4::uint8>(word >> 16), static_cast<C4::uint8>(word >> 24)});
+	}
+
+	inline Bytes Words(std::initializer_list<C4::uint32> words)
+	{
+		Bytes result;
+		for (C4::uint32 word : words) result = Join({result, Word(word)});
+		return (result);
+	}
+
+	inline Bytes Float(float value)
+	{
+		C4::uint32 bits;
+		std::memcpy(&bits, &value, 4);
+		return (Word(bits));
+	}
+
+	inline Bytes Floats(std::initializer_list<float> values)
+	{
+		Bytes result;
+		for (float value : values) result = Join({result, Float(value)});
+		return (result);
+	}
+
+	// A 32-bit length, then the characters without a terminator.
+	inline Bytes String(const char *text)
+	{
+		Bytes result = Word(static_cast<C4::uint32>(std::strlen(text)));
+		result.insert(result.end(), text, text + std::strlen(text));
+		return (result);
+	}
+
+	inline Bytes Chunk(C4::Type type, const Bytes& data)
+	{
+		return (Join({Word(type), Word(static_cast<C4::uint32>(data.size())), data}));
+	}
+
+	inline Bytes Terminator()
+	{
+		return (Words({0, 0}));
+	}
+
+	// The engine controller's list that every controller's data starts with: its flags and its index.
+	inline Bytes EngineController(C4::uint32 flags, C4::int32 index)
+	{
+		return (Join({Chunk('FLAG', Word(flags)), Chunk('INDX', Word(static_cast<C4::uint32>(index))), Terminator()}));
+	}
+
+	// The engine property's list that every property's data starts with: its flags.
+	inline Bytes EngineProperty(C4::uint32 flags)
+	{
+		return (Join({Chunk('FLAG', Word(flags)), Terminator()}));
+	}
+
+	// What an object writes with Pack(data, 0), and whether Unpack takes those bytes with nothing left over.
+	template <class T> Bytes Pack(const T& object)
+	{
+		Bytes bytes;
+		C4::Packer data(&bytes);
+		object.Pack(data, 0);
+		return (bytes);
+	}
+
+	template <class T> bool Unpack(T *object, const Bytes& bytes)
+	{
+		C4::Unpacker data(bytes.data(), static_cast<C4::uint32>(bytes.size()));
+		return ((object->Unpack(data, 0)) && (!data.Failed()) && (data.GetRemaining() == 0));
+	}
+
+	// A new object of a class that builds itself with a static Construct (a controller, a function, a property).
+	template <class T> std::unique_ptr<T> New()
+	{
+		return (std::unique_ptr<T>(static_cast<T *>(T::Construct())));
+	}
+
+	// The pin of one saved form: the bytes unpack into a fresh object, whose fields (read back through its own
+	// accessors by check) are the ones the bytes hold, and that object packs the same bytes again. A field swap in
+	// Unpack alone, in Pack alone or in both fails one of the two.
+	template <class T, class Check> void ExpectPinned(std::unique_ptr<T> object, const Bytes& bytes, Check&& check)
+	{
+		ASSERT_TRUE(Unpack(object.get(), bytes));
+		check(static_cast<const T&>(*object));
+		EXPECT_EQ(Pack(*object), bytes);
+	}
+}
