@@ -19,12 +19,12 @@ namespace C4
 
 	void Application::HandleConnectionEvent(ConnectionEvent event, const NetworkAddress&, const void *)
 	{
-		if (TheEngine) TheEngine->Reportf(0, "connection event %d", event);
+		if (TheEngine) TheEngine->Reportf(kReportTrace, "connection event %d", event);
 	}
 
 	void Application::HandlePlayerEvent(PlayerEvent event, Player *, const void *)
 	{
-		if (TheEngine) TheEngine->Reportf(0, "player event %d", event);
+		if (TheEngine) TheEngine->Reportf(kReportTrace, "player event %d", event);
 	}
 
 	void Application::HandleGameEvent(GameEvent, const void *)

@@ -26,10 +26,12 @@ namespace C4
 			Application(const Application&) = delete;
 			Application& operator =(const Application&) = delete;
 
-			// Connection events 0..7 of the message manager, in the receive phase. The default writes a log line.
+			// Connection events 0..7 of the message manager, in the receive phase. The default writes a trace line,
+			// printed only while the engine traces: a peer can raise events as often as it likes.
 			virtual void HandleConnectionEvent(ConnectionEvent event, const NetworkAddress& address, const void *param);
 
-			// Player events 0..5 (joined, left, timed out, initialized, chat, renamed). The default writes a log line.
+			// Player events 0..5 (joined, left, timed out, initialized, chat, renamed). The default writes a trace line,
+			// as for connection events.
 			virtual void HandlePlayerEvent(PlayerEvent event, Player *player, const void *param);
 
 			// Game events; 0 is raised on a client when the server's synchronization arrives.

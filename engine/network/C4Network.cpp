@@ -158,10 +158,12 @@ namespace C4
 					for (size_t i = 0; i < host->peerCount; i++) host->peers[i].mtu = kMaxDatagramSize;
 
 					enet_socket_set_option(host->socket, ENET_SOCKOPT_BROADCAST, 1);
+					enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kReceiveBufferSize);
 					host->intercept = &InterceptProc;
 					peerTimeout = peerTimeoutMs;
 					connectedStale = true;
 					counted = TransportStatistics();
+					drainStart = host->totalReceivedPackets;
 					return (kEngineOkay);
 				}
 
@@ -284,13 +286,30 @@ namespace C4
 
 					if (PopDatagram(event)) return (true);
 
+					// Once this drain has read its share of datagrams, only what ENet already holds is handed out, so
+					// a flood costs a frame a bounded amount of reading; the rest waits for the next drain.
 					ENetEvent e;
-					servicingTransport = this;
-					int result = enet_host_service(host, &e, 0);
-					servicingTransport = nullptr;
-					connectedStale = true;
+					int result = 0;
+					if (host->totalReceivedPackets - drainStart < static_cast<uint32>(kMaxDatagramsPerReceive))
+					{
+						servicingTransport = this;
+						result = enet_host_service(host, &e, 0);
+						servicingTransport = nullptr;
+					}
+					else
+					{
+						result = enet_host_check_events(host, &e);
+					}
 
-					if (result <= 0) return (PopDatagram(event));
+					connectedStale = true;
+					if (result <= 0)
+					{
+						if (PopDatagram(event)) return (true);
+
+						// Nothing is waiting: the next Poll begins the next drain.
+						drainStart = host->totalReceivedPackets;
+						return (false);
+					}
 
 					*event = TransportEvent();
 					event->address = FromENetAddress(e.peer->address);
@@ -371,6 +390,9 @@ namespace C4
 				ENetPacket *heldPacket = nullptr;
 				TransportStatistics counted;
 				int32 peerTimeout = 10000;
+
+				// ENet's count of datagrams read when the current drain began.
+				uint32 drainStart = 0;
 
 				// The connected peers by address, each the first in slot order as a walk of the slots finds it. Only
 				// ENet's calls change the states of peers (a send does not), so the index is made again in one walk

@@ -140,8 +140,21 @@ namespace C4
 			virtual TransportStatistics GetStatistics() const { return (TransportStatistics()); }
 	};
 
+	// The receive buffer the ENet transport asks of the system for its socket (the system may grant less). The socket
+	// is read only in the receive phase, so what arrives in between waits in the kernel, which drops what does not
+	// fit, a connected peer's datagrams as well as a flood's: this holds several frames of a flood of a few hundred
+	// thousand small datagrams a second.
+	constexpr int32 kReceiveBufferSize = 4 * 1024 * 1024;
+
+	// The most datagrams the ENet transport reads off its socket in one drain: the Polls up to and including one that
+	// returns false, a frame's receive phase. More than a frame of a heavy flood, so a connected peer's datagrams are
+	// not left to wait behind one, and few enough to bound the frame.
+	constexpr int32 kMaxDatagramsPerReceive = 4096;
+
 	// The real transport: UDP through ENet, a reliable ordered channel and an unreliable one. Packets over
 	// kMaxPacketSize are dropped on arrival (the sender's connection stalls); no datagram exceeds kMaxDatagramSize.
+	// Each drain reads what has arrived up to kMaxDatagramsPerReceive datagrams; the socket's receive buffer holds
+	// several frames of them meanwhile. A connectionless datagram read while 16 wait to be handed out is dropped.
 	NetworkTransport *NewENetTransport();
 
 	// A transport for tests: it keeps what its machine sends and delivers the events a test injects.

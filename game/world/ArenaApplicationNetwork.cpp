@@ -267,12 +267,17 @@ void ArenaApplication::ReceiveServerState(const Message& message)
 		case kMessageWorldLoad:
 		{
 			const WorldLoadMessage& worldLoad = static_cast<const WorldLoadMessage&>(message);
-			EngineResult result = ClientLoadWorld(worldLoad.GetWorldName(), static_cast<uint32>(worldLoad.GetGameFlags()));
+
+			// The name came from the server and is shown only as plain text. One that plain text would change names
+			// no world of ours, and the world manager, whose lines would show it as it came, never sees it.
+			char name[kMaxWorldNameLength + 1];
+			TextElement::CopyPlainText(worldLoad.GetWorldName(), name, kMaxWorldNameLength);
+			EngineResult result = (Text::CompareText(name, worldLoad.GetWorldName())) ? ClientLoadWorld(name, static_cast<uint32>(worldLoad.GetGameFlags())) : kWorldBadName;
 			if (result != kEngineOkay)
 			{
 				// Connected without the server's world, nothing could be played: leave the game.
 				char code[5];
-				TheEngine->Reportf(kReportError, "Left the game: the server's world \"%s\" could not be loaded (%s)", worldLoad.GetWorldName(), TypeToText(result, code));
+				TheEngine->Reportf(kReportError, "Left the game: the server's world \"%s\" could not be loaded (%s)", name, TypeToText(result, code));
 				ExitGame(true);
 			}
 

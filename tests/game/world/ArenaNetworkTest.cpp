@@ -8,6 +8,7 @@
 #include "support/ArenaGameTest.h"
 #include "world/ArenaRequestMessages.h"
 #include "actors/CreateFighterMessage.h"
+#include "interface/C4TextElement.h"
 
 using namespace C4;
 using ArenaTest::ArenaGameTest;
@@ -92,6 +93,44 @@ TEST_F(ArenaNetworkTest, ClientLoadsOnlyTheServersWorldAndLeavesWhenItCannot)
 	EXPECT_FALSE(TheMessageMgr->Multiplayer());
 	EXPECT_EQ(TheMessageMgr->GetLocalPlayer(), nullptr);
 	EXPECT_TRUE(GetReports().Contains("Left the game: the server's world \"../../outside\" could not be loaded"));
+}
+
+TEST_F(ArenaNetworkTest, AServersWorldNameIsReportedOnlyAsPlainText)
+{
+	struct Case
+	{
+		const char *name;
+		const char *shown;
+	};
+
+	// Bytes that are no UTF-8, among them a terminal's 8-bit CSI; a terminal escape; a format code.
+	const Case cases[] =
+	{
+		{"world/Ar\xFF\xFE" "ena", "world/Arena"},
+		{"world/\x9B" "31mRed", "world/31mRed"},
+		{"world/\x1B[2JGone", "world/[2JGone"},
+		{"world/[#FF0000]Red", "world/Red"}
+	};
+
+	for (const Case& c : cases)
+	{
+		BecomeClient(3);
+		GetReports().Clear();
+		Inject(ServerAddress(), Packet(WorldLoadMessage(0, c.name)));
+		RunFrames(1);
+		EXPECT_EQ(TheWorldMgr->GetWorld(), nullptr) << c.shown;
+		EXPECT_FALSE(TheMessageMgr->Multiplayer()) << c.shown;
+
+		// Every line leaves out what plain text leaves out, and the name is still told.
+		for (const std::string& line : GetReports().GetLines())
+		{
+			char plain[1024];
+			TextElement::CopyPlainText(line.c_str(), plain, sizeof(plain) - 1);
+			EXPECT_EQ(line, plain) << c.shown;
+		}
+
+		EXPECT_TRUE(GetReports().Contains((std::string("the server's world \"") + c.shown + "\" could not be loaded").c_str())) << c.shown;
+	}
 }
 
 TEST_F(ArenaNetworkTest, ClientStoresItsStateAndTheServerKeepsItsOwn)
