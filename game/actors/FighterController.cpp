@@ -387,7 +387,7 @@ void FighterController::HandleEngagement(const ControllerMessage *message, bool 
 	const Effect *effect = ((node) && (node->GetNodeType() == kNodeEffect)) ? static_cast<const Effect *>(node) : nullptr;
 	if ((effect) && (effect->GetEffectType() == kEffectPanel))
 	{
-		PlaySound(node->GetOwningZone(), (engage) ? "sound/Engage" : "sound/Disengage", kEngageSoundRange, node->GetWorldPosition());
+		if (((engage) ? engageEffect : disengageEffect).Pass()) PlaySound(node->GetOwningZone(), (engage) ? "sound/Engage" : "sound/Disengage", kEngageSoundRange, node->GetWorldPosition());
 	}
 	else if (theUsePromptInterface)
 	{
@@ -554,8 +554,9 @@ void FighterController::ApplyTeleport(const FighterTeleportMessage *message)
 		node->Invalidate();
 	}
 
+	// Every teleport moves the fighter; a flood of them in one frame flashes once.
 	const World *world = GetControllerWorld();
-	if (!world) return;
+	if ((!world) || (!teleportEffect.Pass())) return;
 
 	const Point3D& effectPoint = message->GetEffectPoint();
 	Zone *zone = world->FindZone(effectPoint);
@@ -585,12 +586,15 @@ void FighterController::ApplyLaunch(const CharacterStateMessage *message)
 	SetCharacterState(position, message->GetVelocity());
 	PlaceEntity(position);
 
-	PlaySound(GetControllerWorld(), "sound/Launch", kTeleportSoundRange, position);
+	if (launchEffect.Pass()) PlaySound(GetControllerWorld(), "sound/Launch", kTeleportSoundRange, position);
 }
 
 void FighterController::HandleEmptyClick()
 {
 	fighterFlags |= kFighterEmptyClick;
+
+	// One click a frame is heard, and asks the server for another weapon.
+	if (!clickEffect.Pass()) return;
 
 	const Node *node = clickNode;
 	if (node) PlaySound(node->GetOwningZone(), "sound/Click", kClickSoundRange, node->GetWorldPosition(), &currentVelocity);

@@ -7,6 +7,7 @@
 #include "network/C4Messages.h"
 
 #include "actors/ActorController.h"
+#include "effects/EffectGate.h"
 #include "actors/FighterMessages.h"
 
 class ArenaPlayer;
@@ -256,6 +257,13 @@ class FighterController : public ActorController, public C4::SnapshotSender
 		C4::Link<C4::FrameAnimator> frameAnimator;
 
 		FighterInteractor fighterInteractor;
+
+		// The sounds, flashes and requests that the server's messages make, each at most once a frame.
+		EffectGate teleportEffect;
+		EffectGate launchEffect;
+		EffectGate engageEffect;
+		EffectGate disengageEffect;
+		EffectGate clickEffect;
 
 		void Reset();
 
