@@ -100,7 +100,10 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		// Builds the object of a create message on this machine; nothing without a world.
 		void HandleCreateMessage(const CreateObjectMessage& message);
 		static void HandleMissileCreateMessage(C4::World *world, const CreateMissileMessage& message);
-		static void PlaceCreatedObject(C4::World *world, C4::Entity *entity, C4::Controller *controller, C4::int32 index, const C4::Point3D& position);
+
+		// Puts a created object into the zone at its position; one that arrives gets its arrival effects (EnterWorld)
+		// once this machine is synchronized.
+		static void PlaceCreatedObject(C4::World *world, C4::Entity *entity, C4::Controller *controller, C4::int32 index, const C4::Point3D& position, bool arrives);
 
 		// Stores the scores and pings of the players a scoreboard message names.
 		void HandleScoreboardMessage(const ScoreboardMessage& message);

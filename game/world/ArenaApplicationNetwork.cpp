@@ -624,6 +624,12 @@ void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 	soldier->SetContacts(create.GetGroundNormal(), create.GetFirstContactNormal(), create.GetSecondContactNormal());
 	soldier->SetMovementFlags(create.GetMovementFlags());
 
+	// A player has one soldier: a create for one who has it already replaces it rather than adding another, and
+	// makes no arrival effects, since no server that follows the game sends one.
+	FighterController *previous = (player) ? player->GetPlayerController() : nullptr;
+	bool replaces = (previous != nullptr);
+	if (previous) delete previous->GetTargetNode();
+
 	// A soldier whose key names no player is made without a record.
 	if (player)
 	{
@@ -642,7 +648,7 @@ void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 		}
 	}
 
-	PlaceCreatedObject(world, entity, soldier, index, position);
+	PlaceCreatedObject(world, entity, soldier, index, position, !replaces);
 }
 
 void ArenaApplication::HandleMissileCreateMessage(World *world, const CreateMissileMessage& message)
@@ -659,10 +665,10 @@ void ArenaApplication::HandleMissileCreateMessage(World *world, const CreateMiss
 		return;
 	}
 
-	PlaceCreatedObject(world, entity, missile, index, message.GetPosition());
+	PlaceCreatedObject(world, entity, missile, index, message.GetPosition(), true);
 }
 
-void ArenaApplication::PlaceCreatedObject(World *world, Entity *entity, Controller *controller, int32 index, const Point3D& position)
+void ArenaApplication::PlaceCreatedObject(World *world, Entity *entity, Controller *controller, int32 index, const Point3D& position, bool arrives)
 {
 	controller->SetControllerIndex(index);
 	entity->SetController(controller);
@@ -674,7 +680,7 @@ void ArenaApplication::PlaceCreatedObject(World *world, Entity *entity, Controll
 	zone->AppendNewSubnode(entity);
 
 	// The initial state of a joining client arrives before its synchronization, and makes no arrival effects.
-	if (TheMessageMgr->Synchronized()) controller->EnterWorld(zone, localPosition);
+	if ((arrives) && (TheMessageMgr->Synchronized())) controller->EnterWorld(zone, localPosition);
 }
 
 void ArenaApplication::HandleScoreboardMessage(const ScoreboardMessage& message)

@@ -8,6 +8,9 @@
 #include "support/ArenaGameTest.h"
 #include "world/ArenaRequestMessages.h"
 #include "actors/CreateFighterMessage.h"
+#include "actors/FighterController.h"
+#include "actors/SoldierController.h"
+#include "effects/C4Sound.h"
 
 using namespace C4;
 using ArenaTest::ArenaGameTest;
@@ -129,6 +132,61 @@ TEST_F(ArenaNetworkTest, ClientStoresItsStateAndTheServerKeepsItsOwn)
 	EXPECT_EQ(local->GetHealth(), health);
 	EXPECT_EQ(local->GetScore(), 0);
 	EXPECT_EQ(local->GetSpeedState(), 1);
+}
+
+TEST_F(ArenaNetworkTest, ASecondSoldierForAPlayerReplacesTheFirstWithoutArrivalEffects)
+{
+	constexpr PlayerKey kOwnKey = 3;
+	constexpr PlayerKey kBobKey = 7;
+	BecomeClient(kOwnKey);
+	Inject(ServerAddress(), Packet(WorldLoadMessage(0, "world/Arena"), Message(kMessageSynchronize), PlayerTextMessage(kMessagePlayerJoined, kBobKey, "bob")));
+	RunFrames(1);
+	World *world = GetWorld();
+	ASSERT_NE(world, nullptr);
+
+	auto create = [](int32 index, PlayerKey key)
+	{
+		return (CreateSoldierMessage(index, Point3D(0.0F, -5.0F, 0.0F), 0.0F, 0.0F, Vector3D(0.0F, 0.0F, 1.0F), Vector3D(), Vector3D(), FighterController::kSpawnCharacterFlags, 0, kWeaponBlaster, key));
+	};
+
+	// The soldiers in the world, and the rings and spawn sounds that came with them.
+	auto count = [world](auto test)
+	{
+		int n = 0;
+		const Node *root = world->GetRootNode();
+		for (const Node *node = root; node; node = node->GetNextNode(root)) n += test(node);
+		return (n);
+	};
+
+	auto soldiers = [&count]() { return (count([](const Node *node) { return ((node->GetController()) && (node->GetController()->GetControllerType() == kControllerSoldier)); })); };
+	auto rings = [&count]() { return (count([](const Node *node) { return (node->GetNodeSubtype() == 'mtlz'); })); };
+	auto spawnSounds = [&count]() { return (count([](const Node *node) { return ((node->GetNodeType() == kNodeSource) && (std::string(static_cast<const OmniSource *>(node)->GetSoundName()) == "sound/Spawn")); })); };
+
+	// A flood of creates for bob and for this machine's own player, each at a new index.
+	for (int32 index = 40; index < 240; index += 10)
+	{
+		std::vector<uint8> packet;
+		for (int32 i = index; i < index + 10; i++) packet = MessageTest::Join({packet, Packet(create(i, ((i & 1) != 0) ? kBobKey : kOwnKey))});
+		Inject(ServerAddress(), packet);
+	}
+
+	RunFrames(1);
+
+	// Each player keeps one soldier, the last one made; only the first of each arrived with a ring and a sound.
+	EXPECT_EQ(soldiers(), 2);
+	ASSERT_NE(GetPlayer(kBobKey)->GetPlayerController(), nullptr);
+	EXPECT_EQ(GetPlayer(kBobKey)->GetPlayerController()->GetControllerIndex(), 239);
+	ASSERT_NE(GetLocalPlayer()->GetPlayerController(), nullptr);
+	EXPECT_EQ(GetLocalPlayer()->GetPlayerController()->GetControllerIndex(), 238);
+	EXPECT_EQ(world->GetController(40), nullptr);
+	EXPECT_EQ(GetWorld()->GetEyeCamera()->GetTargetModel(), GetLocalPlayer()->GetPlayerController()->GetTargetNode());
+	EXPECT_EQ(rings(), 2);
+	EXPECT_EQ(spawnSounds(), 2);
+
+	// A soldier of no player is made as before.
+	Inject(ServerAddress(), Packet(create(300, 99)));
+	RunFrames(1);
+	EXPECT_EQ(soldiers(), 3);
 }
 
 TEST_F(ArenaNetworkTest, NewWeaponSwitchesAutomaticallyAsTheVariablesSay)
