@@ -446,7 +446,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 			if (pending != 0)
 			{
 				player->SetPendingWeapon(0);
-				TheMessageMgr->SendMessageAll(FighterWeaponMessage(fighter->GetControllerIndex(), pending));
+				fighter->SwitchWeapon(pending);
 			}
 
 			break;
@@ -488,7 +488,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 			}
 
 			player->SetPendingWeapon(0);
-			TheMessageMgr->SendMessageAll(FighterWeaponMessage(fighter->GetControllerIndex(), weapon));
+			fighter->SwitchWeapon(weapon);
 			break;
 		}
 
@@ -519,7 +519,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 		case kMessageChatTypingBegin:
 		case kMessageChatTypingEnd:
 
-			if (fighter) TheMessageMgr->SendMessageAll(FighterIconMessage((type == kMessageChatTypingBegin) ? kFighterMessageBeginIcon : kFighterMessageEndIcon, fighter->GetControllerIndex(), 0));
+			if (fighter) fighter->ShowChatIcon(type == kMessageChatTypingBegin);
 			break;
 	}
 }
