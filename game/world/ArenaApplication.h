@@ -115,8 +115,12 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		// character. A key that names no player changes nothing.
 		void HandleKillMessage(const KillMessage& message);
 
-		// The server's bookkeeping every frame: score messages, scoreboards, respawn delays, spawn protection.
+		// Every frame: on every machine the seconds of the players' log lines; on the server the bookkeeping of score
+		// messages, scoreboards, respawn delays and spawn protection.
 		void ApplicationTask() override;
+
+		// The line that tells of a player's chat or rename lines left out; nothing for a count of 0.
+		static void ReportLeftOutLines(const ArenaPlayer *player, C4::int32 count);
 
 		// Ends any game and starts a single-player game in the world. Returns 0, or the world manager's, the message
 		// manager's or the spawn's error.

@@ -112,6 +112,15 @@ void ArenaApplication::AddLogMessage(const char *text)
 	if (theMessageLogInterface) theMessageLogInterface->AddMessage(line);
 }
 
+void ArenaApplication::ReportLeftOutLines(const ArenaPlayer *player, int32 count)
+{
+	if ((count == 0) || (!TheEngine)) return;
+
+	char name[kMaxPlayerNameLength + 1];
+	TextElement::CopyPlainText(player->GetPlayerName(), name, kMaxPlayerNameLength);
+	TheEngine->Reportf(0, "Left out %d more lines from %s", count, name);
+}
+
 void ArenaApplication::HandleConnectionEvent(ConnectionEvent event, const NetworkAddress& address, const void *param)
 {
 	switch (event)
@@ -184,6 +193,7 @@ void ArenaApplication::HandlePlayerEvent(PlayerEvent event, Player *player, cons
 			ArenaPlayer *arenaPlayer = ArenaPlayer::Get(player);
 			FighterController *fighter = (arenaPlayer) ? arenaPlayer->GetPlayerController() : nullptr;
 			if (fighter) delete fighter->GetTargetNode();
+			if (arenaPlayer) ReportLeftOutLines(arenaPlayer, arenaPlayer->GetLeftOutLines());
 
 			LogLine<kPresenceLineLength> line(player->GetPlayerName());
 			line += GetText('MULT', (event == kPlayerDisconnected) ? 'DSCN' : 'TIME');
@@ -201,6 +211,10 @@ void ArenaApplication::HandlePlayerEvent(PlayerEvent event, Player *player, cons
 
 		case kPlayerChatReceived:
 		{
+			// A player writes only so many lines a second, however fast its machine sends them.
+			ArenaPlayer *speaker = ArenaPlayer::Get(player);
+			if ((speaker) && (!speaker->TakeLogLine())) break;
+
 			LogLine<kChatLineLength> line(player->GetPlayerName());
 			line += GetText('MULT', 'CHAT');
 			line += static_cast<const char *>(param);
@@ -211,11 +225,15 @@ void ArenaApplication::HandlePlayerEvent(PlayerEvent event, Player *player, cons
 
 		case kPlayerRenamed:
 		{
-			LogLine<kRenameLineLength> line(static_cast<const char *>(param));
-			line += GetText('MULT', 'NAME');
-			line += player->GetPlayerName();
-			line += GetText('MULT', 'STOP');
-			AddLogMessage(line.GetText());
+			ArenaPlayer *renamed = ArenaPlayer::Get(player);
+			if ((!renamed) || (renamed->TakeLogLine()))
+			{
+				LogLine<kRenameLineLength> line(static_cast<const char *>(param));
+				line += GetText('MULT', 'NAME');
+				line += player->GetPlayerName();
+				line += GetText('MULT', 'STOP');
+				AddLogMessage(line.GetText());
+			}
 
 			if (theScoreboardInterface) theScoreboardInterface->RenamePlayer(player);
 			break;

@@ -197,3 +197,29 @@ void ArenaPlayer::ExpireSpeedBoost(DeferredEvent *event, void *cookie)
 	// The record keeps the timer (it deletes it when replaced or when the player goes).
 	if (TheTimeMgr) TheTimeMgr->RemoveTimer(static_cast<Timer *>(event));
 }
+
+bool ArenaPlayer::TakeLogLine()
+{
+	if (logLineCount < kMaxLogLinesPerSecond)
+	{
+		logLineCount++;
+		return (true);
+	}
+
+	leftOutLines++;
+	return (false);
+}
+
+int32 ArenaPlayer::AgeLogLines(int32 dt)
+{
+	if (logLineCount == 0) return (0);
+
+	logLineTime += dt;
+	if (logLineTime < kLogLineWindow) return (0);
+
+	int32 count = leftOutLines;
+	logLineTime = 0;
+	logLineCount = 0;
+	leftOutLines = 0;
+	return (count);
+}

@@ -189,6 +189,45 @@ TEST_F(ArenaNetworkTest, ASecondSoldierForAPlayerReplacesTheFirstWithoutArrivalE
 	EXPECT_EQ(soldiers(), 3);
 }
 
+TEST_F(ArenaNetworkTest, APlayersChatAndRenamesWriteAtMostTenLinesASecond)
+{
+	Host();
+	ArenaPlayer *alice = Join(1, "alice");
+	ArenaPlayer *bob = Join(2, "bob");
+	ASSERT_NE(alice, nullptr);
+	ASSERT_NE(bob, nullptr);
+	GetReports().Clear();
+
+	// Alice floods the chat; bob's line is his own and gets through.
+	Inject(ClientAddress(1), MessageTest::Repeated(60, PlayerTextMessage(kMessageChat, 0, "spam")));
+	Inject(ClientAddress(2), Packet(PlayerTextMessage(kMessageChat, 0, "hello")));
+	RunFrames(1);
+	EXPECT_EQ(GetReports().CountContaining(("alice" + Text('MULT', 'CHAT') + "spam").c_str()), 10);
+	EXPECT_EQ(GetReports().CountContaining(("bob" + Text('MULT', 'CHAT') + "hello").c_str()), 1);
+
+	// Once the second is over, one line tells how many were left out.
+	RunFrames(30);
+	EXPECT_FALSE(GetReports().Contains("Left out"));
+	RunFrames(40);
+	EXPECT_EQ(GetReports().CountContaining("Left out 50 more lines from alice"), 1);
+	RunFrames(100);
+	EXPECT_EQ(GetReports().CountContaining("Left out"), 1);
+
+	// A new second, and renames count as lines too: the name is the last one, the lines stop at ten.
+	GetReports().Clear();
+	std::vector<uint8> renames;
+	for (int i = 0; i < 20; i++) renames = MessageTest::Join({renames, Packet(PlayerTextMessage(kMessagePlayerRename, 0, ("alice" + std::to_string(i)).c_str()))});
+	Inject(ClientAddress(1), renames);
+	RunFrames(1);
+	EXPECT_STREQ(alice->GetPlayerName(), "alice19");
+	EXPECT_EQ(GetReports().CountContaining(Text('MULT', 'NAME').c_str()), 10);
+
+	// A player who leaves before the second is over takes no count with it.
+	transport.InjectDisconnect(ClientAddress(1), kDisconnectClosed);
+	RunFrames(1);
+	EXPECT_EQ(GetReports().CountContaining("Left out 10 more lines from alice19"), 1);
+}
+
 TEST_F(ArenaNetworkTest, NewWeaponSwitchesAutomaticallyAsTheVariablesSay)
 {
 	struct Case
