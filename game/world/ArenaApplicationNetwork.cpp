@@ -225,10 +225,23 @@ void ArenaApplication::HandlePlayerEvent(PlayerEvent event, Player *player, cons
 
 		case kPlayerRenamed:
 		{
+			// A name the player settings would not take is not taken from the network either: the player keeps the
+			// one it had. A rename to the name it has already changes nothing and is not told.
+			const char *previous = (param) ? static_cast<const char *>(param) : "";
+			char name[kMaxPlayerNameLength + 1];
+			if (!ArenaPlayer::MakePlayerName(player->GetPlayerName(), name))
+			{
+				player->SetPlayerName(previous);
+				break;
+			}
+
+			player->SetPlayerName(name);
+			if (Text::CompareText(name, previous)) break;
+
 			ArenaPlayer *renamed = ArenaPlayer::Get(player);
 			if ((!renamed) || (renamed->TakeLogLine()))
 			{
-				LogLine<kRenameLineLength> line(static_cast<const char *>(param));
+				LogLine<kRenameLineLength> line(previous);
 				line += GetText('MULT', 'NAME');
 				line += player->GetPlayerName();
 				line += GetText('MULT', 'STOP');

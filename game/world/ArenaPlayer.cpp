@@ -42,6 +42,26 @@ ArenaPlayer::~ArenaPlayer()
 	SetSpeedBoostTimer(nullptr);
 }
 
+bool ArenaPlayer::MakePlayerName(const char *text, char (&name)[kMaxPlayerNameLength + 1])
+{
+	if (!text) text = "";
+
+	int32 start = 0;
+	while (text[start] == ' ') start++;
+
+	int32 end = start;
+	for (int32 i = start; text[i] != 0; i++)
+	{
+		if (text[i] != ' ') end = i + 1;
+	}
+
+	int32 length = end - start;
+	if (length > kMaxPlayerNameLength) length = kMaxPlayerNameLength;
+	for (int32 i = 0; i < length; i++) name[i] = text[start + i];
+	name[length] = 0;
+	return (length != 0);
+}
+
 FighterController *ArenaPlayer::GetLocalController()
 {
 	const ArenaPlayer *player = GetLocal();

@@ -67,6 +67,10 @@ class ArenaPlayer final : public C4::Player
 		// The class is final, so comparing the dynamic type says what a dynamic_cast would, without walking the hierarchy.
 		static ArenaPlayer *Get(C4::Player *player) { return (((player) && (typeid(*player) == typeid(ArenaPlayer))) ? static_cast<ArenaPlayer *>(player) : nullptr); }
 
+		// The name a player takes from a text, as the player settings take it: without the spaces before and after,
+		// at most kMaxPlayerNameLength characters. False when nothing is left, which is no name.
+		static bool MakePlayerName(const char *text, char (&name)[C4::kMaxPlayerNameLength + 1]);
+
 		// This machine's record; null without a message manager or while the local player is not one of the game's.
 		static ArenaPlayer *GetLocal() { return ((C4::TheMessageMgr) ? Get(C4::TheMessageMgr->GetLocalPlayer()) : nullptr); }
 

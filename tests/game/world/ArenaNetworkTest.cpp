@@ -228,6 +228,58 @@ TEST_F(ArenaNetworkTest, APlayersChatAndRenamesWriteAtMostTenLinesASecond)
 	EXPECT_EQ(GetReports().CountContaining("Left out 10 more lines from alice19"), 1);
 }
 
+TEST_F(ArenaNetworkTest, ARenameTakesANameAsThePlayerSettingsDo)
+{
+	struct Case
+	{
+		const char *sent;
+		const char *name;          // the name every machine knows the player by afterwards
+		bool line;                 // whether the rename is told in the log
+	};
+
+	// Spaces before and after are no part of a name, and a name of nothing is refused.
+	const Case cases[] =
+	{
+		{"", "bob", false},
+		{"   ", "bob", false},
+		{"  bobby ", "bobby", true},
+		{"bobby", "bobby", false},
+		{"bob", "bob", true}
+	};
+
+	// On the server for a client's rename, and on a client for the server's word of another player's.
+	for (bool server : {true, false})
+	{
+		application->ExitGame(true);
+		PlayerKey key = 7;
+		NetworkAddress from = ServerAddress();
+		if (server)
+		{
+			Host();
+			key = Join(1, "bob")->GetPlayerKey();
+			from = ClientAddress(1);
+		}
+		else
+		{
+			BecomeClient(3);
+			Inject(ServerAddress(), Packet(PlayerTextMessage(kMessagePlayerJoined, key, "bob")));
+			RunFrames(1);
+		}
+
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE(std::string((server) ? "server, " : "client, ") + "'" + c.sent + "'");
+			ASSERT_NE(GetPlayer(key), nullptr);
+			std::string before = GetPlayer(key)->GetPlayerName();
+			GetReports().Clear();
+			Inject(from, Packet(PlayerTextMessage(kMessagePlayerRename, key, c.sent)));
+			RunFrames(1);
+			EXPECT_STREQ(GetPlayer(key)->GetPlayerName(), c.name);
+			EXPECT_EQ(GetReports().Contains((before + Text('MULT', 'NAME') + c.name + Text('MULT', 'STOP')).c_str()), c.line);
+		}
+	}
+}
+
 TEST_F(ArenaNetworkTest, NewWeaponSwitchesAutomaticallyAsTheVariablesSay)
 {
 	struct Case
