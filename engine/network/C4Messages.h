@@ -130,6 +130,10 @@ namespace C4
 			const char *GetPlayerName() const { return (playerName); }
 			const NetworkAddress& GetPlayerAddress() const { return (playerAddress); }
 
+			// Sets the name this machine knows the player by, cut to kMaxPlayerNameLength; a null name is empty.
+			// Nothing is sent: MessageMgr::SetPlayerName renames the local player on every machine.
+			void SetPlayerName(const char *name);
+
 			// Round trip in milliseconds to this player's machine; 0 for the local machine.
 			int32 GetPing() const;
 
@@ -142,8 +146,6 @@ namespace C4
 			char playerName[kMaxPlayerNameLength + 1];
 			NetworkAddress playerAddress;
 			MessageMgr *playerManager = nullptr;     // the manager whose list holds this player, told when it goes
-
-			void SetPlayerName(const char *name);
 	};
 
 	using PlayerConstructor = Player *(PlayerKey key, void *cookie);

@@ -387,7 +387,7 @@ void FighterController::HandleEngagement(const ControllerMessage *message, bool 
 	const Effect *effect = ((node) && (node->GetNodeType() == kNodeEffect)) ? static_cast<const Effect *>(node) : nullptr;
 	if ((effect) && (effect->GetEffectType() == kEffectPanel))
 	{
-		PlaySound(node->GetOwningZone(), (engage) ? "sound/Engage" : "sound/Disengage", kEngageSoundRange, node->GetWorldPosition());
+		if (((engage) ? engageEffect : disengageEffect).Pass()) PlaySound(node->GetOwningZone(), (engage) ? "sound/Engage" : "sound/Disengage", kEngageSoundRange, node->GetWorldPosition());
 	}
 	else if (theUsePromptInterface)
 	{
@@ -554,8 +554,9 @@ void FighterController::ApplyTeleport(const FighterTeleportMessage *message)
 		node->Invalidate();
 	}
 
+	// Every teleport moves the fighter; a flood of them in one frame flashes once.
 	const World *world = GetControllerWorld();
-	if (!world) return;
+	if ((!world) || (!teleportEffect.Pass())) return;
 
 	const Point3D& effectPoint = message->GetEffectPoint();
 	Zone *zone = world->FindZone(effectPoint);
@@ -585,12 +586,15 @@ void FighterController::ApplyLaunch(const CharacterStateMessage *message)
 	SetCharacterState(position, message->GetVelocity());
 	PlaceEntity(position);
 
-	PlaySound(GetControllerWorld(), "sound/Launch", kTeleportSoundRange, position);
+	if (launchEffect.Pass()) PlaySound(GetControllerWorld(), "sound/Launch", kTeleportSoundRange, position);
 }
 
 void FighterController::HandleEmptyClick()
 {
 	fighterFlags |= kFighterEmptyClick;
+
+	// One click a frame is heard, and asks the server for another weapon.
+	if (!clickEffect.Pass()) return;
 
 	const Node *node = clickNode;
 	if (node) PlaySound(node->GetOwningZone(), "sound/Click", kClickSoundRange, node->GetWorldPosition(), &currentVelocity);
@@ -779,16 +783,38 @@ void FighterController::StartViewInterpolation(float azimuth, float altitude)
 
 void FighterController::BeginMotion(uint32 motion, float azimuth, float altitude)
 {
-	if ((!LocalServer()) || (!ValidateView(&azimuth, &altitude))) return;
+	motion &= kMovementMask;
+	if ((!LocalServer()) || ((toldMovement | motion) == toldMovement) || (!ValidateView(&azimuth, &altitude))) return;
 
-	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageBeginMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion & kMovementMask));
+	toldMovement |= motion;
+	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageBeginMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion));
 }
 
 void FighterController::EndMotion(uint32 motion, float azimuth, float altitude)
 {
-	if ((!LocalServer()) || (!ValidateView(&azimuth, &altitude))) return;
+	motion &= kMovementMask;
+	if ((!LocalServer()) || ((toldMovement & motion) == 0) || (!ValidateView(&azimuth, &altitude))) return;
 
-	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageEndMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion & kMovementMask));
+	toldMovement &= ~motion;
+	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageEndMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion));
+}
+
+void FighterController::SwitchWeapon(int32 weapon)
+{
+	int32 told = (toldWeapon >= 0) ? toldWeapon : weaponInHand;
+	if ((!LocalServer()) || (weapon == told)) return;
+
+	toldWeapon = weapon;
+	TheMessageMgr->SendMessageAll(FighterWeaponMessage(GetControllerIndex(), weapon));
+}
+
+void FighterController::ShowChatIcon(bool shown)
+{
+	int32 icon = (shown) ? 0 : -1;
+	if ((!LocalServer()) || (icon == toldIcon)) return;
+
+	toldIcon = icon;
+	TheMessageMgr->SendMessageAll(FighterIconMessage((shown) ? kFighterMessageBeginIcon : kFighterMessageEndIcon, GetControllerIndex(), 0));
 }
 
 void FighterController::TakeView(float azimuth, float altitude)
@@ -808,15 +834,17 @@ const ArenaPlayer *FighterController::GetBeamPlayer() const
 
 void FighterController::BeginFiring(bool primary, float azimuth, float altitude)
 {
-	// The server takes the view the shot goes along and tells the clients of a beam; every machine marks the firing.
+	// The server takes the view the shot goes along and tells the clients of a beam that starts; every machine marks
+	// the firing.
+	uint32 firing = (primary) ? kFighterFiringPrimary : kFighterFiringSecondary;
 	if (LocalServer())
 	{
 		TakeView(azimuth, altitude);
 		const ArenaPlayer *player = GetBeamPlayer();
-		if (player) TheMessageMgr->SendMessageClients(BeamStartMessage(player->GetPlayerKey(), player->GetAmmo(kWeaponProtonCannon)));
+		if ((player) && ((fighterFlags & kFighterFiring) != firing)) TheMessageMgr->SendMessageClients(BeamStartMessage(player->GetPlayerKey(), player->GetAmmo(kWeaponProtonCannon)));
 	}
 
-	fighterFlags = (fighterFlags & ~kFighterFiring) | ((primary) ? kFighterFiringPrimary : kFighterFiringSecondary);
+	fighterFlags = (fighterFlags & ~kFighterFiring) | firing;
 }
 
 void FighterController::EndFiring(float azimuth, float altitude)
@@ -825,7 +853,7 @@ void FighterController::EndFiring(float azimuth, float altitude)
 	{
 		TakeView(azimuth, altitude);
 		const ArenaPlayer *player = GetBeamPlayer();
-		if (player) TheMessageMgr->SendMessageClients(BeamStopMessage(player->GetPlayerKey()));
+		if ((player) && (fighterFlags & kFighterFiring)) TheMessageMgr->SendMessageClients(BeamStopMessage(player->GetPlayerKey()));
 	}
 
 	fighterFlags &= ~(kFighterFiring | kFighterEmptyClick);
@@ -833,9 +861,10 @@ void FighterController::EndFiring(float azimuth, float altitude)
 	beamNode = nullptr;
 }
 
-void FighterController::HandleWeaponChange(int32, int32)
+void FighterController::HandleWeaponChange(int32 weapon, int32)
 {
-	// The fighter holds no weapon model yet; the player record keeps the weapon in hand.
+	// The fighter holds no weapon model yet; it only knows which weapon it holds.
+	weaponInHand = weapon;
 }
 
 void FighterController::ToggleFlashLight()

@@ -7,6 +7,7 @@
 #include "network/C4Messages.h"
 
 #include "actors/ActorController.h"
+#include "effects/EffectGate.h"
 #include "actors/FighterMessages.h"
 
 class ArenaPlayer;
@@ -126,7 +127,7 @@ class FighterController : public ActorController, public C4::SnapshotSender
 		const C4::Vector3D& GetCurrentVelocity() const { return (currentVelocity); }
 
 		C4::uint32 GetMovementFlags() const { return (movementFlags); }
-		void SetMovementFlags(C4::uint32 flags) { movementFlags = flags; }
+		void SetMovementFlags(C4::uint32 flags) { movementFlags = toldMovement = flags; }
 
 		C4::int32 GetCharacterState() const { return (characterState); }
 		bool GetAnimationDone() const { return (animationDone); }
@@ -201,17 +202,26 @@ class FighterController : public ActorController, public C4::SnapshotSender
 		void StartViewInterpolation(float azimuth, float altitude);
 
 		// On the server: a movement key of the fighter's player went down or up. Every machine applies the change
-		// when the message this sends arrives.
+		// when the message this sends arrives; bits that are held already, or not held, send nothing.
 		void BeginMotion(C4::uint32 motion, float azimuth, float altitude);
 		void EndMotion(C4::uint32 motion, float azimuth, float altitude);
 
-		// Firing starts or ends. On the server the view is taken and the proton beam is told to the clients; on
-		// every machine the firing bits follow.
+		// Firing starts or ends. On the server the view is taken and the proton beam is told to the clients when
+		// the firing starts, changes or ends; on every machine the firing bits follow.
 		void BeginFiring(bool primary, float azimuth, float altitude);
 		void EndFiring(float azimuth, float altitude);
 
 		// Puts a weapon in hand (flags 1: restored from a saved game). The fighter shows no weapon yet.
 		virtual void HandleWeaponChange(C4::int32 weapon, C4::int32 flags);
+		C4::int32 GetWeaponInHand() const { return (weaponInHand); }
+
+		// On the server: tells every machine of a weapon switch of the fighter's player, unless that weapon is in
+		// hand already or on its way there.
+		void SwitchWeapon(C4::int32 weapon);
+
+		// On the server: shows or hides the chat icon of the fighter's player on every machine, unless it is so
+		// already or on its way there.
+		void ShowChatIcon(bool shown);
 
 		// A local action: switches the flash light on or off.
 		void ToggleFlashLight();
@@ -236,6 +246,7 @@ class FighterController : public ActorController, public C4::SnapshotSender
 
 		C4::Vector3D currentVelocity;
 		C4::uint32 movementFlags;
+		C4::uint32 toldMovement = 0;       // on the server: the bits every machine holds once its messages arrive
 		C4::int32 characterState;
 		bool animationDone;
 		C4::Vector3D viewDirection = C4::Vector3D(1.0F, 0.0F, 0.0F);
@@ -248,6 +259,9 @@ class FighterController : public ActorController, public C4::SnapshotSender
 		C4::Link<C4::Node> clickNode;
 
 		C4::int32 iconIndex;
+		C4::int32 toldIcon = -1;           // on the server: the icon every machine shows once its messages arrive
+		C4::int32 weaponInHand = 0;
+		C4::int32 toldWeapon = -1;         // on the server: the weapon last switched to; −1 before the first switch
 		C4::Link<C4::QuadEffect> iconEffect;
 		C4::Link<C4::ShellEffect> shellEffect;
 		C4::Link<C4::Node> viewNode;
@@ -256,6 +270,13 @@ class FighterController : public ActorController, public C4::SnapshotSender
 		C4::Link<C4::FrameAnimator> frameAnimator;
 
 		FighterInteractor fighterInteractor;
+
+		// The sounds, flashes and requests that the server's messages make, each at most once a frame.
+		EffectGate teleportEffect;
+		EffectGate launchEffect;
+		EffectGate engageEffect;
+		EffectGate disengageEffect;
+		EffectGate clickEffect;
 
 		void Reset();
 

@@ -8,6 +8,7 @@
 
 #include "interface/DialogElements.h"
 #include "world/ArenaApplication.h"
+#include "world/ArenaPlayer.h"
 
 using namespace C4;
 using namespace DialogElements;
@@ -81,16 +82,9 @@ void PlayerSettingsWindow::Open()
 
 void PlayerSettingsWindow::GetTrimmedName(char (&name)[kMaxNameLength + 1]) const
 {
-	const char *text = nameBox->GetText();
-	int32 start = 0;
-	int32 end = nameBox->GetTextLength();
-	while ((start < end) && (text[start] == ' ')) start++;
-	while ((end > start) && (text[end - 1] == ' ')) end--;
-
-	int32 length = end - start;
-	if (length > kMaxNameLength) length = kMaxNameLength;
-	for (int32 i = 0; i < length; i++) name[i] = text[start + i];
-	name[length] = 0;
+	// The rule every machine applies to a rename from the network as well.
+	static_assert(kMaxNameLength == kMaxPlayerNameLength, "the settings take the names a player record holds");
+	ArenaPlayer::MakePlayerName(nameBox->GetText(), name);
 }
 
 bool PlayerSettingsWindow::HandleKeyboardEvent(EventType eventType, uint32 key, uint32 modifiers)

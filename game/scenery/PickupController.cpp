@@ -169,7 +169,11 @@ void PickupController::AddSound(const char *name) const
 
 void PickupController::Collect()
 {
-	AddSound("sound/Collect");
+	// Only what is there is taken: a collect repeated, or for a pickup already hidden, changes nothing.
+	Node *target = GetTargetNode();
+	if ((!target) || (!target->Enabled()) || (pickupFlags & kPickupGone)) return;
+
+	if (collectEffect.Pass()) AddSound("sound/Collect");
 	pickupFlags &= ~kPickupCollecting;
 
 	// A pickup without respawn stays in the world hidden, so that a player who joins later is told it is gone.
@@ -181,11 +185,14 @@ void PickupController::Collect()
 
 void PickupController::Respawn()
 {
+	// Only what is hidden comes back: a respawn of a pickup that is there makes no second ring.
 	Node *target = GetTargetNode();
-	if ((!target) || (pickupFlags & kPickupGone)) return;
+	if ((!target) || (target->Enabled()) || (pickupFlags & kPickupGone)) return;
 
 	pickupFlags &= ~kPickupCollecting;
 	SetPresent(true);
+	if (!respawnEffect.Pass()) return;
+
 	AddSound("sound/Respawn");
 
 	Node *parent = target->GetSuperNode();
@@ -207,7 +214,7 @@ void PickupController::ReceiveMessage(const ControllerMessage *message)
 	{
 		case kPickupMessageCollect:
 
-			if (!(pickupFlags & kPickupGone)) Collect();
+			Collect();
 			return;
 
 		case kPickupMessageRespawn:

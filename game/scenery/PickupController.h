@@ -4,6 +4,8 @@
 #include "world/C4Controller.h"
 #include "world/C4Trigger.h"
 
+#include "effects/EffectGate.h"
+
 class ArenaPlayer;
 
 constexpr C4::Type kControllerPickup = 'clct';
@@ -127,6 +129,8 @@ class PickupController : public C4::Controller
 		float spinPhase;                                // radians, 0 to 4π
 		C4::Point3D homePosition;                       // parent space
 		C4::Link<C4::Node> helixSystem;
+		EffectGate collectEffect;                      // the sound of a collect, once a frame
+		EffectGate respawnEffect;                      // the sound and the ring of a respawn, once a frame
 
 		const PickupKind *GetKind() const;
 		void BuildTrigger();

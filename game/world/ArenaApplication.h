@@ -100,7 +100,10 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		// Builds the object of a create message on this machine; nothing without a world.
 		void HandleCreateMessage(const CreateObjectMessage& message);
 		static void HandleMissileCreateMessage(C4::World *world, const CreateMissileMessage& message);
-		static void PlaceCreatedObject(C4::World *world, C4::Entity *entity, C4::Controller *controller, C4::int32 index, const C4::Point3D& position);
+
+		// Puts a created object into the zone at its position; one that arrives gets its arrival effects (EnterWorld)
+		// once this machine is synchronized.
+		static void PlaceCreatedObject(C4::World *world, C4::Entity *entity, C4::Controller *controller, C4::int32 index, const C4::Point3D& position, bool arrives);
 
 		// Stores the scores and pings of the players a scoreboard message names.
 		void HandleScoreboardMessage(const ScoreboardMessage& message);
@@ -112,8 +115,12 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		// character. A key that names no player changes nothing.
 		void HandleKillMessage(const KillMessage& message);
 
-		// The server's bookkeeping every frame: score messages, scoreboards, respawn delays, spawn protection.
+		// Every frame: on every machine the seconds of the players' log lines; on the server the bookkeeping of score
+		// messages, scoreboards, respawn delays and spawn protection.
 		void ApplicationTask() override;
+
+		// The line that tells of a player's chat or rename lines left out; nothing for a count of 0.
+		static void ReportLeftOutLines(const ArenaPlayer *player, C4::int32 count);
 
 		// Ends any game and starts a single-player game in the world. Returns 0, or the world manager's, the message
 		// manager's or the spawn's error.

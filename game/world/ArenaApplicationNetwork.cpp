@@ -112,6 +112,15 @@ void ArenaApplication::AddLogMessage(const char *text)
 	if (theMessageLogInterface) theMessageLogInterface->AddMessage(line);
 }
 
+void ArenaApplication::ReportLeftOutLines(const ArenaPlayer *player, int32 count)
+{
+	if ((count == 0) || (!TheEngine)) return;
+
+	char name[kMaxPlayerNameLength + 1];
+	TextElement::CopyPlainText(player->GetPlayerName(), name, kMaxPlayerNameLength);
+	TheEngine->Reportf(0, "Left out %d more lines from %s", count, name);
+}
+
 void ArenaApplication::HandleConnectionEvent(ConnectionEvent event, const NetworkAddress& address, const void *param)
 {
 	switch (event)
@@ -184,6 +193,7 @@ void ArenaApplication::HandlePlayerEvent(PlayerEvent event, Player *player, cons
 			ArenaPlayer *arenaPlayer = ArenaPlayer::Get(player);
 			FighterController *fighter = (arenaPlayer) ? arenaPlayer->GetPlayerController() : nullptr;
 			if (fighter) delete fighter->GetTargetNode();
+			if (arenaPlayer) ReportLeftOutLines(arenaPlayer, arenaPlayer->GetLeftOutLines());
 
 			LogLine<kPresenceLineLength> line(player->GetPlayerName());
 			line += GetText('MULT', (event == kPlayerDisconnected) ? 'DSCN' : 'TIME');
@@ -201,6 +211,10 @@ void ArenaApplication::HandlePlayerEvent(PlayerEvent event, Player *player, cons
 
 		case kPlayerChatReceived:
 		{
+			// A player writes only so many lines a second, however fast its machine sends them.
+			ArenaPlayer *speaker = ArenaPlayer::Get(player);
+			if ((speaker) && (!speaker->TakeLogLine())) break;
+
 			LogLine<kChatLineLength> line(player->GetPlayerName());
 			line += GetText('MULT', 'CHAT');
 			line += static_cast<const char *>(param);
@@ -211,11 +225,28 @@ void ArenaApplication::HandlePlayerEvent(PlayerEvent event, Player *player, cons
 
 		case kPlayerRenamed:
 		{
-			LogLine<kRenameLineLength> line(static_cast<const char *>(param));
-			line += GetText('MULT', 'NAME');
-			line += player->GetPlayerName();
-			line += GetText('MULT', 'STOP');
-			AddLogMessage(line.GetText());
+			// A name the player settings would not take is not taken from the network either: the player keeps the
+			// one it had. A rename to the name it has already changes nothing and is not told.
+			const char *previous = (param) ? static_cast<const char *>(param) : "";
+			char name[kMaxPlayerNameLength + 1];
+			if (!ArenaPlayer::MakePlayerName(player->GetPlayerName(), name))
+			{
+				player->SetPlayerName(previous);
+				break;
+			}
+
+			player->SetPlayerName(name);
+			if (Text::CompareText(name, previous)) break;
+
+			ArenaPlayer *renamed = ArenaPlayer::Get(player);
+			if ((!renamed) || (renamed->TakeLogLine()))
+			{
+				LogLine<kRenameLineLength> line(previous);
+				line += GetText('MULT', 'NAME');
+				line += player->GetPlayerName();
+				line += GetText('MULT', 'STOP');
+				AddLogMessage(line.GetText());
+			}
 
 			if (theScoreboardInterface) theScoreboardInterface->RenamePlayer(player);
 			break;
@@ -451,7 +482,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 			if (pending != 0)
 			{
 				player->SetPendingWeapon(0);
-				TheMessageMgr->SendMessageAll(FighterWeaponMessage(fighter->GetControllerIndex(), pending));
+				fighter->SwitchWeapon(pending);
 			}
 
 			break;
@@ -493,7 +524,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 			}
 
 			player->SetPendingWeapon(0);
-			TheMessageMgr->SendMessageAll(FighterWeaponMessage(fighter->GetControllerIndex(), weapon));
+			fighter->SwitchWeapon(weapon);
 			break;
 		}
 
@@ -524,7 +555,7 @@ void ArenaApplication::ReceiveRequest(ArenaPlayer *player, const Message& messag
 		case kMessageChatTypingBegin:
 		case kMessageChatTypingEnd:
 
-			if (fighter) TheMessageMgr->SendMessageAll(FighterIconMessage((type == kMessageChatTypingBegin) ? kFighterMessageBeginIcon : kFighterMessageEndIcon, fighter->GetControllerIndex(), 0));
+			if (fighter) fighter->ShowChatIcon(type == kMessageChatTypingBegin);
 			break;
 	}
 }
@@ -629,6 +660,12 @@ void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 	soldier->SetContacts(create.GetGroundNormal(), create.GetFirstContactNormal(), create.GetSecondContactNormal());
 	soldier->SetMovementFlags(create.GetMovementFlags());
 
+	// A player has one soldier: a create for one who has it already replaces it rather than adding another, and
+	// makes no arrival effects, since no server that follows the game sends one.
+	FighterController *previous = (player) ? player->GetPlayerController() : nullptr;
+	bool replaces = (previous != nullptr);
+	if (previous) delete previous->GetTargetNode();
+
 	// A soldier whose key names no player is made without a record.
 	if (player)
 	{
@@ -647,7 +684,7 @@ void ArenaApplication::HandleCreateMessage(const CreateObjectMessage& message)
 		}
 	}
 
-	PlaceCreatedObject(world, entity, soldier, index, position);
+	PlaceCreatedObject(world, entity, soldier, index, position, !replaces);
 }
 
 void ArenaApplication::HandleMissileCreateMessage(World *world, const CreateMissileMessage& message)
@@ -664,10 +701,10 @@ void ArenaApplication::HandleMissileCreateMessage(World *world, const CreateMiss
 		return;
 	}
 
-	PlaceCreatedObject(world, entity, missile, index, message.GetPosition());
+	PlaceCreatedObject(world, entity, missile, index, message.GetPosition(), true);
 }
 
-void ArenaApplication::PlaceCreatedObject(World *world, Entity *entity, Controller *controller, int32 index, const Point3D& position)
+void ArenaApplication::PlaceCreatedObject(World *world, Entity *entity, Controller *controller, int32 index, const Point3D& position, bool arrives)
 {
 	controller->SetControllerIndex(index);
 	entity->SetController(controller);
@@ -679,7 +716,7 @@ void ArenaApplication::PlaceCreatedObject(World *world, Entity *entity, Controll
 	zone->AppendNewSubnode(entity);
 
 	// The initial state of a joining client arrives before its synchronization, and makes no arrival effects.
-	if (TheMessageMgr->Synchronized()) controller->EnterWorld(zone, localPosition);
+	if ((arrives) && (TheMessageMgr->Synchronized())) controller->EnterWorld(zone, localPosition);
 }
 
 void ArenaApplication::HandleScoreboardMessage(const ScoreboardMessage& message)

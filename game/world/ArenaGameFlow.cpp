@@ -270,9 +270,17 @@ EngineResult ArenaApplication::SpawnPlayer(ArenaPlayer *player)
 
 void ArenaApplication::ApplicationTask()
 {
-	if ((!TheMessageMgr) || (!TheMessageMgr->Server())) return;
+	if (!TheMessageMgr) return;
 
 	int32 dt = (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
+	for (Player *enginePlayer = TheMessageMgr->GetFirstPlayer(); enginePlayer; enginePlayer = enginePlayer->Next())
+	{
+		ArenaPlayer *player = ArenaPlayer::Get(enginePlayer);
+		if (player) ReportLeftOutLines(player, player->AgeLogLines(dt));
+	}
+
+	if (!TheMessageMgr->Server()) return;
+
 	for (Player *enginePlayer = TheMessageMgr->GetFirstPlayer(); enginePlayer; enginePlayer = enginePlayer->Next())
 	{
 		ArenaPlayer *player = ArenaPlayer::Get(enginePlayer);

@@ -42,6 +42,26 @@ ArenaPlayer::~ArenaPlayer()
 	SetSpeedBoostTimer(nullptr);
 }
 
+bool ArenaPlayer::MakePlayerName(const char *text, char (&name)[kMaxPlayerNameLength + 1])
+{
+	if (!text) text = "";
+
+	int32 start = 0;
+	while (text[start] == ' ') start++;
+
+	int32 end = start;
+	for (int32 i = start; text[i] != 0; i++)
+	{
+		if (text[i] != ' ') end = i + 1;
+	}
+
+	int32 length = end - start;
+	if (length > kMaxPlayerNameLength) length = kMaxPlayerNameLength;
+	for (int32 i = 0; i < length; i++) name[i] = text[start + i];
+	name[length] = 0;
+	return (length != 0);
+}
+
 FighterController *ArenaPlayer::GetLocalController()
 {
 	const ArenaPlayer *player = GetLocal();
@@ -196,4 +216,30 @@ void ArenaPlayer::ExpireSpeedBoost(DeferredEvent *event, void *cookie)
 
 	// The record keeps the timer (it deletes it when replaced or when the player goes).
 	if (TheTimeMgr) TheTimeMgr->RemoveTimer(static_cast<Timer *>(event));
+}
+
+bool ArenaPlayer::TakeLogLine()
+{
+	if (logLineCount < kMaxLogLinesPerSecond)
+	{
+		logLineCount++;
+		return (true);
+	}
+
+	leftOutLines++;
+	return (false);
+}
+
+int32 ArenaPlayer::AgeLogLines(int32 dt)
+{
+	if (logLineCount == 0) return (0);
+
+	logLineTime += dt;
+	if (logLineTime < kLogLineWindow) return (0);
+
+	int32 count = leftOutLines;
+	logLineTime = 0;
+	logLineCount = 0;
+	leftOutLines = 0;
+	return (count);
 }

@@ -67,6 +67,10 @@ class ArenaPlayer final : public C4::Player
 		// The class is final, so comparing the dynamic type says what a dynamic_cast would, without walking the hierarchy.
 		static ArenaPlayer *Get(C4::Player *player) { return (((player) && (typeid(*player) == typeid(ArenaPlayer))) ? static_cast<ArenaPlayer *>(player) : nullptr); }
 
+		// The name a player takes from a text, as the player settings take it: without the spaces before and after,
+		// at most kMaxPlayerNameLength characters. False when nothing is left, which is no name.
+		static bool MakePlayerName(const char *text, char (&name)[C4::kMaxPlayerNameLength + 1]);
+
 		// This machine's record; null without a message manager or while the local player is not one of the game's.
 		static ArenaPlayer *GetLocal() { return ((C4::TheMessageMgr) ? Get(C4::TheMessageMgr->GetLocalPlayer()) : nullptr); }
 
@@ -166,6 +170,21 @@ class ArenaPlayer final : public C4::Player
 		// The speed-boost timer's procedure (cookie: the record): back to normal speed.
 		static void ExpireSpeedBoost(C4::DeferredEvent *event, void *cookie);
 
+		// Lines of the message log that the player's chat and renames write, as the engine writes error lines about
+		// one connection: at most this many in the second from the first, then one line with the count left out.
+		static constexpr C4::int32 kMaxLogLinesPerSecond = C4::MessageMgr::kMaxReportsPerSecond;
+		static constexpr C4::int32 kLogLineWindow = 1000;          // ms
+
+		// True when the player may write one more line now; otherwise the line is counted as left out.
+		bool TakeLogLine();
+
+		// Advances the player's second of lines by dt ms: once it is over, the count of the lines left out in it
+		// (0 for none), and the next line starts a new second.
+		C4::int32 AgeLogLines(C4::int32 dt);
+
+		// The lines left out in the second that runs now, which end with it.
+		C4::int32 GetLeftOutLines() const { return (leftOutLines); }
+
 	private:
 
 		C4::Link<FighterController> playerController;
@@ -179,6 +198,9 @@ class ArenaPlayer final : public C4::Player
 		C4::Timer *speedBoostTimer = nullptr;
 		bool spawnPending = false;
 		C4::Link<C4::Node> usedNode;
+		C4::int32 logLineTime = 0;         // ms since the first line of the second that runs
+		C4::int32 logLineCount = 0;        // lines written in it; 0 while none runs
+		C4::int32 leftOutLines = 0;
 
 		static bool ValidWeapon(C4::int32 weapon) { return ((weapon >= 0) && (weapon < kWeaponCount)); }
 };

@@ -32,6 +32,21 @@ namespace MessageTest
 		return (Bytes(buffer, buffer + data.GetSize()));
 	}
 
+	// The messages in turn, count of them in all or as many as one packet holds: a peer that says the same again.
+	template <class... M> Bytes Repeated(int count, const M&... messages)
+	{
+		const C4::Message *list[] = {&messages...};
+		C4::uint8 buffer[C4::kMaxPacketSize];
+		C4::Compressor data(buffer, sizeof(buffer));
+		for (int i = 0; i < count; i++)
+		{
+			C4::uint32 size = data.GetSize();
+			if (!C4::MessageMgr::WriteMessage(data, *list[i % sizeof...(M)])) return (Bytes(buffer, buffer + size));
+		}
+
+		return (Bytes(buffer, buffer + data.GetSize()));
+	}
+
 	using TestSupport::Join;
 
 	// A float as it crosses the network: its bits, high byte first.

@@ -15,6 +15,7 @@
 #include "effects/C4Light.h"
 #include "world/C4Packing.h"
 #include "world/C4Trigger.h"
+#include "support/ArenaGameTest.h"
 #include "support/MessageTestSession.h"
 #include "support/SoldierTestWorld.h"
 
@@ -95,6 +96,45 @@ namespace
 	{
 		return (std::search(data.begin(), data.end(), part.begin(), part.end()) != data.end());
 	}
+
+	// A client in the arena of a server that repeats itself, with the soldier it made for another player.
+	class RogueServerSoldierTest : public ArenaTest::ArenaGameTest
+	{
+		protected:
+
+			static constexpr int32 kSoldierIndex = 40;
+			static constexpr PlayerKey kOwnerKey = 7;
+
+			FighterController *soldier = nullptr;
+
+			void SetUp() override
+			{
+				ArenaGameTest::SetUp();
+				BecomeClient(3);
+				Inject(ServerAddress(), MessageTest::Packet(WorldLoadMessage(0, "world/Arena"), Message(kMessageSynchronize)));
+				RunFrames(1);
+				ASSERT_NE(GetWorld(), nullptr);
+
+				Inject(ServerAddress(), MessageTest::Packet(PlayerTextMessage(kMessagePlayerJoined, kOwnerKey, "bob"), CreateSoldierMessage(kSoldierIndex, Point3D(0.0F, -5.0F, 0.0F), 0.0F, 0.0F, Vector3D(0.0F, 0.0F, 1.0F), Vector3D(), Vector3D(), FighterController::kSpawnCharacterFlags, 0, kWeaponBlaster, kOwnerKey)));
+				RunFrames(1);
+				soldier = GetPlayer(kOwnerKey)->GetPlayerController();
+				ASSERT_NE(soldier, nullptr);
+			}
+
+			// Packets of the messages in turn, all of them handled in the next frame.
+			template <class... M> void Flood(int packets, const M&... messages)
+			{
+				for (int i = 0; i < packets; i++) Inject(ServerAddress(), MessageTest::Repeated(1000, messages...));
+			}
+
+			int CountFlashes() const
+			{
+				int count = 0;
+				const Node *root = GetWorld()->GetRootNode();
+				for (const Node *node = root; node; node = node->GetNextNode(root)) count += ((node->GetNodeType() == kNodeLight) && (dynamic_cast<const FlashController *>(node->GetController())));
+				return (count);
+			}
+	};
 }
 
 TEST_F(SoldierControllerTest, ProtectionShellAndChatIcon)
@@ -738,4 +778,42 @@ TEST_F(SoldierControllerTest, RunsTurnsAndStopsOnTheFloorTheSameWayEveryTime)
 	EXPECT_EQ(second.position, first.position);
 	EXPECT_EQ(second.velocity, first.velocity);
 	EXPECT_EQ(second.azimuth, first.azimuth);
+}
+
+TEST_F(RogueServerSoldierTest, RepeatedTeleportsLaunchesAndSoundsMakeOneEffectEachAFrame)
+{
+	World *world = GetWorld();
+	const FighterTeleportMessage first(kSoldierIndex, Point3D(2.0F, -5.0F, 0.0F), Vector3D(), 0.5F, 0.0F, Point3D(1.0F, -5.0F, 1.0F));
+	const FighterTeleportMessage second(kSoldierIndex, Point3D(-2.0F, -5.0F, 0.0F), Vector3D(), -0.5F, 0.0F, Point3D(-1.0F, -5.0F, 1.0F));
+	Flood(4, first, second);
+	RunFrames(1);
+
+	// Every teleport moves the soldier; one flash and the two sounds of one pass come of them.
+	EXPECT_NEAR(soldier->GetViewAzimuth(), -0.5F, 1.0e-6F);
+	EXPECT_EQ(CountFlashes(), 1);
+	EXPECT_EQ(CountSources(world, "sound/Teleport"), 2);
+
+	Flood(4, CharacterStateMessage(kFighterMessageLaunch, kSoldierIndex, Point3D(0.0F, -5.0F, 0.0F), Vector3D(0.0F, 0.0F, 0.01F)));
+	RunFrames(1);
+	EXPECT_EQ(CountSources(world, "sound/Launch"), 1);
+
+	// The sounds of a panel used and left, and of the empty click.
+	CountingController *panelController = new CountingController;
+	Effect *panel = new Effect(kEffectPanel);
+	panel->SetController(panelController);
+	world->GetRootNode()->AppendNewSubnode(panel);
+	panelController->SetControllerIndex(world->NewControllerIndex());
+	Node *click = new Node;
+	soldier->GetTargetNode()->AppendNewSubnode(click);
+	soldier->SetClickNode(click);
+	Flood(2, FighterEngageMessage(kSoldierIndex, panelController->GetControllerIndex(), Point3D()), FighterDisengageMessage(kSoldierIndex, panelController->GetControllerIndex()), ControllerMessage(kFighterMessageEmptyClick, kSoldierIndex));
+	RunFrames(1);
+	EXPECT_EQ(CountSources(world, "sound/Engage"), 1);
+	EXPECT_EQ(CountSources(world, "sound/Disengage"), 1);
+	EXPECT_EQ(CountSources(world, "sound/Click"), 1);
+
+	// The next frame has its own.
+	Flood(1, first);
+	RunFrames(1);
+	EXPECT_EQ(CountFlashes(), 2);
 }

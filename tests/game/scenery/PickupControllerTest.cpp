@@ -10,6 +10,7 @@
 
 #include "core/C4Text.h"
 #include "core/C4Time.h"
+#include "effects/C4Sound.h"
 #include "world/C4Entity.h"
 #include "world/C4Packing.h"
 #include "world/C4Setting.h"
@@ -319,6 +320,73 @@ TEST_F(PickupTest, AClientHidesWhatTheServerSaysIsTaken)
 	// A client never counts down: only the server brings a pickup back.
 	RunFrames(1000);
 	EXPECT_FALSE(gone->GetTargetNode()->Enabled());
+}
+
+TEST_F(PickupTest, AServerThatRepeatsItselfMakesNoEffectAndAtMostOneOfEachAFrame)
+{
+	TheMessageMgr->EndGame();
+	BecomeClient(3);
+	ASSERT_EQ(application->ClientLoadWorld("world/Scenery", 0), kEngineOkay);
+	RunFrames(1);
+	PickupController *pickup = FindPickup("RocketLauncher");
+	ASSERT_NE(pickup, nullptr);
+	Node *entity = pickup->GetTargetNode();
+	ASSERT_TRUE(entity->Enabled());
+
+	// What the pickup has put beside its entity: rings, and sounds by name.
+	struct Effects
+	{
+		int rings = 0;
+		int collectSounds = 0;
+		int respawnSounds = 0;
+	};
+
+	auto effects = [entity]()
+	{
+		Effects result;
+		for (Node *node = entity->GetSuperNode()->GetFirstSubnode(); node; node = node->GetNextSubnode())
+		{
+			result.rings += (node->GetNodeSubtype() == 'mtlz');
+			const OmniSource *source = dynamic_cast<const OmniSource *>(node);
+			result.collectSounds += ((source) && (Text::CompareText(source->GetSoundName(), "sound/Collect")));
+			result.respawnSounds += ((source) && (Text::CompareText(source->GetSoundName(), "sound/Respawn")));
+		}
+
+		return (result);
+	};
+
+	int32 index = pickup->GetControllerIndex();
+	const ControllerMessage collect(kPickupMessageCollect, index);
+	const ControllerMessage respawn(kPickupMessageRespawn, index);
+	using MessageTest::Repeated;
+
+	// A pickup that is there does not come back again, and one that is taken is not taken again.
+	Inject(ServerAddress(), Repeated(100, respawn));
+	RunFrames(1);
+	EXPECT_TRUE(entity->Enabled());
+	EXPECT_EQ(effects().rings, 0);
+	EXPECT_EQ(effects().respawnSounds, 0);
+
+	Inject(ServerAddress(), Repeated(100, collect));
+	RunFrames(1);
+	Inject(ServerAddress(), Repeated(100, collect));
+	RunFrames(1);
+	EXPECT_FALSE(entity->Enabled());
+	EXPECT_EQ(effects().collectSounds, 1);
+
+	// Changes back and forth in one frame: the state follows every one, the effects come once.
+	Inject(ServerAddress(), Repeated(100, respawn, collect));
+	RunFrames(1);
+	EXPECT_FALSE(entity->Enabled());
+	EXPECT_EQ(effects().rings, 1);
+	EXPECT_EQ(effects().respawnSounds, 1);
+	EXPECT_EQ(effects().collectSounds, 2);
+
+	// The next frame has effects of its own.
+	Inject(ServerAddress(), Repeated(1, respawn));
+	RunFrames(1);
+	EXPECT_TRUE(entity->Enabled());
+	EXPECT_EQ(effects().rings, 2);
 }
 
 TEST_F(PickupTest, SettingsAndSavedDataComeBack)

@@ -8,6 +8,9 @@
 #include "support/ArenaGameTest.h"
 #include "world/ArenaRequestMessages.h"
 #include "actors/CreateFighterMessage.h"
+#include "actors/FighterController.h"
+#include "actors/SoldierController.h"
+#include "effects/C4Sound.h"
 #include "interface/C4TextElement.h"
 
 using namespace C4;
@@ -168,6 +171,152 @@ TEST_F(ArenaNetworkTest, ClientStoresItsStateAndTheServerKeepsItsOwn)
 	EXPECT_EQ(local->GetHealth(), health);
 	EXPECT_EQ(local->GetScore(), 0);
 	EXPECT_EQ(local->GetSpeedState(), 1);
+}
+
+TEST_F(ArenaNetworkTest, ASecondSoldierForAPlayerReplacesTheFirstWithoutArrivalEffects)
+{
+	constexpr PlayerKey kOwnKey = 3;
+	constexpr PlayerKey kBobKey = 7;
+	BecomeClient(kOwnKey);
+	Inject(ServerAddress(), Packet(WorldLoadMessage(0, "world/Arena"), Message(kMessageSynchronize), PlayerTextMessage(kMessagePlayerJoined, kBobKey, "bob")));
+	RunFrames(1);
+	World *world = GetWorld();
+	ASSERT_NE(world, nullptr);
+
+	auto create = [](int32 index, PlayerKey key)
+	{
+		return (CreateSoldierMessage(index, Point3D(0.0F, -5.0F, 0.0F), 0.0F, 0.0F, Vector3D(0.0F, 0.0F, 1.0F), Vector3D(), Vector3D(), FighterController::kSpawnCharacterFlags, 0, kWeaponBlaster, key));
+	};
+
+	// The soldiers in the world, and the rings and spawn sounds that came with them.
+	auto count = [world](auto test)
+	{
+		int n = 0;
+		const Node *root = world->GetRootNode();
+		for (const Node *node = root; node; node = node->GetNextNode(root)) n += test(node);
+		return (n);
+	};
+
+	auto soldiers = [&count]() { return (count([](const Node *node) { return ((node->GetController()) && (node->GetController()->GetControllerType() == kControllerSoldier)); })); };
+	auto rings = [&count]() { return (count([](const Node *node) { return (node->GetNodeSubtype() == 'mtlz'); })); };
+	auto spawnSounds = [&count]() { return (count([](const Node *node) { return ((node->GetNodeType() == kNodeSource) && (std::string(static_cast<const OmniSource *>(node)->GetSoundName()) == "sound/Spawn")); })); };
+
+	// A flood of creates for bob and for this machine's own player, each at a new index.
+	for (int32 index = 40; index < 240; index += 10)
+	{
+		std::vector<uint8> packet;
+		for (int32 i = index; i < index + 10; i++) packet = MessageTest::Join({packet, Packet(create(i, ((i & 1) != 0) ? kBobKey : kOwnKey))});
+		Inject(ServerAddress(), packet);
+	}
+
+	RunFrames(1);
+
+	// Each player keeps one soldier, the last one made; only the first of each arrived with a ring and a sound.
+	EXPECT_EQ(soldiers(), 2);
+	ASSERT_NE(GetPlayer(kBobKey)->GetPlayerController(), nullptr);
+	EXPECT_EQ(GetPlayer(kBobKey)->GetPlayerController()->GetControllerIndex(), 239);
+	ASSERT_NE(GetLocalPlayer()->GetPlayerController(), nullptr);
+	EXPECT_EQ(GetLocalPlayer()->GetPlayerController()->GetControllerIndex(), 238);
+	EXPECT_EQ(world->GetController(40), nullptr);
+	EXPECT_EQ(GetWorld()->GetEyeCamera()->GetTargetModel(), GetLocalPlayer()->GetPlayerController()->GetTargetNode());
+	EXPECT_EQ(rings(), 2);
+	EXPECT_EQ(spawnSounds(), 2);
+
+	// A soldier of no player is made as before.
+	Inject(ServerAddress(), Packet(create(300, 99)));
+	RunFrames(1);
+	EXPECT_EQ(soldiers(), 3);
+}
+
+TEST_F(ArenaNetworkTest, APlayersChatAndRenamesWriteAtMostTenLinesASecond)
+{
+	Host();
+	ArenaPlayer *alice = Join(1, "alice");
+	ArenaPlayer *bob = Join(2, "bob");
+	ASSERT_NE(alice, nullptr);
+	ASSERT_NE(bob, nullptr);
+	GetReports().Clear();
+
+	// Alice floods the chat; bob's line is his own and gets through.
+	Inject(ClientAddress(1), MessageTest::Repeated(60, PlayerTextMessage(kMessageChat, 0, "spam")));
+	Inject(ClientAddress(2), Packet(PlayerTextMessage(kMessageChat, 0, "hello")));
+	RunFrames(1);
+	EXPECT_EQ(GetReports().CountContaining(("alice" + Text('MULT', 'CHAT') + "spam").c_str()), 10);
+	EXPECT_EQ(GetReports().CountContaining(("bob" + Text('MULT', 'CHAT') + "hello").c_str()), 1);
+
+	// Once the second is over, one line tells how many were left out.
+	RunFrames(30);
+	EXPECT_FALSE(GetReports().Contains("Left out"));
+	RunFrames(40);
+	EXPECT_EQ(GetReports().CountContaining("Left out 50 more lines from alice"), 1);
+	RunFrames(100);
+	EXPECT_EQ(GetReports().CountContaining("Left out"), 1);
+
+	// A new second, and renames count as lines too: the name is the last one, the lines stop at ten.
+	GetReports().Clear();
+	std::vector<uint8> renames;
+	for (int i = 0; i < 20; i++) renames = MessageTest::Join({renames, Packet(PlayerTextMessage(kMessagePlayerRename, 0, ("alice" + std::to_string(i)).c_str()))});
+	Inject(ClientAddress(1), renames);
+	RunFrames(1);
+	EXPECT_STREQ(alice->GetPlayerName(), "alice19");
+	EXPECT_EQ(GetReports().CountContaining(Text('MULT', 'NAME').c_str()), 10);
+
+	// A player who leaves before the second is over takes no count with it.
+	transport.InjectDisconnect(ClientAddress(1), kDisconnectClosed);
+	RunFrames(1);
+	EXPECT_EQ(GetReports().CountContaining("Left out 10 more lines from alice19"), 1);
+}
+
+TEST_F(ArenaNetworkTest, ARenameTakesANameAsThePlayerSettingsDo)
+{
+	struct Case
+	{
+		const char *sent;
+		const char *name;          // the name every machine knows the player by afterwards
+		bool line;                 // whether the rename is told in the log
+	};
+
+	// Spaces before and after are no part of a name, and a name of nothing is refused.
+	const Case cases[] =
+	{
+		{"", "bob", false},
+		{"   ", "bob", false},
+		{"  bobby ", "bobby", true},
+		{"bobby", "bobby", false},
+		{"bob", "bob", true}
+	};
+
+	// On the server for a client's rename, and on a client for the server's word of another player's.
+	for (bool server : {true, false})
+	{
+		application->ExitGame(true);
+		PlayerKey key = 7;
+		NetworkAddress from = ServerAddress();
+		if (server)
+		{
+			Host();
+			key = Join(1, "bob")->GetPlayerKey();
+			from = ClientAddress(1);
+		}
+		else
+		{
+			BecomeClient(3);
+			Inject(ServerAddress(), Packet(PlayerTextMessage(kMessagePlayerJoined, key, "bob")));
+			RunFrames(1);
+		}
+
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE(std::string((server) ? "server, " : "client, ") + "'" + c.sent + "'");
+			ASSERT_NE(GetPlayer(key), nullptr);
+			std::string before = GetPlayer(key)->GetPlayerName();
+			GetReports().Clear();
+			Inject(from, Packet(PlayerTextMessage(kMessagePlayerRename, key, c.sent)));
+			RunFrames(1);
+			EXPECT_STREQ(GetPlayer(key)->GetPlayerName(), c.name);
+			EXPECT_EQ(GetReports().Contains((before + Text('MULT', 'NAME') + c.name + Text('MULT', 'STOP')).c_str()), c.line);
+		}
+	}
 }
 
 TEST_F(ArenaNetworkTest, NewWeaponSwitchesAutomaticallyAsTheVariablesSay)

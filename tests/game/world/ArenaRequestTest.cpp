@@ -182,6 +182,69 @@ TEST_F(ArenaRequestTest, ChatTypingShowsAnIconOverTheSoldier)
 	EXPECT_EQ(ToAlice(), (std::vector<int32>{kFighterMessageBeginIcon, kFighterMessageEndIcon}));
 }
 
+TEST_F(ArenaRequestTest, RequestsThatChangeNothingAreNotPassedOn)
+{
+	ArenaPlayer *bob = Join(2, "bob");
+	ASSERT_NE(bob, nullptr);
+	alice->GrantWeapon(kWeaponRocketLauncher);
+	alice->GrantWeapon(kWeaponProtonCannon);
+	alice->SetCurrentWeapon(kWeaponProtonCannon);
+	alice->SetProtectionTimer(-1);
+	RunFrames(1);
+
+	using MessageTest::Repeated;
+	const RequestMessage typingBegins(kMessageChatTypingBegin);
+	const RequestMessage typingEnds(kMessageChatTypingEnd);
+	const MovementMessage forward(kMessageBeginMovement, kMovementForward, 0.0F, 0.0F);
+	const MovementMessage forwardLeft(kMessageBeginMovement, kMovementForward | kMovementLeft, 0.0F, 0.0F);
+	const MovementMessage released(kMessageEndMovement, kMovementForward | kMovementLeft, 0.0F, 0.0F);
+	const WeaponSwitchMessage blaster(kMessageSwitchWeapon, kWeaponBlaster);
+	const WeaponSwitchMessage rockets(kMessageSwitchWeapon, kWeaponRocketLauncher);
+	const FireMessage fire(kMessageBeginPrimaryFire, 0.0F, 0.0F);
+	const FireMessage ceaseFire(kMessageEndFire, 0.0F, 0.0F);
+
+	// Each flood of alice's requests, in turn, and what bob's machine is told of it: fighter messages, and the
+	// beam's game messages.
+	struct Step
+	{
+		const char *what;
+		std::vector<uint8> packet;
+		std::vector<int32> fighterMessages;
+		std::vector<MessageType> gameMessages;
+	};
+
+	const Step steps[] =
+	{
+		{"typing begins", Repeated(200, typingBegins), {kFighterMessageBeginIcon}, {}},
+		{"typing begins while the icon shows", Repeated(200, typingBegins), {}, {}},
+		{"typing ends", Repeated(200, typingEnds), {kFighterMessageEndIcon}, {}},
+		{"a key held", Repeated(50, forward), {kFighterMessageBeginMotion}, {}},
+		{"a second key with it", Repeated(50, forwardLeft), {kFighterMessageBeginMotion}, {}},
+		{"both let go", Repeated(50, released), {kFighterMessageEndMotion}, {}},
+		{"let go of again", Repeated(50, released), {}, {}},
+		{"the weapon in hand", Repeated(100, blaster), {}, {}},
+		{"another weapon", Repeated(100, rockets), {kFighterMessageWeapon}, {}},
+		{"the beam fires", Repeated(50, fire), {}, {kMessageBeamStart}},
+		{"the beam stops", Repeated(50, ceaseFire), {}, {kMessageBeamStop}}
+	};
+
+	for (const Step& step : steps)
+	{
+		ClearSent();
+		Inject(ClientAddress(1), step.packet);
+		Handle();
+
+		std::vector<int32> fighterMessages = ControllerTypesSentTo(ClientAddress(2), fighter->GetControllerIndex());
+		fighterMessages.erase(std::remove(fighterMessages.begin(), fighterMessages.end(), kFighterMessageSnapshot), fighterMessages.end());
+		EXPECT_EQ(fighterMessages, step.fighterMessages) << step.what;
+		EXPECT_EQ(GameTypesSentTo(ClientAddress(2)), step.gameMessages) << step.what;
+	}
+
+	EXPECT_EQ(fighter->GetIconIndex(), -1);
+	EXPECT_EQ(fighter->GetMovementFlags(), 0U);
+	EXPECT_EQ(fighter->GetWeaponInHand(), kWeaponRocketLauncher);
+}
+
 TEST_F(ArenaRequestTest, SpawnProtectionEndsInTheFirstFrameBelowZero)
 {
 	// Counted down by the frame time on the server; the message goes out once, in the frame the countdown passes 0.
