@@ -30,7 +30,6 @@ namespace
 	constexpr float kEyeHeight = 1.0F;
 	constexpr float kHeldFireballIntensity = 0.5F;
 	constexpr uint32 kEntityStaysUnderParent = 1;
-	constexpr uint32 kMonsterSleepFlag = 1;               // the character flag a sleeping monster carries
 
 	// How far the fireball flies before it falls back to the height of the hand: a unit short of the target, and
 	// never so near that it would leave downward or backward.
@@ -376,7 +375,7 @@ void PumpkinheadController::ApplyWake()
 
 	Controller::Wake();
 	if (characterState == 0) SetCharacterState(kPumpkinheadStand);
-	SetCharacterFlags(GetCharacterFlags() & ~kMonsterSleepFlag);
+	SetCharacterFlags(GetCharacterFlags() & ~kMonsterAsleep);
 	aiState = kPumpkinheadActive;
 }
 

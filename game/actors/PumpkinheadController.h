@@ -25,7 +25,7 @@ enum : C4::int32
 	kPumpkinheadReady = 2,
 	kPumpkinheadRun = 3,
 	kPumpkinheadThrow = 4,
-	kPumpkinheadDeath = 5
+	kPumpkinheadDeath = kMonsterStateDeath
 };
 
 // What the pumpkin head is doing.
