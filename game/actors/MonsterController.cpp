@@ -13,7 +13,10 @@ namespace
 {
 	constexpr float kGroundDamping = 0.015F;
 	constexpr float kSecondaryDamping = 0.03F;
-	constexpr uint32 kMonsterCharacterFlags = 9;
+
+	// A monster starts asleep and stands on the ground it finds; the flags are saved with the character.
+	constexpr uint32 kMonsterCharacterFlags = kMonsterAsleep | kCharacterGroundProbe;
+	static_assert(kMonsterCharacterFlags == 9, "a monster's character flags in a saved game");
 }
 
 MonsterStateMessage::MonsterStateMessage(ControllerMessageType type, int32 index) : CharacterStateMessage(type, index)
@@ -180,7 +183,7 @@ bool MonsterController::Damage(int32 amount, int32 attackerKey)
 
 void MonsterController::Kill(int32)
 {
-	if (!Dead()) SetCharacterState(5);
+	if (!Dead()) SetCharacterState(kMonsterStateDeath);
 }
 
 void MonsterController::SetCharacterState(int32 state)

@@ -15,6 +15,12 @@ enum : C4::ControllerMessageType
 	kMonsterMessageBaseCount
 };
 
+// A monster's own character flag, in the bit the engine leaves free: set when the monster is placed, cleared when it wakes.
+constexpr C4::uint32 kMonsterAsleep = 1 << 0;
+
+// The character state a monster dies into, whatever its other states are.
+constexpr C4::int32 kMonsterStateDeath = 5;
+
 // Where a monster is and which way it faces: the engine character's position and velocity, then the heading in
 // radians. A heading beyond the world's range makes decompression fail.
 class MonsterStateMessage : public C4::CharacterStateMessage

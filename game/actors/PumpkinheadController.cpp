@@ -30,7 +30,6 @@ namespace
 	constexpr float kEyeHeight = 1.0F;
 	constexpr float kHeldFireballIntensity = 0.5F;
 	constexpr uint32 kEntityStaysUnderParent = 1;
-	constexpr uint32 kMonsterSleepFlag = 1;               // the character flag a sleeping monster carries
 
 	// How far the fireball flies before it falls back to the height of the hand: a unit short of the target, and
 	// never so near that it would leave downward or backward.
@@ -376,7 +375,7 @@ void PumpkinheadController::ApplyWake()
 
 	Controller::Wake();
 	if (characterState == 0) SetCharacterState(kPumpkinheadStand);
-	SetCharacterFlags(GetCharacterFlags() & ~kMonsterSleepFlag);
+	SetCharacterFlags(GetCharacterFlags() & ~kMonsterAsleep);
 	aiState = kPumpkinheadActive;
 }
 
@@ -391,9 +390,7 @@ void PumpkinheadController::ApplyRemoval()
 	releaseTimer = 0;
 	throwTimer = 0;
 	ClearCompletions();
-	SetMotionVector(Vector3D(0.0F, 0.0F, 0.0F));
-	SetColliderKind(kColliderDeadBody);
-	SetExclusionMask(kColliderDeadExclusionMask);
+	LieStill();
 
 	Node *node = GetTargetNode();
 	if (node)
@@ -441,81 +438,86 @@ void PumpkinheadController::SetCharacterState(int32 state)
 	FrameAnimator *action = GetActionAnimator();
 	if ((!pose) || (!action)) return;
 
-	Interpolator *poseWeight = pose->GetWeightInterpolator();
-	Interpolator *actionWeight = action->GetWeightInterpolator();
-	Interpolator *actionFrame = action->GetFrameInterpolator();
-
 	switch (state)
 	{
-		case kPumpkinheadStand:
-
-			if (action->SetAnimation("model/Pumpkinhead/Stand") == kEngineOkay)
-			{
-				actionFrame->SetMode(kInterpolatorForward);
-				actionFrame->SetCompletionProc(&HandleActionComplete, this);
-			}
-
-			break;
-
-		case kPumpkinheadReady:
-
-			actionWeight->Set(1.0F, kWeightRate, kInterpolatorBackward);
-			poseWeight->Set(0.0F, kWeightRate, kInterpolatorForward);
-			poseWeight->SetCompletionProc(&HandlePoseWeightComplete, this);
-			break;
-
-		case kPumpkinheadRun:
-
-			if (action->SetAnimation("model/Pumpkinhead/Run") == kEngineOkay) actionFrame->SetMode(kInterpolatorForward | kInterpolatorLoop);
-			actionWeight->Set(0.0F, kWeightRate, kInterpolatorForward);
-			poseWeight->Set(1.0F, kWeightRate, kInterpolatorBackward);
-			poseWeight->SetCompletionProc(nullptr, nullptr);
-			break;
-
-		case kPumpkinheadThrow:
-		{
-			if (action->SetAnimation("model/Pumpkinhead/Throw") == kEngineOkay)
-			{
-				actionFrame->SetMode(kInterpolatorForward);
-				actionFrame->SetCompletionProc(&HandleActionComplete, this);
-			}
-
-			actionWeight->Set(1.0F, 0.0F, kInterpolatorStop);
-			poseWeight->Set(0.0F, 0.0F, kInterpolatorStop);
-
-			Node *fireball = heldFireball;
-			if (fireball) fireball->SetNodeFlags(fireball->GetNodeFlags() & ~kNodeDisabled);
-			releaseTimer = kReleaseTime;
-			break;
-		}
-
-		case kPumpkinheadDeath:
-		{
-			ClearCompletions();
-			if (action->SetAnimation("model/Pumpkinhead/Death") == kEngineOkay) actionFrame->SetMode(kInterpolatorForward);
-			poseWeight->Set(0.0F, 0.0F, kInterpolatorStop);
-			actionWeight->Set(1.0F, 0.0F, kInterpolatorStop);
-
-			CharacterController::SetCharacterState(GetFinalPosition(), GetVelocity(GetStateTime()));
-			SetMotionVector(Vector3D(0.0F, 0.0F, 0.0F));
-			SetColliderKind(kColliderDeadBody);
-			SetExclusionMask(kColliderDeadExclusionMask);
-
-			Node *fireball = heldFireball;
-			if (fireball) fireball->SetNodeFlags(fireball->GetNodeFlags() | kNodeDisabled);
-			aiState = kPumpkinheadDead;
-			releaseTimer = 0;
-			throwTimer = 0;
-			deathTimer = kDeathTime;
-			break;
-		}
+		case kPumpkinheadStand: PlayActionOnce(action, "model/Pumpkinhead/Stand"); break;
+		case kPumpkinheadReady: StartReady(pose, action); break;
+		case kPumpkinheadRun: StartRun(pose, action); break;
+		case kPumpkinheadThrow: StartThrow(pose, action); break;
+		case kPumpkinheadDeath: StartDeath(pose, action); break;
 	}
+}
+
+void PumpkinheadController::PlayActionOnce(FrameAnimator *action, const char *name)
+{
+	if (action->SetAnimation(name) == kEngineOkay)
+	{
+		Interpolator *frame = action->GetFrameInterpolator();
+		frame->SetMode(kInterpolatorForward);
+		frame->SetCompletionProc(&HandleActionComplete, this);
+	}
+}
+
+void PumpkinheadController::StartReady(FrameAnimator *pose, FrameAnimator *action)
+{
+	Interpolator *poseWeight = pose->GetWeightInterpolator();
+	action->GetWeightInterpolator()->Set(1.0F, kWeightRate, kInterpolatorBackward);
+	poseWeight->Set(0.0F, kWeightRate, kInterpolatorForward);
+	poseWeight->SetCompletionProc(&HandlePoseWeightComplete, this);
+}
+
+void PumpkinheadController::StartRun(FrameAnimator *pose, FrameAnimator *action)
+{
+	Interpolator *poseWeight = pose->GetWeightInterpolator();
+	if (action->SetAnimation("model/Pumpkinhead/Run") == kEngineOkay) action->GetFrameInterpolator()->SetMode(kInterpolatorForward | kInterpolatorLoop);
+	action->GetWeightInterpolator()->Set(0.0F, kWeightRate, kInterpolatorForward);
+	poseWeight->Set(1.0F, kWeightRate, kInterpolatorBackward);
+	poseWeight->SetCompletionProc(nullptr, nullptr);
+}
+
+void PumpkinheadController::StartThrow(FrameAnimator *pose, FrameAnimator *action)
+{
+	PlayActionOnce(action, "model/Pumpkinhead/Throw");
+	action->GetWeightInterpolator()->Set(1.0F, 0.0F, kInterpolatorStop);
+	pose->GetWeightInterpolator()->Set(0.0F, 0.0F, kInterpolatorStop);
+
+	ShowHeldFireball(true);
+	releaseTimer = kReleaseTime;
+}
+
+void PumpkinheadController::StartDeath(FrameAnimator *pose, FrameAnimator *action)
+{
+	ClearCompletions();
+	if (action->SetAnimation("model/Pumpkinhead/Death") == kEngineOkay) action->GetFrameInterpolator()->SetMode(kInterpolatorForward);
+	pose->GetWeightInterpolator()->Set(0.0F, 0.0F, kInterpolatorStop);
+	action->GetWeightInterpolator()->Set(1.0F, 0.0F, kInterpolatorStop);
+
+	CharacterController::SetCharacterState(GetFinalPosition(), GetVelocity(GetStateTime()));
+	LieStill();
+
+	ShowHeldFireball(false);
+	aiState = kPumpkinheadDead;
+	releaseTimer = 0;
+	throwTimer = 0;
+	deathTimer = kDeathTime;
+}
+
+void PumpkinheadController::LieStill()
+{
+	SetMotionVector(Vector3D(0.0F, 0.0F, 0.0F));
+	SetColliderKind(kColliderDeadBody);
+	SetExclusionMask(kColliderDeadExclusionMask);
+}
+
+void PumpkinheadController::ShowHeldFireball(bool show)
+{
+	Node *fireball = heldFireball;
+	if (fireball) fireball->SetNodeFlags((show) ? (fireball->GetNodeFlags() & ~kNodeDisabled) : (fireball->GetNodeFlags() | kNodeDisabled));
 }
 
 void PumpkinheadController::Release()
 {
-	Node *fireball = heldFireball;
-	if (fireball) fireball->SetNodeFlags(fireball->GetNodeFlags() | kNodeDisabled);
+	ShowHeldFireball(false);
 	aiState = kPumpkinheadActive;
 
 	// The fireball itself is the server's to make; every machine builds it from the create message.
@@ -528,6 +530,7 @@ void PumpkinheadController::Release()
 
 	float spread = Math::RandomFloat(0.1F) - 0.05F;
 	Vector3D velocity = GetReleaseVelocity(targetDistance, azimuth + spread);
+	const Node *fireball = heldFireball;
 	Point3D start = (fireball) ? fireball->GetWorldPosition() : node->GetWorldPosition() + Vector3D(0.0F, 0.0F, kHeight * 0.75F);
 	TheMessageMgr->SendMessageAll(CreateFireballMessage(index, start, velocity));
 }
@@ -538,45 +541,55 @@ void PumpkinheadController::Move()
 	Node *node = GetTargetNode();
 	if (!node) return;
 
-	if (Dead())
+	if (Dead()) CountDownToRemoval(dt);
+	else
 	{
-		// The server says when the body goes, once; a client's countdown only keeps the time.
-		if (deathTimer > 0)
-		{
-			deathTimer = std::max(deathTimer - dt, 0);
-			if ((deathTimer == 0) && (TheMessageMgr) && (TheMessageMgr->Server())) TheMessageMgr->SendMessageAll(ControllerMessage(kPumpkinheadMessageRemove, GetControllerIndex()));
-		}
+		// The server hunts; a client runs as the server said, toward the heading it last sent.
+		bool server = ((TheMessageMgr) && (TheMessageMgr->Server()));
+		const Node *quarry = (server) ? FindQuarry(node->GetWorldPosition()) : nullptr;
+		CountDownToThrow(node, quarry, dt);
 
-		MonsterController::Move();
-		return;
+		// With nobody to hunt it keeps its heading and stops running.
+		if (quarry) Hunt(node, quarry);
+		else if ((server) && (characterState == kPumpkinheadRun)) ChangeChase(kPumpkinheadReady);
+
+		UpdateRunMotion();
+		CountDownToRelease(dt);
 	}
 
-	// The server hunts; a client runs as the server said, toward the heading it last sent.
-	bool server = ((TheMessageMgr) && (TheMessageMgr->Server()));
-	const Node *quarry = (server) ? FindQuarry(node->GetWorldPosition()) : nullptr;
+	MonsterController::Move();
+}
 
+void PumpkinheadController::CountDownToRemoval(int32 dt)
+{
+	// The server says when the body goes, once; a client's countdown only keeps the time.
+	if (deathTimer <= 0) return;
+
+	deathTimer = std::max(deathTimer - dt, 0);
+	if ((deathTimer == 0) && (TheMessageMgr) && (TheMessageMgr->Server())) TheMessageMgr->SendMessageAll(ControllerMessage(kPumpkinheadMessageRemove, GetControllerIndex()));
+}
+
+void PumpkinheadController::CountDownToThrow(const Node *node, const Node *quarry, int32 dt)
+{
 	// Whether to throw is decided on the server, and only on the ground.
-	if ((throwTimer > 0) && (GetCharacterFlags() & kCharacterGround))
+	if ((throwTimer <= 0) || (!(GetCharacterFlags() & kCharacterGround))) return;
+
+	throwTimer -= dt;
+	if (throwTimer > 0) return;
+
+	ArmThrowTimer();
+	const World *world = GetControllerWorld();
+	if ((quarry) && (world) && (targetDistance < kThrowDistance))
 	{
-		throwTimer -= dt;
-		if (throwTimer <= 0)
-		{
-			ArmThrowTimer();
-			const World *world = GetControllerWorld();
-			if ((quarry) && (world) && (targetDistance < kThrowDistance))
-			{
-				Point3D p1 = node->GetWorldPosition() + Vector3D(0.0F, 0.0F, kEyeHeight);
-				Point3D p2 = quarry->GetWorldPosition() + Vector3D(0.0F, 0.0F, kEyeHeight);
-				CollisionHit hit;
-				if (!world->DetectCollision(p1, p2, 0.0F, &hit)) TheMessageMgr->SendMessageAll(CharacterStateMessage(kPumpkinheadMessageThrow, GetControllerIndex(), node->GetWorldPosition(), Vector3D(0.0F, 0.0F, 0.0F)));
-			}
-		}
+		Point3D p1 = node->GetWorldPosition() + Vector3D(0.0F, 0.0F, kEyeHeight);
+		Point3D p2 = quarry->GetWorldPosition() + Vector3D(0.0F, 0.0F, kEyeHeight);
+		CollisionHit hit;
+		if (!world->DetectCollision(p1, p2, 0.0F, &hit)) TheMessageMgr->SendMessageAll(CharacterStateMessage(kPumpkinheadMessageThrow, GetControllerIndex(), node->GetWorldPosition(), Vector3D(0.0F, 0.0F, 0.0F)));
 	}
+}
 
-	// With nobody to hunt it keeps its heading and stops running.
-	if (quarry) Hunt(node, quarry);
-	else if ((server) && (characterState == kPumpkinheadRun)) ChangeChase(kPumpkinheadReady);
-
+void PumpkinheadController::UpdateRunMotion()
+{
 	Vector3D motion(0.0F, 0.0F, 0.0F);
 	if (characterState == kPumpkinheadRun) motion.Set(std::cos(azimuth) * kRunAcceleration, std::sin(azimuth) * kRunAcceleration, 0.0F);
 
@@ -586,16 +599,16 @@ void PumpkinheadController::Move()
 		CharacterController::SetCharacterState(GetFinalPosition(), GetVelocity(GetStateTime()));
 		SetMotionVector(motion);
 	}
+}
 
-	if (releaseTimer > 0)
+void PumpkinheadController::CountDownToRelease(int32 dt)
+{
+	if (releaseTimer <= 0) return;
+
+	releaseTimer -= dt;
+	if (releaseTimer <= 0)
 	{
-		releaseTimer -= dt;
-		if (releaseTimer <= 0)
-		{
-			releaseTimer = 0;
-			Release();
-		}
+		releaseTimer = 0;
+		Release();
 	}
-
-	MonsterController::Move();
 }

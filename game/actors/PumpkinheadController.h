@@ -25,7 +25,7 @@ enum : C4::int32
 	kPumpkinheadReady = 2,
 	kPumpkinheadRun = 3,
 	kPumpkinheadThrow = 4,
-	kPumpkinheadDeath = 5
+	kPumpkinheadDeath = kMonsterStateDeath
 };
 
 // What the pumpkin head is doing.
@@ -139,6 +139,26 @@ class PumpkinheadController final : public MonsterController
 		void Release();
 		void ArmThrowTimer();
 		void ClearCompletions();
+
+		// Move's countdowns: the body's until it goes, the armed throw timer's (a throw is asked for when the quarry
+		// is near and in sight), and the throw's until the fireball leaves the hand.
+		void CountDownToRemoval(C4::int32 dt);
+		void CountDownToThrow(const C4::Node *node, const C4::Node *quarry, C4::int32 dt);
+		void CountDownToRelease(C4::int32 dt);
+
+		// The motion of a run toward the heading, or none; a fraction of it in the air.
+		void UpdateRunMotion();
+
+		// The animations of each character state. An action played once makes the monster ready at its end.
+		void PlayActionOnce(C4::FrameAnimator *action, const char *name);
+		void StartReady(C4::FrameAnimator *pose, C4::FrameAnimator *action);
+		void StartRun(C4::FrameAnimator *pose, C4::FrameAnimator *action);
+		void StartThrow(C4::FrameAnimator *pose, C4::FrameAnimator *action);
+		void StartDeath(C4::FrameAnimator *pose, C4::FrameAnimator *action);
+
+		// A body moves no more and living characters pass through it.
+		void LieStill();
+		void ShowHeldFireball(bool show);
 
 		static void HandleActionComplete(C4::Interpolator *interpolator, void *cookie);
 		static void HandlePoseWeightComplete(C4::Interpolator *interpolator, void *cookie);

@@ -12,7 +12,7 @@ namespace
 {
 	constexpr ChunkLayout kColorChunk = {'colr', 16};
 	constexpr ChunkLayout kWaterChunks[] = {kColorChunk};
-	constexpr uint32 kColorChunkVersion = 9;          // data older than this has no chunk list after the engine's
+	constexpr uint32 kColorChunkVersion = 9;          // the first data version with the chunk list after the engine's
 	constexpr int32 kUnseenTime = 1000;               // ms without a render after which nothing moves or is added
 	constexpr Type kSettingWaterHeading = 'WSET';
 	constexpr Type kSettingWaterColor = 'COLR';
@@ -36,6 +36,9 @@ void WaterParticleSystem::Pack(Packer& data, uint32 packFlags) const
 bool WaterParticleSystem::Unpack(Unpacker& data, uint32 unpackFlags)
 {
 	if (!ParticleSystem::Unpack(data, unpackFlags)) return (false);
+
+	// Saves and world files record no version, so they read as the engine's own and always have the chunk list;
+	// the gate serves only a reader that marks its data older, which none does yet.
 	if (data.GetDataVersion() < kColorChunkVersion) return (true);
 
 	bool okay = UnpackChunkList(data, kWaterChunks, [this](const ChunkHeader&, Unpacker& chunk)

@@ -17,7 +17,8 @@ class WaterParticleSystem : public C4::ParticleSystem
 		void SetWaterColor(const C4::ColorRGBA& color) { waterColor = color; }
 		C4::int32 GetEmitAccumulator() const { return (emitAccumulator); }
 
-		// The engine's data, then a chunk list holding the colour (read from data of version 9 on).
+		// The engine's data, then a chunk list holding the colour. Every save and world file has it; data that a reader
+		// marks as older than version 9 ends with the engine's part and keeps the colour white.
 		void Pack(C4::Packer& data, C4::uint32 packFlags) const override;
 		bool Unpack(C4::Unpacker& data, C4::uint32 unpackFlags) override;
 

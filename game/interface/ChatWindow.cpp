@@ -17,9 +17,6 @@ ChatWindow *theChatWindow = nullptr;
 
 namespace
 {
-	// The key that closes the window with the command modifier.
-	constexpr uint32 kCloseKey = 87;
-
 	void SendRequest(MessageType type)
 	{
 		if (TheMessageMgr) TheMessageMgr->SendMessage(kPlayerServer, RequestMessage(type));
@@ -123,7 +120,7 @@ bool ChatWindow::HandleKeyboardEvent(EventType eventType, uint32 key, uint32 mod
 			return (true);
 		}
 	}
-	else if ((eventType == kEventKeyCommand) && (key == kCloseKey))
+	else if ((eventType == kEventKeyCommand) && (key == kCloseCommandKey))
 	{
 		Close();
 		return (true);

@@ -20,6 +20,7 @@ class ChatWindow : public C4::Singleton<ChatWindow>, public ArenaWindow
 		static constexpr float kWindowHeight = 386.0F;
 		static constexpr C4::int32 kMaxChatLength = 241;
 		static constexpr C4::int32 kMaxHistoryLineCount = 25;
+		static constexpr C4::uint32 kCloseCommandKey = 'W';         // with the command modifier, closes the window
 
 		ChatWindow();
 		~ChatWindow() override;
@@ -40,7 +41,7 @@ class ChatWindow : public C4::Singleton<ChatWindow>, public ArenaWindow
 		void Activate() override;
 
 		// Enter sends the typed line (kept for another try when it cannot be sent) and closes the window unless
-		// "chatOpen" is set; Escape closes it.
+		// "chatOpen" is set; Escape, or W with the command modifier, closes it.
 		bool HandleKeyboardEvent(C4::EventType eventType, C4::uint32 key, C4::uint32 modifiers) override;
 
 		// Hides the window, activates another and tells the server that typing ended; the window stays.

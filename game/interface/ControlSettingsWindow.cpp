@@ -24,13 +24,10 @@ void ControlRow::Hide()
 	binding2->Hide();
 }
 
-ControlSettingsWindow::ControlSettingsWindow() : Singleton<ControlSettingsWindow>(theControlSettingsWindow), ArenaWindow(kWindowWidth, kWindowHeight, GetLabel(StringID('CSET')), kDialogWindowFlags), okButton(GetLabel(StringID('BTTN', 'OKAY')), HeadingFont()), cancelButton(GetLabel(StringID('BTTN', 'CANC')), HeadingFont()), inputTable(new StringTable("game/Input"))
+ControlSettingsWindow::ControlSettingsWindow() : Singleton<ControlSettingsWindow>(theControlSettingsWindow), ArenaWindow(kWindowWidth, kWindowHeight, GetLabel(StringID('CSET')), kDialogWindowFlags), inputTable(new StringTable("game/Input"))
 {
-	okButton.SetElementPosition(GetDefaultButtonPosition());
-	okButton.SetElementState(okButton.GetElementState() | kElementDefault);
-	AppendSubElement(&okButton);
-	cancelButton.SetElementPosition(GetCancelButtonPosition());
-	AppendSubElement(&cancelButton);
+	okButton = AddDefaultButton(this, StringID('BTTN', 'OKAY'));
+	cancelButton = AddCancelButton(this);
 
 	BorderElement *border = new BorderElement(380.0F, 351.0F, 0);
 	border->SetElementPosition(Point3D(12.0F, 12.0F, 0.0F));
@@ -180,7 +177,7 @@ bool ControlSettingsWindow::HandleKeyboardEvent(EventType eventType, uint32 key,
 
 	if (key == kKeyCodeEscape)
 	{
-		cancelButton.Trigger();
+		cancelButton->Trigger();
 		return (true);
 	}
 
@@ -237,7 +234,7 @@ void ControlSettingsWindow::ApplyBindings() const
 
 void ControlSettingsWindow::HandleElementTrigger(Element *element)
 {
-	if (element == &okButton)
+	if (element == okButton)
 	{
 		ApplyBindings();
 		SetIntegerVariable("sensitivity", sensitivitySlider->GetValue() + 1);
@@ -248,7 +245,7 @@ void ControlSettingsWindow::HandleElementTrigger(Element *element)
 		CallCompletionProc(this);
 		Close();
 	}
-	else if (element == &cancelButton)
+	else if (element == cancelButton)
 	{
 		CallCompletionProc(this);
 		Close();

@@ -57,8 +57,8 @@ class ControlSettingsWindow : public C4::Singleton<ControlSettingsWindow>, publi
 		C4::TextElement *GetSensitivityText() const { return (sensitivityText); }
 		C4::CheckBoxElement *GetInvertBox() const { return (invertBox); }
 		C4::CheckBoxElement *GetSmoothBox() const { return (smoothBox); }
-		C4::PushButtonElement *GetOkayButton() { return (&okButton); }
-		C4::PushButtonElement *GetCancelButton() { return (&cancelButton); }
+		C4::PushButtonElement *GetOkayButton() const { return (okButton); }
+		C4::PushButtonElement *GetCancelButton() const { return (cancelButton); }
 		bool Capturing() const { return (capturing); }
 
 		// The box that is capturing (null for none), as the boxes report it.
@@ -76,8 +76,8 @@ class ControlSettingsWindow : public C4::Singleton<ControlSettingsWindow>, publi
 
 	private:
 
-		C4::PushButtonElement okButton;
-		C4::PushButtonElement cancelButton;
+		C4::PushButtonElement *okButton;
+		C4::PushButtonElement *cancelButton;
 		C4::Element rowContainer;
 
 		C4::ScrollBarElement *scrollBar;

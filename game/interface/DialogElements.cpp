@@ -46,6 +46,16 @@ namespace DialogElements
 		return (button);
 	}
 
+	PushButtonElement *AddDefaultButton(ArenaWindow *window, const StringID& label)
+	{
+		return (AddButton(window, window->GetDefaultButtonPosition(), label, true));
+	}
+
+	PushButtonElement *AddCancelButton(ArenaWindow *window)
+	{
+		return (AddButton(window, window->GetCancelButtonPosition(), StringID('BTTN', 'CANC')));
+	}
+
 	CheckBoxElement *AddCheckBox(Element *window, float x, float y, const StringID& label, bool ticked)
 	{
 		CheckBoxElement *box = new CheckBoxElement(ArenaWindow::GetLabel(label), GuiFont(), (ticked) ? 1 : 0);

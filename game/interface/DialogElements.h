@@ -7,6 +7,7 @@
 #include "interface/C4InterfaceMgr.h"
 #include "interface/C4Widgets.h"
 
+#include "interface/ArenaWindow.h"
 #include "world/ArenaApplication.h"
 
 // Builders of the elements the settings and network windows share: each places the new element, labels it from
@@ -19,6 +20,11 @@ namespace DialogElements
 	C4::TextElement *AddLabel(C4::Element *window, float x, float y, const C4::StringID& label, const C4::Font *font = nullptr);
 	C4::TextElement *AddText(C4::Element *window, float x, float y, const char *text);
 	C4::PushButtonElement *AddButton(C4::Element *window, const C4::Point3D& position, const C4::StringID& label, bool defaultButton = false);
+
+	// A dialog's default button (OK, Join, Start, Host), marked as the default, and its Cancel button, each where the
+	// window's conventions put it (ArenaWindow).
+	C4::PushButtonElement *AddDefaultButton(ArenaWindow *window, const C4::StringID& label);
+	C4::PushButtonElement *AddCancelButton(ArenaWindow *window);
 	C4::CheckBoxElement *AddCheckBox(C4::Element *window, float x, float y, const C4::StringID& label, bool ticked);
 	C4::SliderElement *AddSlider(C4::Element *window, float x, float y, float width, C4::int32 maxValue, C4::int32 value);
 

@@ -58,15 +58,11 @@ namespace
 	}
 }
 
-GraphicsSettingsWindow::GraphicsSettingsWindow() : Singleton<GraphicsSettingsWindow>(theGraphicsSettingsWindow), ArenaWindow(kWindowWidth, kWindowHeight, GetLabel(StringID('GSET')), kDialogWindowFlags), okButton(GetLabel(StringID('BTTN', 'OKAY')), HeadingFont()), cancelButton(GetLabel(StringID('BTTN', 'CANC')), HeadingFont()), applyButton(GetLabel(StringID('BTTN', 'APLY')), HeadingFont())
+GraphicsSettingsWindow::GraphicsSettingsWindow() : Singleton<GraphicsSettingsWindow>(theGraphicsSettingsWindow), ArenaWindow(kWindowWidth, kWindowHeight, GetLabel(StringID('GSET')), kDialogWindowFlags)
 {
-	okButton.SetElementPosition(GetDefaultButtonPosition());
-	okButton.SetElementState(okButton.GetElementState() | kElementDefault);
-	AppendSubElement(&okButton);
-	cancelButton.SetElementPosition(GetCancelButtonPosition());
-	AppendSubElement(&cancelButton);
-	applyButton.SetElementPosition(Point3D(90.0F, kWindowHeight - 28.0F, 0.0F));
-	AppendSubElement(&applyButton);
+	okButton = AddDefaultButton(this, StringID('BTTN', 'OKAY'));
+	cancelButton = AddCancelButton(this);
+	applyButton = AddButton(this, Point3D(90.0F, kWindowHeight - 28.0F, 0.0F), StringID('BTTN', 'APLY'));
 
 	// The display.
 	AddHeading(this, 8.0F, 12.0F, 268.0F, StringID('GSET', 'DISP'));
@@ -221,32 +217,32 @@ bool GraphicsSettingsWindow::Apply()
 
 bool GraphicsSettingsWindow::HandleKeyboardEvent(EventType eventType, uint32 key, uint32 modifiers)
 {
-	if (HandleDialogKey(eventType, key, &okButton, &cancelButton)) return (true);
+	if (HandleDialogKey(eventType, key, okButton, cancelButton)) return (true);
 	return (ArenaWindow::HandleKeyboardEvent(eventType, key, modifiers));
 }
 
 void GraphicsSettingsWindow::HandleElementTrigger(Element *element)
 {
-	if (element == &okButton)
+	if (element == okButton)
 	{
 		Apply();
 		SaveVariables();
 		CallCompletionProc(this);
 		Close();
 	}
-	else if (element == &applyButton)
+	else if (element == applyButton)
 	{
 		Apply();
 		SaveVariables();
 	}
-	else if (element == &cancelButton)
+	else if (element == cancelButton)
 	{
 		CallCompletionProc(this);
 		Close();
 	}
 	else if (element == modeList)
 	{
-		if (modeList->DoubleClicked()) applyButton.Trigger();
+		if (modeList->DoubleClicked()) applyButton->Trigger();
 	}
 	else if (element == anisotropySlider)
 	{

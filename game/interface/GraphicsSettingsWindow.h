@@ -32,9 +32,9 @@ class GraphicsSettingsWindow : public C4::Singleton<GraphicsSettingsWindow>, pub
 		// mode was changed; false when nothing needed changing or the display refused the mode.
 		bool Apply();
 
-		C4::PushButtonElement *GetOkayButton() { return (&okButton); }
-		C4::PushButtonElement *GetCancelButton() { return (&cancelButton); }
-		C4::PushButtonElement *GetApplyButton() { return (&applyButton); }
+		C4::PushButtonElement *GetOkayButton() const { return (okButton); }
+		C4::PushButtonElement *GetCancelButton() const { return (cancelButton); }
+		C4::PushButtonElement *GetApplyButton() const { return (applyButton); }
 		C4::ListBoxElement *GetModeList() const { return (modeList); }
 		C4::CheckBoxElement *GetFullScreenBox() const { return (fullScreenBox); }
 		C4::CheckBoxElement *GetSyncBox() const { return (syncBox); }
@@ -53,9 +53,9 @@ class GraphicsSettingsWindow : public C4::Singleton<GraphicsSettingsWindow>, pub
 
 	private:
 
-		C4::PushButtonElement okButton;
-		C4::PushButtonElement cancelButton;
-		C4::PushButtonElement applyButton;
+		C4::PushButtonElement *okButton;
+		C4::PushButtonElement *cancelButton;
+		C4::PushButtonElement *applyButton;
 		C4::ListBoxElement *modeList;
 		C4::CheckBoxElement *fullScreenBox;
 		C4::CheckBoxElement *syncBox;

@@ -43,8 +43,8 @@ JoinGameWindow::JoinGameWindow() : Singleton<JoinGameWindow>(theJoinGameWindow),
 {
 	constexpr float w = kWindowWidth;
 
-	joinButton = AddButton(this, GetDefaultButtonPosition(), StringID('BTTN', 'JOIN'), true);
-	cancelButton = AddButton(this, GetCancelButtonPosition(), StringID('BTTN', 'CANC'));
+	joinButton = AddDefaultButton(this, StringID('BTTN', 'JOIN'));
+	cancelButton = AddCancelButton(this);
 
 	AddLabel(this, 16.0F, 10.0F, StringID('JOIN', 'AVGM'));
 	serverList = AddListBox(this, 16.0F, 29.0F, 208.0F, 234.0F, 18, 0);

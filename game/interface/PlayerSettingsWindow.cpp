@@ -32,8 +32,8 @@ namespace
 
 PlayerSettingsWindow::PlayerSettingsWindow() : Singleton<PlayerSettingsWindow>(thePlayerSettingsWindow), ArenaWindow(kWindowWidth, kWindowHeight, GetLabel(StringID('PSET')), kDialogWindowFlags)
 {
-	okButton = AddButton(this, GetDefaultButtonPosition(), StringID('BTTN', 'OKAY'), true);
-	cancelButton = AddButton(this, GetCancelButtonPosition(), StringID('BTTN', 'CANC'));
+	okButton = AddDefaultButton(this, StringID('BTTN', 'OKAY'));
+	cancelButton = AddCancelButton(this);
 
 	AddHeading(this, 8.0F, 12.0F, 272.0F, StringID('PSET', 'NAME'));
 	nameBox = new EditableTextElement(256.0F, 13.0F, kMaxNameLength, GuiFont());

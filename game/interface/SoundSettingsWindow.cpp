@@ -21,13 +21,10 @@ namespace
 	}
 }
 
-SoundSettingsWindow::SoundSettingsWindow() : Singleton<SoundSettingsWindow>(theSoundSettingsWindow), ArenaWindow(kWindowWidth, kWindowHeight, GetLabel(StringID('ASET')), kDialogWindowFlags), openingEffects(GetIntegerVariable("volumeEffects", 100)), openingMusic(GetIntegerVariable("volumeMusic", 100)), okButton(GetLabel(StringID('BTTN', 'OKAY')), HeadingFont()), cancelButton(GetLabel(StringID('BTTN', 'CANC')), HeadingFont())
+SoundSettingsWindow::SoundSettingsWindow() : Singleton<SoundSettingsWindow>(theSoundSettingsWindow), ArenaWindow(kWindowWidth, kWindowHeight, GetLabel(StringID('ASET')), kDialogWindowFlags), openingEffects(GetIntegerVariable("volumeEffects", 100)), openingMusic(GetIntegerVariable("volumeMusic", 100))
 {
-	okButton.SetElementPosition(GetDefaultButtonPosition());
-	okButton.SetElementState(okButton.GetElementState() | kElementDefault);
-	AppendSubElement(&okButton);
-	cancelButton.SetElementPosition(GetCancelButtonPosition());
-	AppendSubElement(&cancelButton);
+	okButton = AddDefaultButton(this, StringID('BTTN', 'OKAY'));
+	cancelButton = AddCancelButton(this);
 
 	AddLabel(this, 12.0F, 10.0F, StringID('ASET', 'EVOL'));
 	effectsText = AddText(this, 228.0F, 28.0F, nullptr);
@@ -51,7 +48,7 @@ void SoundSettingsWindow::Open()
 
 bool SoundSettingsWindow::HandleKeyboardEvent(EventType eventType, uint32 key, uint32 modifiers)
 {
-	if (HandleDialogKey(eventType, key, &okButton, &cancelButton)) return (true);
+	if (HandleDialogKey(eventType, key, okButton, cancelButton)) return (true);
 	return (ArenaWindow::HandleKeyboardEvent(eventType, key, modifiers));
 }
 
@@ -67,7 +64,7 @@ void SoundSettingsWindow::HandleElementTrigger(Element *element)
 		SetNumberText(musicText, musicSlider->GetValue());
 		SetIntegerVariable("volumeMusic", musicSlider->GetValue());
 	}
-	else if (element == &okButton)
+	else if (element == okButton)
 	{
 		SetIntegerVariable("volumeEffects", effectsSlider->GetValue());
 		SetIntegerVariable("volumeMusic", musicSlider->GetValue());
@@ -76,7 +73,7 @@ void SoundSettingsWindow::HandleElementTrigger(Element *element)
 		CallCompletionProc(this);
 		Close();
 	}
-	else if (element == &cancelButton)
+	else if (element == cancelButton)
 	{
 		SetIntegerVariable("volumeEffects", openingEffects);
 		SetIntegerVariable("volumeMusic", openingMusic);

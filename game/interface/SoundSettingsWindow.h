@@ -28,8 +28,8 @@ class SoundSettingsWindow : public C4::Singleton<SoundSettingsWindow>, public Ar
 		C4::SliderElement *GetMusicSlider() const { return (musicSlider); }
 		C4::TextElement *GetEffectsText() const { return (effectsText); }
 		C4::CheckBoxElement *GetReverbBox() const { return (reverbBox); }
-		C4::PushButtonElement *GetOkayButton() { return (&okButton); }
-		C4::PushButtonElement *GetCancelButton() { return (&cancelButton); }
+		C4::PushButtonElement *GetOkayButton() const { return (okButton); }
+		C4::PushButtonElement *GetCancelButton() const { return (cancelButton); }
 
 		bool HandleKeyboardEvent(C4::EventType eventType, C4::uint32 key, C4::uint32 modifiers) override;
 		void HandleElementTrigger(C4::Element *element) override;
@@ -39,8 +39,8 @@ class SoundSettingsWindow : public C4::Singleton<SoundSettingsWindow>, public Ar
 		C4::int32 openingEffects;
 		C4::int32 openingMusic;
 
-		C4::PushButtonElement okButton;
-		C4::PushButtonElement cancelButton;
+		C4::PushButtonElement *okButton;
+		C4::PushButtonElement *cancelButton;
 		C4::SliderElement *effectsSlider;
 		C4::TextElement *effectsText;
 		C4::SliderElement *musicSlider;

@@ -12,31 +12,13 @@
 #include "world/ArenaApplication.h"
 
 using namespace C4;
+using namespace DialogElements;
 
 NewGameWindow *theNewGameWindow = nullptr;
 HostGameWindow *theHostGameWindow = nullptr;
 
 namespace
 {
-	const Font *GuiFont() { return (Font::Get("font/Gui")); }
-	const Font *HeadingFont() { return (Font::Get("font/Heading")); }
-
-	TextElement *AddLabel(Element *window, float x, float y, const StringID& label)
-	{
-		TextElement *text = new TextElement(ArenaWindow::GetLabel(label), GuiFont());
-		text->SetElementPosition(Point3D(x, y, 0.0F));
-		window->AppendSubElement(text);
-		return (text);
-	}
-
-	PushButtonElement *AddButton(Element *window, const Point3D& position, const StringID& label)
-	{
-		PushButtonElement *button = new PushButtonElement(ArenaWindow::GetLabel(label), HeadingFont());
-		button->SetElementPosition(position);
-		window->AppendSubElement(button);
-		return (button);
-	}
-
 	// The text after the last '/': the name a list shows for a resource.
 	const char *GetFileName(const char *name)
 	{
@@ -47,13 +29,10 @@ namespace
 
 WorldPickerWindow::WorldPickerWindow() : ArenaWindow(kWindowWidth, kWindowHeight, nullptr, kDialogWindowFlags)
 {
-	constexpr float w = kWindowWidth;
-	constexpr float h = kWindowHeight;
-
-	cancelButton = AddButton(this, Point3D(w - 108.0F, h - 28.0F, 0.0F), StringID('BTTN', 'CANC'));
+	cancelButton = AddCancelButton(this);
 	AddLabel(this, 16.0F, 10.0F, StringID('STRT', 'WRLD'));
 
-	worldList = DialogElements::AddListBox(this, 16.0F, 29.0F, 168.0F, 104.0F, 8, 0);
+	worldList = AddListBox(this, 16.0F, 29.0F, 168.0F, 104.0F, 8, 0);
 	SetFocusElement(worldList);
 
 	BorderElement *previewBorder = new BorderElement(320.0F, 240.0F, 1);
@@ -152,8 +131,7 @@ void WorldPickerWindow::ReportStartFailure(const StringID& label, const char *wo
 NewGameWindow::NewGameWindow() : Singleton<NewGameWindow>(theNewGameWindow)
 {
 	SetWindowTitle(GetLabel(StringID('NGAM')));
-	startButton = AddButton(this, GetDefaultButtonPosition(), StringID('BTTN', 'STRT'));
-	startButton->SetElementState(startButton->GetElementState() | kElementDefault);
+	startButton = AddDefaultButton(this, StringID('BTTN', 'STRT'));
 }
 
 NewGameWindow::~NewGameWindow() = default;
@@ -211,8 +189,7 @@ HostGameWindow::HostGameWindow() : Singleton<HostGameWindow>(theHostGameWindow)
 {
 	SetWindowTitle(GetLabel(StringID('HOST')));
 
-	hostButton = AddButton(this, GetDefaultButtonPosition(), StringID('BTTN', 'HOST'));
-	hostButton->SetElementState(hostButton->GetElementState() | kElementDefault);
+	hostButton = AddDefaultButton(this, StringID('BTTN', 'HOST'));
 
 	AddLabel(this, 16.0F, 171.0F, StringID('HOST', 'GAME'));
 	gameNameBox = new EditableTextElement(168.0F, 13.0F, kMaxGameNameLength, GuiFont());

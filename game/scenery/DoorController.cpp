@@ -265,14 +265,12 @@ float DoorController::Advance(float position, float dt, float speed, float lengt
 
 void DoorController::Move()
 {
-	float dt = TheTimeMgr->GetFloatDeltaTime();
-	Node *open = openNode;
-	Node *closed = closeNode;
+	const Node *open = openNode;
+	const Node *closed = closeNode;
 	if ((doorState != kDoorInert) && ((!open) || (!closed))) return;
 
 	LeaveMissingShaft();
-	Node *shaft = shaftNode;
-	Node *mainEnd = (shaft) ? shaft : closed;
+	float dt = TheTimeMgr->GetFloatDeltaTime();
 
 	switch (doorState)
 	{
@@ -283,93 +281,106 @@ void DoorController::Move()
 			legPosition = 0.0F;
 			break;
 
-		case kDoorOpen:
-
-			if ((Scenery::Deciding()) && (closeCountdown != 0))
-			{
-				// Once out it is held at -1, "close now", the value a saved game gives it back as.
-				closeCountdown -= TheTimeMgr->GetDeltaTime();
-				if (closeCountdown <= 0)
-				{
-					closeCountdown = -1;
-					Scenery::SendToAll(ControllerMessage(kDoorMessageClose, GetControllerIndex()));
-				}
-			}
-
-			break;
-
-		case kDoorOpening:
-		{
-			float t = Advance(legPosition, dt, openSpeed, mainLegLength, 1.0F);
-			if (t >= 1.0F)
-			{
-				t = 1.0F;
-				doorState = kDoorOpen;
-				closeCountdown = OpenCountdown();
-				Arrive(open, openSoundName);
-			}
-
-			legPosition = t;
-			PlaceDoor(open, mainEnd, t);
-			break;
-		}
-
-		case kDoorClosing:
-		{
-			float t = Advance(legPosition, dt, closeSpeed, mainLegLength, -1.0F);
-			if ((t <= 0.0F) && (shaft))
-			{
-				legPosition = 1.0F;
-				doorState = kDoorShaftClosing;
-				PlaceDoorAt(shaft->GetWorldPosition() + doorOffset);
-				break;
-			}
-
-			if (t <= 0.0F)
-			{
-				t = 0.0F;
-				doorState = kDoorClosed;
-				SetPortalsOpen(false);
-				Arrive(closed, closeSoundName);
-			}
-
-			legPosition = t;
-			PlaceDoor(open, mainEnd, t);
-			break;
-		}
-
-		case kDoorShaftOpening:
-		{
-			float t = Advance(legPosition, dt, openSpeed, shaftLegLength, 1.0F);
-			if (t >= 1.0F)
-			{
-				legPosition = 0.0F;
-				doorState = kDoorOpening;
-				PlaceDoorAt(shaft->GetWorldPosition() + doorOffset);
-				break;
-			}
-
-			legPosition = t;
-			PlaceDoor(shaft, closed, t);
-			break;
-		}
-
-		case kDoorShaftClosing:
-		{
-			float t = Advance(legPosition, dt, closeSpeed, shaftLegLength, -1.0F);
-			if (t <= 0.0F)
-			{
-				t = 0.0F;
-				doorState = kDoorClosed;
-				SetPortalsOpen(false);
-				Arrive(closed, closeSoundName);
-			}
-
-			legPosition = t;
-			PlaceDoor(shaft, closed, t);
-			break;
-		}
+		case kDoorOpen: CountDownToClose(); break;
+		case kDoorOpening: MoveOpening(dt); break;
+		case kDoorClosing: MoveClosing(dt); break;
+		case kDoorShaftOpening: MoveShaftOpening(dt); break;
+		case kDoorShaftClosing: MoveShaftClosing(dt); break;
 	}
+}
+
+void DoorController::CountDownToClose()
+{
+	if ((!Scenery::Deciding()) || (closeCountdown == 0)) return;
+
+	// Once out it is held at -1, "close now", the value a saved game gives it back as.
+	closeCountdown -= TheTimeMgr->GetDeltaTime();
+	if (closeCountdown <= 0)
+	{
+		closeCountdown = -1;
+		Scenery::SendToAll(ControllerMessage(kDoorMessageClose, GetControllerIndex()));
+	}
+}
+
+const Node *DoorController::GetMainLegEnd() const
+{
+	const Node *shaft = shaftNode;
+	return ((shaft) ? shaft : closeNode.GetTarget());
+}
+
+void DoorController::MoveOpening(float dt)
+{
+	float t = Advance(legPosition, dt, openSpeed, mainLegLength, 1.0F);
+	if (t >= 1.0F)
+	{
+		t = 1.0F;
+		doorState = kDoorOpen;
+		closeCountdown = OpenCountdown();
+		Arrive(openNode, openSoundName);
+	}
+
+	legPosition = t;
+	PlaceDoor(openNode, GetMainLegEnd(), t);
+}
+
+void DoorController::MoveClosing(float dt)
+{
+	float t = Advance(legPosition, dt, closeSpeed, mainLegLength, -1.0F);
+	const Node *shaft = shaftNode;
+	if ((t <= 0.0F) && (shaft))
+	{
+		// On to the shaft leg, from its far end.
+		legPosition = 1.0F;
+		doorState = kDoorShaftClosing;
+		PlaceDoorAt(shaft->GetWorldPosition() + doorOffset);
+		return;
+	}
+
+	if (t <= 0.0F)
+	{
+		t = 0.0F;
+		ArriveClosed();
+	}
+
+	legPosition = t;
+	PlaceDoor(openNode, GetMainLegEnd(), t);
+}
+
+void DoorController::MoveShaftOpening(float dt)
+{
+	float t = Advance(legPosition, dt, openSpeed, shaftLegLength, 1.0F);
+	const Node *shaft = shaftNode;
+	if (t >= 1.0F)
+	{
+		// On to the main leg, from its closed end.
+		legPosition = 0.0F;
+		doorState = kDoorOpening;
+		PlaceDoorAt(shaft->GetWorldPosition() + doorOffset);
+		return;
+	}
+
+	legPosition = t;
+	PlaceDoor(shaft, closeNode, t);
+}
+
+void DoorController::MoveShaftClosing(float dt)
+{
+	float t = Advance(legPosition, dt, closeSpeed, shaftLegLength, -1.0F);
+	if (t <= 0.0F)
+	{
+		t = 0.0F;
+		ArriveClosed();
+	}
+
+	legPosition = t;
+	PlaceDoor(shaftNode, closeNode, t);
+}
+
+void DoorController::ArriveClosed()
+{
+	doorState = kDoorClosed;
+	SetPortalsOpen(false);
+	Arrive(closeNode, closeSoundName);
 }
 
 void DoorController::Activate(Node *, Node *)

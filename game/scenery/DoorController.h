@@ -149,9 +149,23 @@ class DoorController : public C4::Controller
 		// A door on its shaft leg without a shaft takes its main leg from the closed end instead.
 		void LeaveMissingShaft();
 
+		// One frame of Move in each state: the open door's countdown on the server, and a step along each leg that
+		// arrives at its end or goes on to the next leg.
+		void CountDownToClose();
+		void MoveOpening(float dt);
+		void MoveClosing(float dt);
+		void MoveShaftOpening(float dt);
+		void MoveShaftClosing(float dt);
+
+		// The end of the main leg away from OPEN: the shaft's top when there is one, else CLOS.
+		const C4::Node *GetMainLegEnd() const;
+
 		void SetPortalsOpen(bool open);
 		void StartMoveSound();
 		void Arrive(C4::Node *connector, const std::string& soundName);
+
+		// Arrival at CLOS, from either leg: the portals are blocked again and the closing sound plays.
+		void ArriveClosed();
 
 		// Puts the door at a × t + b × (1 − t) + offset in world space.
 		void PlaceDoor(const C4::Node *a, const C4::Node *b, float t);

@@ -548,15 +548,3 @@ void RotorStateFunction::SetSetting(const Setting *setting)
 	if (setting->GetSettingIdentifier() == kSettingDisabled) SetFlag(&functionFlags, kRotorDisabled, on);
 	else if (setting->GetSettingIdentifier() == kSettingReversed) SetFlag(&functionFlags, kRotorReversed, on);
 }
-
-void RegisterRotorFunctions(ControllerRegistration *registration)
-{
-	if (!registration) return;
-
-	static FunctionRegistration speedRegistration(nullptr, kFunctionRotorSpeed, Scenery::SettingTitle(kControllerRotor, 'CROT'), &RotorSpeedFunction::Construct);
-	static FunctionRegistration stateRegistration(nullptr, kFunctionRotorState, Scenery::SettingTitle(kControllerRotor, 'STAT'), &RotorStateFunction::Construct);
-
-	// Appending moves each from the registration of an earlier application, if it is still in one.
-	registration->AddFunctionRegistration(&speedRegistration);
-	registration->AddFunctionRegistration(&stateRegistration);
-}

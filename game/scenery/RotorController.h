@@ -3,7 +3,6 @@
 #include "network/C4ControllerMessage.h"
 #include "world/C4Controller.h"
 #include "world/C4Function.h"
-#include "world/C4Registration.h"
 
 constexpr C4::Type kControllerRotor = 'rotr';
 
@@ -194,7 +193,3 @@ class RotorStateFunction : public C4::Function
 
 		RotorStateFunction(const RotorStateFunction& function);
 };
-
-// Gives the rotor's registration its two script functions. The function registrations live as long as the module;
-// each call moves them to the registration it is given, so every new application's rotor has them.
-void RegisterRotorFunctions(C4::ControllerRegistration *registration);

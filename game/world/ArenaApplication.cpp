@@ -56,6 +56,8 @@ ArenaApplication::ArenaApplication() :
 		stringTable("game/Game"),
 		displayEventHandler(&HandleDisplayEvent),
 		rotorControllerRegistration(kControllerRotor, stringTable.GetString(StringID('CTRL', kControllerRotor)), &RotorController::Construct),
+		rotorSpeedFunctionRegistration(&rotorControllerRegistration, kFunctionRotorSpeed, stringTable.GetString(StringID('CTRL', kControllerRotor, 'CROT')), &RotorSpeedFunction::Construct),
+		rotorStateFunctionRegistration(&rotorControllerRegistration, kFunctionRotorState, stringTable.GetString(StringID('CTRL', kControllerRotor, 'STAT')), &RotorStateFunction::Construct),
 		pendulumControllerRegistration(kControllerPendulum, stringTable.GetString(StringID('CTRL', kControllerPendulum)), &PendulumController::Construct, &PendulumController::ValidNode),
 		doorControllerRegistration(kControllerDoor, stringTable.GetString(StringID('CTRL', kControllerDoor)), &DoorController::Construct, &DoorController::ValidNode),
 		flickerControllerRegistration(kControllerFlicker, stringTable.GetString(StringID('CTRL', kControllerFlicker)), &FlickerController::Construct, &FlickerController::ValidNode),
@@ -103,8 +105,6 @@ ArenaApplication::ArenaApplication() :
 		musicVolumeObserver(&HandleMusicVolumeChange, this)
 {
 	if (TheDisplayMgr) TheDisplayMgr->InstallDisplayEventHandler(&displayEventHandler);
-
-	RegisterRotorFunctions(&rotorControllerRegistration);
 
 	blasterEntityRegistration.SetEntityParameter(0, 0.4F);
 	blasterEntityRegistration.SetEntityParameter(1, 0.25F);

@@ -9,6 +9,7 @@
 #include "network/C4Messages.h"
 #include "world/C4Property.h"
 #include "world/C4Registration.h"
+#include "world/C4Function.h"
 #include "effects/ParticleRegistrations.h"
 #include "effects/C4SoundGroup.h"
 #include "core/C4StringTable.h"
@@ -168,6 +169,8 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 		C4::DisplayEventHandler displayEventHandler;
 
 		C4::ControllerRegistration rotorControllerRegistration;
+		C4::FunctionRegistration rotorSpeedFunctionRegistration;
+		C4::FunctionRegistration rotorStateFunctionRegistration;
 		C4::ControllerRegistration pendulumControllerRegistration;
 		C4::ControllerRegistration doorControllerRegistration;
 		C4::ControllerRegistration flickerControllerRegistration;
