@@ -151,7 +151,19 @@ namespace C4
 				// The record kind and type of a node this engine can build again; false for one it cannot.
 				static bool GetRecordKind(const Node *node, Type *kind, Type *type);
 
+				// A node's record: what it is, its kind's data, what is attached to it, then its kept subnodes.
 				void WriteNode(const Node *node);
+
+				// The record kind, name, flags and transform, and the numbers that connections and triggers name.
+				void WriteIdentity(const Node *node, Type kind, Type type);
+
+				// What a node of the kind needs to be built again (its shape, size, sound, particles, declaration).
+				void WriteKindData(const Node *node, Type kind, Type type);
+				void WriteOccupants(const Trigger *trigger);
+				void WriteDeclaration(Type type);
+
+				// The node's controller and persistent properties, each as it packs itself.
+				void WriteAttachments(const Node *node, Type kind);
 		};
 
 		bool SaveWriter::GetRecordKind(const Node *node, Type *kind, Type *type)
@@ -312,6 +324,24 @@ namespace C4
 			Type kind, type;
 			GetRecordKind(node, &kind, &type);
 
+			WriteIdentity(node, kind, type);
+			WriteKindData(node, kind, type);
+			WriteAttachments(node, kind);
+
+			for (const Node *subnode = node->GetFirstSubnode(); subnode; subnode = subnode->GetNextSubnode())
+			{
+				if (keptNodes.count(subnode) == 0) continue;
+
+				uint32 chunk = data.BeginChunk(kSubnodeChunk.type);
+				WriteNode(subnode);
+				data.EndChunk(chunk);
+			}
+
+			data.WriteTerminator();
+		}
+
+		void SaveWriter::WriteIdentity(const Node *node, Type kind, Type type)
+		{
 			data << kKindChunk << kind << type;
 
 			uint32 chunk = data.BeginChunk(kNameChunk.type);
@@ -331,7 +361,10 @@ namespace C4
 				auto target = targetNumber.find(node->GetConnectorNode(k));
 				if (target != targetNumber.end()) data << kConnectionChunk << node->GetConnectorKey(k) << target->second;
 			}
+		}
 
+		void SaveWriter::WriteKindData(const Node *node, Type kind, Type type)
+		{
 			if (kind == kRecordZone)
 			{
 				const Zone *zone = static_cast<const Zone *>(node);
@@ -360,22 +393,7 @@ namespace C4
 			{
 				const SphereTrigger *trigger = static_cast<const SphereTrigger *>(node);
 				data << kTriggerSizeChunk << trigger->GetTriggerSize();
-
-				// Who is inside, so that a character standing in the trigger does not set it off again after a restore.
-				uint32 occupantNumber[Trigger::kMaxOccupantCount];
-				int32 occupantCount = 0;
-				for (int32 k = 0; k < Trigger::kMaxOccupantCount; k++)
-				{
-					auto occupant = targetNumber.find(trigger->GetOccupant(k));
-					if (occupant != targetNumber.end()) occupantNumber[occupantCount++] = occupant->second;
-				}
-
-				if (occupantCount != 0)
-				{
-					chunk = data.BeginChunk(kOccupantChunk.type);
-					for (int32 k = 0; k < occupantCount; k++) data << occupantNumber[k];
-					data.EndChunk(chunk);
-				}
+				WriteOccupants(trigger);
 			}
 			else if (kind == kRecordPortal)
 			{
@@ -391,7 +409,7 @@ namespace C4
 			else if (kind == kRecordSource)
 			{
 				const OmniSource *source = static_cast<const OmniSource *>(node);
-				chunk = data.BeginChunk(kSoundChunk.type);
+				uint32 chunk = data.BeginChunk(kSoundChunk.type);
 				data.WriteString(source->GetSoundName());
 				data << source->GetSourceRange();
 				data.EndChunk(chunk);
@@ -402,30 +420,56 @@ namespace C4
 			}
 			else if (kind == kRecordParticles)
 			{
-				chunk = data.BeginChunk(kParticlesChunk.type);
+				uint32 chunk = data.BeginChunk(kParticlesChunk.type);
 				static_cast<const ParticleSystem *>(node)->Pack(data, 0);
 				data.EndChunk(chunk);
 			}
-
-			// A cloth's or a fluid's own controller comes back with its geometry.
-			if (kind == kRecordEntity)
+			else if (kind == kRecordEntity)
 			{
-				// A type a world declared goes with the save, which may be restored before that world is read.
-				const EntityRegistration *registration = EntityRegistration::Find(type);
-				if ((registration) && (registration->GetDeclared()))
-				{
-					chunk = data.BeginChunk(kDeclarationChunk.type);
-					data.WriteString(registration->GetModelName());
-					data << registration->GetEntityFlags() << registration->GetControllerType();
-					data.EndChunk(chunk);
-				}
+				WriteDeclaration(type);
+			}
+		}
+
+		void SaveWriter::WriteOccupants(const Trigger *trigger)
+		{
+			// Who is inside, so that a character standing in the trigger does not set it off again after a restore.
+			uint32 occupantNumber[Trigger::kMaxOccupantCount];
+			int32 occupantCount = 0;
+			for (int32 k = 0; k < Trigger::kMaxOccupantCount; k++)
+			{
+				auto occupant = targetNumber.find(trigger->GetOccupant(k));
+				if (occupant != targetNumber.end()) occupantNumber[occupantCount++] = occupant->second;
 			}
 
-			// A controller of a type nothing registers could not be built back, so it is not written.
+			if (occupantCount != 0)
+			{
+				uint32 chunk = data.BeginChunk(kOccupantChunk.type);
+				for (int32 k = 0; k < occupantCount; k++) data << occupantNumber[k];
+				data.EndChunk(chunk);
+			}
+		}
+
+		void SaveWriter::WriteDeclaration(Type type)
+		{
+			// A type a world declared goes with the save, which may be restored before that world is read.
+			const EntityRegistration *registration = EntityRegistration::Find(type);
+			if ((registration) && (registration->GetDeclared()))
+			{
+				uint32 chunk = data.BeginChunk(kDeclarationChunk.type);
+				data.WriteString(registration->GetModelName());
+				data << registration->GetEntityFlags() << registration->GetControllerType();
+				data.EndChunk(chunk);
+			}
+		}
+
+		void SaveWriter::WriteAttachments(const Node *node, Type kind)
+		{
+			// A controller of a type nothing registers could not be built back, so it is not written; a cloth's or a
+			// fluid's own controller comes back with its geometry.
 			const Controller *controller = node->GetController();
 			if ((controller) && (kind != kRecordGeometryCloth) && (kind != kRecordGeometryFluid) && (ControllerRegistration::Find(controller->GetControllerType())))
 			{
-				chunk = data.BeginChunk(kControllerChunk.type);
+				uint32 chunk = data.BeginChunk(kControllerChunk.type);
 				controller->PackType(data);
 				controller->Pack(data, 0);
 				data.EndChunk(chunk);
@@ -435,22 +479,11 @@ namespace C4
 			{
 				if (property->GetPropertyFlags() & kPropertyNonpersistent) continue;
 
-				chunk = data.BeginChunk(kPropertyChunk.type);
+				uint32 chunk = data.BeginChunk(kPropertyChunk.type);
 				property->PackType(data);
 				property->Pack(data, 0);
 				data.EndChunk(chunk);
 			}
-
-			for (const Node *subnode = node->GetFirstSubnode(); subnode; subnode = subnode->GetNextSubnode())
-			{
-				if (keptNodes.count(subnode) == 0) continue;
-
-				chunk = data.BeginChunk(kSubnodeChunk.type);
-				WriteNode(subnode);
-				data.EndChunk(chunk);
-			}
-
-			data.WriteTerminator();
 		}
 
 		// Builds nodes from their saved records. The first fault stops it and is kept for the report; a type that is not
