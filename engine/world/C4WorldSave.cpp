@@ -604,6 +604,14 @@ namespace C4
 				}
 
 				bool ReadRecord(Unpacker& data, Record *record);
+
+				// One chunk of a record, taken into it: the kind comes first, then the node's name, flags, transform and
+				// links, the data its kind is built from, and the packed data (particles, controller, properties, subnodes)
+				// kept for later. Each hands a chunk it does not know to the next; false for a bad chunk.
+				bool ReadIdentityChunk(Type chunkType, Unpacker& chunk, Record *record);
+				bool ReadKindChunk(Type chunkType, Unpacker& chunk, Record *record);
+				bool ReadOccupants(Unpacker& chunk, Record *record);
+				bool ReadPackedChunk(Type chunkType, Unpacker& chunk, Record *record);
 				Node *BuildNode(const Record& record);
 				bool ReadController(const Record& record, Node *node);
 				bool ReadProperties(const Record& record, Node *node);
@@ -612,150 +620,7 @@ namespace C4
 		bool SaveReader::ReadRecord(Unpacker& data, Record *record)
 		{
 			Type malformedType;
-			bool listOkay = UnpackChunkList(data, kRecordChunks, [&](const ChunkHeader& header, Unpacker& chunk)
-			{
-				if ((!record->hasKind) && (header.type != kKindChunk.type)) return (Fail("a node record does not begin with its kind"));
-
-				switch (header.type)
-				{
-					case kKindChunk.type:
-
-						if (record->hasKind) return (Fail("a node has two kinds"));
-						chunk >> record->kind >> record->type;
-						record->hasKind = true;
-						return (true);
-
-					case kTriggerSizeChunk.type:
-
-						chunk >> record->triggerSize;
-						record->hasTriggerSize = true;
-						return (((ValidVector(record->triggerSize)) && (record->triggerSize.x > 0.0F) && (record->triggerSize.y > 0.0F) && (record->triggerSize.z > 0.0F)) || (Fail("a trigger size is not positive")));
-
-					case kOccupantChunk.type:
-					{
-						uint32 size = chunk.GetRemaining();
-						if ((!record->occupants.empty()) || (size == 0) || (size % 4 != 0) || (size / 4 > static_cast<uint32>(Trigger::kMaxOccupantCount))) return (Fail("a trigger's occupants are malformed"));
-
-						while (chunk.GetRemaining() != 0)
-						{
-							uint32 number;
-							chunk >> number;
-							if ((number == 0) || (number > static_cast<uint32>(kMaxSaveNodeCount))) return (Fail("a trigger's occupant number is out of range"));
-							record->occupants.push_back(number);
-						}
-
-						return (true);
-					}
-
-					case kPortalChunk.type:
-
-						chunk >> record->locatorType >> record->remoteTransform;
-						record->hasPortal = true;
-						return ((ValidRigidTransform(record->remoteTransform)) || (Fail("a portal's remote transform is not a rotation and a position in range")));
-
-					case kEmitterSizeChunk.type:
-
-						chunk >> record->emitterSize;
-						record->hasEmitterSize = true;
-						return ((ValidVector(record->emitterSize)) || (Fail("an emitter's size is out of range")));
-
-					case kDeclarationChunk.type:
-
-						if ((!chunk.ReadString(&record->declaredModel, static_cast<uint32>(Text::kMaxNameLength))) || (chunk.GetRemaining() != 8)) return (false);
-						chunk >> record->declaredFlags >> record->declaredController;
-						record->hasDeclaration = true;
-						return ((ResourceMgr::ValidResourceName(record->declaredModel.c_str())) || (Fail("a declared entity type names no model resource")));
-
-					case kClothChunk.type:
-
-						chunk >> record->clothWind >> record->clothBillow;
-						record->hasCloth = true;
-						return (((ValidVector(record->clothWind)) && (ValidVector(record->clothBillow))) || (Fail("a cloth's wind is out of range")));
-
-					case kLightChunk.type:
-
-						chunk >> record->lightColor.red >> record->lightColor.green >> record->lightColor.blue >> record->lightRange >> record->lightFlags >> record->softShadowRadius;
-						record->hasLight = true;
-						return (((ValidColor(record->lightColor)) && (ValidCoordinate(record->lightRange)) && (record->lightRange > 0.0F) && (ValidCoordinate(record->softShadowRadius)) && (record->softShadowRadius >= 0.0F)) || (Fail("a light's colour, range or shadow radius is out of range")));
-
-					case kNameChunk.type:
-
-						return ((chunk.ReadString(&record->name, static_cast<uint32>(Text::kMaxNameLength))) && (chunk.GetRemaining() == 0));
-
-					case kFlagsChunk.type:
-
-						chunk >> record->flags;
-						return (true);
-
-					case kTransformChunk.type:
-
-						chunk >> record->transform;
-						return ((ValidRigidTransform(record->transform)) || (Fail("a node transform is not a rotation and a position in range")));
-
-					case kNodeIdChunk.type:
-
-						chunk >> record->number;
-						return (((record->number != 0) && (record->number <= static_cast<uint32>(kMaxSaveNodeCount))) || (Fail("a node number is out of range")));
-
-					case kConnectionChunk.type:
-					{
-						Connection connection = {nullptr, 0, 0};
-						chunk >> connection.key >> connection.target;
-						if ((connection.key == 0) || (connection.target == 0) || (connection.target > static_cast<uint32>(kMaxSaveNodeCount))) return (Fail("a connection is malformed"));
-						if (record->connections.size() >= static_cast<std::size_t>(Node::kMaxConnectorCount)) return (Fail("a node has too many connections"));
-						record->connections.push_back(connection);
-						return (true);
-					}
-
-					case kBoxChunk.type:
-
-						chunk >> record->boxMin >> record->boxMax;
-						record->hasBox = true;
-						return ((ValidBox(record->boxMin, record->boxMax)) || (Fail("a box is out of range or not below its maximum")));
-
-					case kNormalChunk.type:
-
-						chunk >> record->normal;
-						record->hasNormal = true;
-						return (((ValidVector(record->normal)) && (SquaredMag(record->normal) >= 1.0e-12F)) || (Fail("a plane normal has no length")));
-
-					case kGeometryMasksChunk.type:
-
-						chunk >> record->exclusionMask >> record->objectFlags;
-						record->hasMasks = true;
-						return (true);
-
-					case kSoundChunk.type:
-
-						if ((!chunk.ReadString(&record->soundName, static_cast<uint32>(Text::kMaxNameLength))) || (chunk.GetRemaining() != 4)) return (false);
-						chunk >> record->soundRange;
-						record->hasSound = true;
-						return (((ResourceMgr::ValidResourceName(record->soundName.c_str())) && (ValidCoordinate(record->soundRange)) && (record->soundRange >= 0.0F)) || (Fail("a sound names no resource or has a bad range")));
-
-					case kParticlesChunk.type:
-
-						if (record->hasParticles) return (Fail("a particle system has two particle lists"));
-						record->particleData = chunk;
-						record->hasParticles = true;
-						return (true);
-
-					case kControllerChunk.type:
-
-						if (record->hasController) return (Fail("a node has two controllers"));
-						record->controllerData = chunk;
-						record->hasController = true;
-						return (true);
-
-					case kPropertyChunk.type:
-
-						record->propertyData.push_back(chunk);
-						return (true);
-				}
-
-				record->subnodeData.push_back(chunk);
-				return (true);
-			}, &malformedType);
-
+			bool listOkay = UnpackChunkList(data, kRecordChunks, [&](const ChunkHeader& header, Unpacker& chunk) { return (ReadIdentityChunk(header.type, chunk, record)); }, &malformedType);
 			if (!listOkay)
 			{
 				char code[5];
@@ -765,6 +630,170 @@ namespace C4
 
 			if (data.GetRemaining() != 0) return (Fail("a node record is truncated"));
 			if (!record->hasKind) return (Fail("a node record has no kind"));
+			return (true);
+		}
+
+		bool SaveReader::ReadIdentityChunk(Type chunkType, Unpacker& chunk, Record *record)
+		{
+			if ((!record->hasKind) && (chunkType != kKindChunk.type)) return (Fail("a node record does not begin with its kind"));
+
+			switch (chunkType)
+			{
+				case kKindChunk.type:
+
+					if (record->hasKind) return (Fail("a node has two kinds"));
+					chunk >> record->kind >> record->type;
+					record->hasKind = true;
+					return (true);
+
+				case kNameChunk.type:
+
+					return ((chunk.ReadString(&record->name, static_cast<uint32>(Text::kMaxNameLength))) && (chunk.GetRemaining() == 0));
+
+				case kFlagsChunk.type:
+
+					chunk >> record->flags;
+					return (true);
+
+				case kTransformChunk.type:
+
+					chunk >> record->transform;
+					return ((ValidRigidTransform(record->transform)) || (Fail("a node transform is not a rotation and a position in range")));
+
+				case kNodeIdChunk.type:
+
+					chunk >> record->number;
+					return (((record->number != 0) && (record->number <= static_cast<uint32>(kMaxSaveNodeCount))) || (Fail("a node number is out of range")));
+
+				case kConnectionChunk.type:
+				{
+					Connection connection = {nullptr, 0, 0};
+					chunk >> connection.key >> connection.target;
+					if ((connection.key == 0) || (connection.target == 0) || (connection.target > static_cast<uint32>(kMaxSaveNodeCount))) return (Fail("a connection is malformed"));
+					if (record->connections.size() >= static_cast<std::size_t>(Node::kMaxConnectorCount)) return (Fail("a node has too many connections"));
+					record->connections.push_back(connection);
+					return (true);
+				}
+			}
+
+			return (ReadKindChunk(chunkType, chunk, record));
+		}
+
+		bool SaveReader::ReadKindChunk(Type chunkType, Unpacker& chunk, Record *record)
+		{
+			switch (chunkType)
+			{
+				case kTriggerSizeChunk.type:
+
+					chunk >> record->triggerSize;
+					record->hasTriggerSize = true;
+					return (((ValidVector(record->triggerSize)) && (record->triggerSize.x > 0.0F) && (record->triggerSize.y > 0.0F) && (record->triggerSize.z > 0.0F)) || (Fail("a trigger size is not positive")));
+
+				case kOccupantChunk.type:
+
+					return (ReadOccupants(chunk, record));
+
+				case kPortalChunk.type:
+
+					chunk >> record->locatorType >> record->remoteTransform;
+					record->hasPortal = true;
+					return ((ValidRigidTransform(record->remoteTransform)) || (Fail("a portal's remote transform is not a rotation and a position in range")));
+
+				case kEmitterSizeChunk.type:
+
+					chunk >> record->emitterSize;
+					record->hasEmitterSize = true;
+					return ((ValidVector(record->emitterSize)) || (Fail("an emitter's size is out of range")));
+
+				case kDeclarationChunk.type:
+
+					if ((!chunk.ReadString(&record->declaredModel, static_cast<uint32>(Text::kMaxNameLength))) || (chunk.GetRemaining() != 8)) return (false);
+					chunk >> record->declaredFlags >> record->declaredController;
+					record->hasDeclaration = true;
+					return ((ResourceMgr::ValidResourceName(record->declaredModel.c_str())) || (Fail("a declared entity type names no model resource")));
+
+				case kClothChunk.type:
+
+					chunk >> record->clothWind >> record->clothBillow;
+					record->hasCloth = true;
+					return (((ValidVector(record->clothWind)) && (ValidVector(record->clothBillow))) || (Fail("a cloth's wind is out of range")));
+
+				case kLightChunk.type:
+
+					chunk >> record->lightColor.red >> record->lightColor.green >> record->lightColor.blue >> record->lightRange >> record->lightFlags >> record->softShadowRadius;
+					record->hasLight = true;
+					return (((ValidColor(record->lightColor)) && (ValidCoordinate(record->lightRange)) && (record->lightRange > 0.0F) && (ValidCoordinate(record->softShadowRadius)) && (record->softShadowRadius >= 0.0F)) || (Fail("a light's colour, range or shadow radius is out of range")));
+
+				case kBoxChunk.type:
+
+					chunk >> record->boxMin >> record->boxMax;
+					record->hasBox = true;
+					return ((ValidBox(record->boxMin, record->boxMax)) || (Fail("a box is out of range or not below its maximum")));
+
+				case kNormalChunk.type:
+
+					chunk >> record->normal;
+					record->hasNormal = true;
+					return (((ValidVector(record->normal)) && (SquaredMag(record->normal) >= 1.0e-12F)) || (Fail("a plane normal has no length")));
+
+				case kGeometryMasksChunk.type:
+
+					chunk >> record->exclusionMask >> record->objectFlags;
+					record->hasMasks = true;
+					return (true);
+
+				case kSoundChunk.type:
+
+					if ((!chunk.ReadString(&record->soundName, static_cast<uint32>(Text::kMaxNameLength))) || (chunk.GetRemaining() != 4)) return (false);
+					chunk >> record->soundRange;
+					record->hasSound = true;
+					return (((ResourceMgr::ValidResourceName(record->soundName.c_str())) && (ValidCoordinate(record->soundRange)) && (record->soundRange >= 0.0F)) || (Fail("a sound names no resource or has a bad range")));
+			}
+
+			return (ReadPackedChunk(chunkType, chunk, record));
+		}
+
+		bool SaveReader::ReadOccupants(Unpacker& chunk, Record *record)
+		{
+			uint32 size = chunk.GetRemaining();
+			if ((!record->occupants.empty()) || (size == 0) || (size % 4 != 0) || (size / 4 > static_cast<uint32>(Trigger::kMaxOccupantCount))) return (Fail("a trigger's occupants are malformed"));
+
+			while (chunk.GetRemaining() != 0)
+			{
+				uint32 number;
+				chunk >> number;
+				if ((number == 0) || (number > static_cast<uint32>(kMaxSaveNodeCount))) return (Fail("a trigger's occupant number is out of range"));
+				record->occupants.push_back(number);
+			}
+
+			return (true);
+		}
+
+		bool SaveReader::ReadPackedChunk(Type chunkType, Unpacker& chunk, Record *record)
+		{
+			switch (chunkType)
+			{
+				case kParticlesChunk.type:
+
+					if (record->hasParticles) return (Fail("a particle system has two particle lists"));
+					record->particleData = chunk;
+					record->hasParticles = true;
+					return (true);
+
+				case kControllerChunk.type:
+
+					if (record->hasController) return (Fail("a node has two controllers"));
+					record->controllerData = chunk;
+					record->hasController = true;
+					return (true);
+
+				case kPropertyChunk.type:
+
+					record->propertyData.push_back(chunk);
+					return (true);
+			}
+
+			record->subnodeData.push_back(chunk);
 			return (true);
 		}
 
