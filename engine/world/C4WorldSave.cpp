@@ -612,7 +612,14 @@ namespace C4
 				bool ReadKindChunk(Type chunkType, Unpacker& chunk, Record *record);
 				bool ReadOccupants(Unpacker& chunk, Record *record);
 				bool ReadPackedChunk(Type chunkType, Unpacker& chunk, Record *record);
+				// The bare node a record describes, before its name, controller and properties are put on; null when the
+				// record is bad (reported) or of a type not registered here (left out).
 				Node *BuildNode(const Record& record);
+				Node *BuildGeometry(const Record& record);
+				Node *BuildCloth(const Record& record);
+				Node *BuildEntity(const Record& record);
+				Node *BuildParticleSystem(const Record& record);
+				Node *BuildLight(const Record& record);
 				bool ReadController(const Record& record, Node *node);
 				bool ReadProperties(const Record& record, Node *node);
 		};
@@ -814,45 +821,15 @@ namespace C4
 
 				case kRecordGeometryBox:
 				case kRecordGeometryPlane:
-				{
-					bool box = (record.kind == kRecordGeometryBox);
-					if ((box) ? !record.hasBox : !record.hasNormal)
-					{
-						Fail("a geometry has no shape");
-						return (nullptr);
-					}
 
-					Geometry *geometry = (box) ? new (std::nothrow) Geometry(record.boxMin, record.boxMax) : new (std::nothrow) Geometry(record.normal);
-					if ((geometry) && (record.hasMasks))
-					{
-						geometry->SetGeometryExclusionMask(record.exclusionMask);
-						geometry->SetGeometryObjectFlags(record.objectFlags);
-					}
-
-					return (geometry);
-				}
+					return (BuildGeometry(record));
 
 				case kRecordGeometryCloth:
-				{
-					if ((record.type != kPrimitiveCloth) || (!record.hasBox))
-					{
-						Fail("a cloth has no size or is of an unknown kind");
-						return (nullptr);
-					}
 
-					ClothGeometry *cloth = new (std::nothrow) ClothGeometry(record.boxMin, record.boxMax);
-					ClothController *clothController = (cloth) ? cloth->GetClothController() : nullptr;
-					if ((clothController) && (record.hasCloth))
-					{
-						clothController->SetWindVector(record.clothWind);
-						clothController->SetBillow(record.clothBillow);
-					}
-
-					return (cloth);
-				}
+					return (BuildCloth(record));
 
 				case kRecordGeometryFluid:
-				{
+
 					if ((record.type != kPrimitiveFluid) || (!record.hasBox))
 					{
 						Fail("a fluid has no size or is of an unknown kind");
@@ -860,7 +837,6 @@ namespace C4
 					}
 
 					return (new (std::nothrow) FluidGeometry(record.boxMin, record.boxMax));
-				}
 
 				case kRecordMarker:
 
@@ -878,32 +854,12 @@ namespace C4
 					return (new (std::nothrow) LocatorMarker(record.type));
 
 				case kRecordEntity:
-				{
-					if ((!EntityRegistration::Find(record.type)) && (record.hasDeclaration) && (TheWorldMgr)) TheWorldMgr->DeclareEntityType(record.type, record.declaredModel.c_str(), record.declaredFlags, record.declaredController);
-					if (!EntityRegistration::Find(record.type))
-					{
-						Warn("entity type", record.type);
-						return (nullptr);
-					}
 
-					Entity *entity = Entity::Get(record.type);
-
-					// The saved controller (or none) replaces the one the registration gives.
-					if (entity) entity->SetController(nullptr);
-					return (entity);
-				}
+					return (BuildEntity(record));
 
 				case kRecordParticles:
-				{
-					const ParticleSystemRegistration *registration = ParticleSystemRegistration::Find(record.type);
-					if (!registration)
-					{
-						Warn("particle system type", record.type);
-						return (nullptr);
-					}
 
-					return (registration->Construct());
-				}
+					return (BuildParticleSystem(record));
 
 				case kRecordTrigger:
 
@@ -935,22 +891,8 @@ namespace C4
 				}
 
 				case kRecordLight:
-				{
-					if ((record.type != kLightPoint) || (!record.hasLight))
-					{
-						Fail("a light has no colour or is of an unknown kind");
-						return (nullptr);
-					}
 
-					PointLight *light = new (std::nothrow) PointLight(record.lightColor, record.lightRange);
-					if (light)
-					{
-						light->SetLightFlags(record.lightFlags);
-						light->SetSoftShadowRadius(record.softShadowRadius);
-					}
-
-					return (light);
-				}
+					return (BuildLight(record));
 
 				case kRecordSource:
 
@@ -965,6 +907,90 @@ namespace C4
 
 			Fail("a node is of a kind this engine does not save");
 			return (nullptr);
+		}
+
+		Node *SaveReader::BuildGeometry(const Record& record)
+		{
+			bool box = (record.kind == kRecordGeometryBox);
+			if ((box) ? !record.hasBox : !record.hasNormal)
+			{
+				Fail("a geometry has no shape");
+				return (nullptr);
+			}
+
+			Geometry *geometry = (box) ? new (std::nothrow) Geometry(record.boxMin, record.boxMax) : new (std::nothrow) Geometry(record.normal);
+			if ((geometry) && (record.hasMasks))
+			{
+				geometry->SetGeometryExclusionMask(record.exclusionMask);
+				geometry->SetGeometryObjectFlags(record.objectFlags);
+			}
+
+			return (geometry);
+		}
+
+		Node *SaveReader::BuildCloth(const Record& record)
+		{
+			if ((record.type != kPrimitiveCloth) || (!record.hasBox))
+			{
+				Fail("a cloth has no size or is of an unknown kind");
+				return (nullptr);
+			}
+
+			ClothGeometry *cloth = new (std::nothrow) ClothGeometry(record.boxMin, record.boxMax);
+			ClothController *clothController = (cloth) ? cloth->GetClothController() : nullptr;
+			if ((clothController) && (record.hasCloth))
+			{
+				clothController->SetWindVector(record.clothWind);
+				clothController->SetBillow(record.clothBillow);
+			}
+
+			return (cloth);
+		}
+
+		Node *SaveReader::BuildEntity(const Record& record)
+		{
+			if ((!EntityRegistration::Find(record.type)) && (record.hasDeclaration) && (TheWorldMgr)) TheWorldMgr->DeclareEntityType(record.type, record.declaredModel.c_str(), record.declaredFlags, record.declaredController);
+			if (!EntityRegistration::Find(record.type))
+			{
+				Warn("entity type", record.type);
+				return (nullptr);
+			}
+
+			Entity *entity = Entity::Get(record.type);
+
+			// The saved controller (or none) replaces the one the registration gives.
+			if (entity) entity->SetController(nullptr);
+			return (entity);
+		}
+
+		Node *SaveReader::BuildParticleSystem(const Record& record)
+		{
+			const ParticleSystemRegistration *registration = ParticleSystemRegistration::Find(record.type);
+			if (!registration)
+			{
+				Warn("particle system type", record.type);
+				return (nullptr);
+			}
+
+			return (registration->Construct());
+		}
+
+		Node *SaveReader::BuildLight(const Record& record)
+		{
+			if ((record.type != kLightPoint) || (!record.hasLight))
+			{
+				Fail("a light has no colour or is of an unknown kind");
+				return (nullptr);
+			}
+
+			PointLight *light = new (std::nothrow) PointLight(record.lightColor, record.lightRange);
+			if (light)
+			{
+				light->SetLightFlags(record.lightFlags);
+				light->SetSoftShadowRadius(record.softShadowRadius);
+			}
+
+			return (light);
 		}
 
 		bool SaveReader::ReadController(const Record& record, Node *node)
