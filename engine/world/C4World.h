@@ -468,8 +468,9 @@ namespace C4
 			// The saved game the current world was restored from; empty when it was loaded from its world file.
 			const char *GetSavedGameName() const { return (currentSavedGame.c_str()); }
 
-			// Saves the current world in the user file "Save/<name>.sav": every persistent node (a node with node flag 1
-			// is left out with its subtree) with its controller and its persistent properties, the root zone's included.
+			// Saves the current world in the user file "Save/<name>.sav": every persistent node (a node with
+			// kNodeNonpersistent is left out with its subtree) with its controller and its persistent properties, the root
+			// zone's included.
 			// The name is a plain name without separators. Returns 0, kEngineBadName, kWorldNotLoaded or kEngineFileError.
 			EngineResult SaveDeltaWorld(const char *name) const;
 
