@@ -35,16 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		GameSession game(nullptr, "Engine/variables");
 		EngineResult read = game.GetConfigurationResult();
 		Require((read == kEngineOkay) || ((read == kEngineFileTooLarge) && (size > Engine::kMaxConfigSize)), "a configuration that exists cannot be read");
-		read = TheEngine->ReadConfig("Engine/engine");
+		read = TheInputMgr->ReadBindingsFile("Engine/engine");
 		Require((read == kEngineOkay) || ((read == kEngineFileTooLarge) && (size > Engine::kMaxConfigSize)), "bindings that exist cannot be read");
 		Require(TheInputMgr->GetKeyAction(27) == kActionEscape, "a configuration took Escape from the escape action");
 		if (game.GetApplication().StartSinglePlayer("world/Arena") == kEngineOkay) game.RunFrames(kFrameCount);
 
 		std::vector<Type> bindings = GetBindings();
-		Require(TheEngine->WriteConfig("Engine/bindings") == kEngineOkay, "bindings cannot be written");
-		Require(TheEngine->ReadConfig("Engine/bindings") == kEngineOkay, "written bindings cannot be read");
+		Require(TheInputMgr->WriteBindingsFile("Engine/bindings") == kEngineOkay, "bindings cannot be written");
+		Require(TheInputMgr->ReadBindingsFile("Engine/bindings") == kEngineOkay, "written bindings cannot be read");
 		Require(GetBindings() == bindings, "written bindings read back different");
-		Require(TheEngine->WriteConfig("Engine/bindings2") == kEngineOkay, "bindings read back cannot be written");
+		Require(TheInputMgr->WriteBindingsFile("Engine/bindings2") == kEngineOkay, "bindings read back cannot be written");
 		Require(FuzzSupport::ReadFile(GameSession::GetUserPath("Engine/bindings", ".cfg")) == FuzzSupport::ReadFile(GameSession::GetUserPath("Engine/bindings2", ".cfg")), "bindings read back write different bytes");
 
 		Require(TheEngine->WriteVariables("Engine/again") == kEngineOkay, "a configuration cannot be written");

@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	bool saved = false;
 	{
 		GameSession game(nullptr, "Engine/fuzz");
-		TheEngine->ReadConfig("Engine/fuzz");
+		TheInputMgr->ReadBindingsFile("Engine/fuzz");
 		game.RunFrames(1);
 
 		std::vector<char> variablesFile, bindingsFile;
@@ -191,9 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		// The bindings the control window saved read back as they were, and write the same bytes again.
 		if (bound)
 		{
-			Require(TheEngine->ReadConfig("Engine/engine") == kEngineOkay, "saved bindings cannot be read");
+			Require(TheInputMgr->ReadBindingsFile("Engine/engine") == kEngineOkay, "saved bindings cannot be read");
 			Require(GetBindings() == bindings, "saved bindings read back different");
-			Require(TheEngine->WriteConfig("Engine/bindings") == kEngineOkay, "bindings read back cannot be written");
+			Require(TheInputMgr->WriteBindingsFile("Engine/bindings") == kEngineOkay, "bindings read back cannot be written");
 			Require(FuzzSupport::ReadFile(GameSession::GetUserPath("Engine/bindings", ".cfg")) == bindingsFile, "saved bindings read back write different bytes");
 		}
 	}

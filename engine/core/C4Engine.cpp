@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "core/C4Text.h"
-#include "interface/C4Input.h"
 
 namespace C4
 {
@@ -415,8 +414,6 @@ namespace C4
 
 	EngineResult Engine::WriteVariables(const char *name) const
 	{
-		if (KeepsUnreadConfiguration(name)) return (kEngineFileUnread);
-
 		std::ostringstream out;
 		for (const Variable *variable = variableList.First(); variable; variable = variable->Next())
 		{
@@ -433,7 +430,13 @@ namespace C4
 			out << "\"\n";
 		}
 
-		return (WriteUserFile(GetUserFilePath(name, ".cfg"), out.str(), &fileErrorText));
+		return (WriteConfigFile(name, out.str()));
+	}
+
+	EngineResult Engine::WriteConfigFile(const char *name, const std::string& text) const
+	{
+		if (KeepsUnreadConfiguration(name)) return (kEngineFileUnread);
+		return (WriteUserFile(GetUserFilePath(name, ".cfg"), text, &fileErrorText));
 	}
 
 	const char *Engine::GetWriteResultText(EngineResult result)
@@ -445,29 +448,5 @@ namespace C4
 			case kEngineFileUnread: return ("the file was there but could not be read whole, so it is kept as it was");
 			default: return ("it was not written");
 		}
-	}
-
-	EngineResult Engine::ReadConfig(const char *name)
-	{
-		std::string text;
-		EngineResult result = ReadConfigFile(name, &text);
-		if (result != kEngineOkay) return (result);
-
-		// A zero byte would end the text early; what follows it is no configuration either.
-		std::size_t length = std::strlen(text.c_str());
-		bool whole = (length == text.size());
-		text.resize(length);
-		if ((TheInputMgr) && (TheInputMgr->ReadBindings(text.c_str(), name) != 0)) whole = false;
-		SetConfigurationRead(name, whole);
-		return (kEngineOkay);
-	}
-
-	EngineResult Engine::WriteConfig(const char *name) const
-	{
-		if (KeepsUnreadConfiguration(name)) return (kEngineFileUnread);
-
-		std::string text("# engine configuration\n");
-		if (TheInputMgr) TheInputMgr->WriteBindings(&text);
-		return (WriteUserFile(GetUserFilePath(name, ".cfg"), text, &fileErrorText));
 	}
 }

@@ -165,7 +165,7 @@ namespace C4
 
 			// True while a user configuration file was found but not read whole: it could not be opened, was too
 			// large, or lines of it were skipped. Writing it would lose what was not read, so WriteVariables and
-			// WriteConfig leave it as it is while it is there. A missing file is not one of them; a later read that
+			// WriteConfigFile leave it as it is while it is there. A missing file is not one of them; a later read that
 			// finds it missing or reads it whole clears it.
 			bool ConfigurationUnread(const char *name) const;
 
@@ -174,21 +174,22 @@ namespace C4
 			// was not saved (GetWriteResultText).
 			[[nodiscard]] EngineResult WriteVariables(const char *name) const;
 
-			// Writes the engine configuration (the input bindings) to a user file. Returns 0 or an error code, as
-			// WriteVariables does.
-			[[nodiscard]] EngineResult WriteConfig(const char *name) const;
+			// The user configuration files of the managers that keep their own (the input bindings). ReadConfigFile
+			// gives the whole of one, within kMaxConfigSize: it returns 0, kEngineBadName for a name that is not plain
+			// or no user folder, kEngineFileTooLarge for a larger file (reported, nothing read), or kEngineFileError
+			// when the file is missing or cannot be read; one that is there but cannot be read is remembered as not
+			// read whole. After reading it, the reader says with SetConfigurationRead whether it took all of it.
+			// WriteConfigFile puts text in place of the file and returns what WriteVariables does, kEngineFileUnread
+			// among it.
+			EngineResult ReadConfigFile(const char *name, std::string *text);
+			void SetConfigurationRead(const char *name, bool whole);
+			[[nodiscard]] EngineResult WriteConfigFile(const char *name, const std::string& text) const;
 
-			// Why WriteVariables or WriteConfig wrote nothing, as a phrase for a report.
+			// Why WriteVariables or WriteConfigFile wrote nothing, as a phrase for a report.
 			static const char *GetWriteResultText(EngineResult result);
 
-			// The system's reason for the last kEngineFileError of WriteVariables or WriteConfig ("Permission denied").
+			// The system's reason for the last kEngineFileError of WriteVariables or WriteConfigFile ("Permission denied").
 			const std::string& GetFileErrorText() const { return (fileErrorText); }
-
-			// Reads what WriteConfig wrote ("Engine/engine"), after the module has added its actions: bad lines are
-			// reported and skipped (see InputMgr::ReadBindings), and nothing after a zero byte is read. Returns 0,
-			// kEngineFileTooLarge for a file past kMaxConfigSize (nothing is read), or an error code when the file
-			// cannot be read. A file not read whole is remembered as ReadVariables does.
-			EngineResult ReadConfig(const char *name);
 
 			// Asks the main loop to stop after the current frame.
 			void Quit() { quitRequested = true; }
@@ -200,13 +201,6 @@ namespace C4
 			std::unordered_map<std::string, Variable *> variableIndex;     // the same variables by name
 
 			Variable *AddVariable(Variable *variable);
-
-			// The whole of a user configuration file, within kMaxConfigSize (a larger one is reported). A file that is
-			// there but cannot be read is remembered as not read.
-			EngineResult ReadConfigFile(const char *name, std::string *text);
-
-			// Remembers whether a configuration file that is there was read whole.
-			void SetConfigurationRead(const char *name, bool whole);
 
 			// An unread configuration that is still there, which a write would replace.
 			bool KeepsUnreadConfiguration(const char *name) const;

@@ -583,12 +583,12 @@ namespace
 
 	// Reads a user configuration file that is there; one that could not be read whole is said to be kept as it is,
 	// since the engine will not write over it.
-	void ReadConfiguration(const char *name, EngineResult (Engine::*read)(const char *))
+	void ReadConfiguration(const char *name, EngineResult (*read)(const char *name))
 	{
 		std::string path = TheEngine->GetUserFilePath(name, ".cfg");
 		if ((path.empty()) || (access(path.c_str(), F_OK) != 0)) return;
 
-		if ((TheEngine->*read)(name) != kEngineOkay) TheEngine->Reportf(kReportError, "c4host: the configuration \"%s\" cannot be read; it is kept as it is, and no setting is saved over it", path.c_str());
+		if ((*read)(name) != kEngineOkay) TheEngine->Reportf(kReportError, "c4host: the configuration \"%s\" cannot be read; it is kept as it is, and no setting is saved over it", path.c_str());
 		else if (TheEngine->ConfigurationUnread(name)) TheEngine->Reportf(kReportError, "c4host: the configuration \"%s\" was read only in part; it is kept as it is, and no setting is saved over it", path.c_str());
 	}
 
@@ -685,7 +685,7 @@ int main(int argc, char **argv)
 		if (!options.userFolder.empty())
 		{
 			TheEngine->SetUserFolder(options.userFolder.c_str());
-			ReadConfiguration("Engine/variables", &Engine::ReadVariables);
+			ReadConfiguration("Engine/variables", [](const char *name) { return (TheEngine->ReadVariables(name)); });
 		}
 
 		for (const auto& variable : options.variables)
@@ -712,7 +712,7 @@ int main(int argc, char **argv)
 		bool gameLoaded = (moduleResult == kEngineOkay);
 
 		// The bindings name the module's actions, so they are read once those exist.
-		if (!options.userFolder.empty()) ReadConfiguration("Engine/engine", &Engine::ReadConfig);
+		if (!options.userFolder.empty()) ReadConfiguration("Engine/engine", [](const char *name) { return (TheInputMgr->ReadBindingsFile(name)); });
 		if (options.help)
 		{
 			PrintModuleInputs(gameLoaded);

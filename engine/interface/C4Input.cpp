@@ -407,4 +407,30 @@ namespace C4
 
 		return (skipped);
 	}
+
+	EngineResult InputMgr::ReadBindingsFile(const char *name)
+	{
+		if (!TheEngine) return (kEngineBadName);
+
+		std::string text;
+		EngineResult result = TheEngine->ReadConfigFile(name, &text);
+		if (result != kEngineOkay) return (result);
+
+		// A zero byte would end the text early; what follows it is no configuration either.
+		std::size_t length = std::strlen(text.c_str());
+		bool whole = (length == text.size());
+		text.resize(length);
+		if (ReadBindings(text.c_str(), name) != 0) whole = false;
+		TheEngine->SetConfigurationRead(name, whole);
+		return (kEngineOkay);
+	}
+
+	EngineResult InputMgr::WriteBindingsFile(const char *name) const
+	{
+		if (!TheEngine) return (kEngineBadName);
+
+		std::string text("# engine configuration\n");
+		WriteBindings(&text);
+		return (TheEngine->WriteConfigFile(name, text));
+	}
 }

@@ -216,6 +216,17 @@ namespace C4
 			// action are reported and skipped. Returns the number of lines skipped.
 			int32 ReadBindings(const char *text, const char *sourceName);
 
+			// Reads the bindings from a user configuration file ("Engine/engine"), after the module has added its
+			// actions: bad lines are reported and skipped (see ReadBindings), and nothing after a zero byte is read.
+			// Returns 0, kEngineFileTooLarge for a file past Engine::kMaxConfigSize (nothing is read), or an error code
+			// when the file cannot be read or there is no engine. A file not read whole is remembered as
+			// Engine::ReadVariables does.
+			EngineResult ReadBindingsFile(const char *name);
+
+			// Writes the bindings to a user configuration file. Returns 0 or an error code as Engine::WriteVariables
+			// does, kEngineFileUnread for a file that was not read whole among them.
+			[[nodiscard]] EngineResult WriteBindingsFile(const char *name) const;
+
 		private:
 
 			// Ends call the escape procedure.

@@ -80,6 +80,7 @@ namespace C4
 	// Character flags: the low bits choose the physics, the high bits are state the engine keeps.
 	enum : uint32
 	{
+		kCharacterAsleep = 1 << 0,                 // asleep until its controller wakes it; the engine only keeps it
 		kCharacterGravity = 1 << 1,                // falls under K::gravity while off the ground
 		kCharacterSecondaryDamping = 1 << 2,       // damps with the second coefficient instead of the ground one
 		kCharacterGroundProbe = 1 << 3,            // looks for ground every frame; without it a character never stands
@@ -89,8 +90,8 @@ namespace C4
 
 	constexpr uint32 kCharacterDefaultFlags = kCharacterGravity;
 
-	// A character: a capsule collider of kind 2 whose node position is the capsule's lowest point, moved by a
-	// closed-form state. From a start position p0 and velocity v0 at state time 0, under a constant propulsion (the
+	// A character: a capsule collider of kind kColliderCharacter whose node position is the capsule's lowest point,
+	// moved by a closed-form state. From a start position p0 and velocity v0 at state time 0, under a constant propulsion (the
 	// motion vector, units per ms²) and gravity while off the ground, the horizontal velocity follows
 	// dv/dt = a − k·v with the damping k and the vertical velocity dv/dt = a, exactly. The state restarts (at the
 	// current position and velocity, state time 0) whenever anything that shapes the path changes, so the path

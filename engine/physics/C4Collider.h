@@ -27,6 +27,15 @@ namespace C4
 	// Exclusion mask bit 0: the collider passes through level geometry.
 	constexpr uint32 kColliderExcludeGeometry = 1 << 0;
 
+	// Kinds that no collider of the engine's own has, for a module's colliders and for the kind of a QueryWorld: a
+	// collider with one of them in its exclusion mask is passed through by colliders and queries of that kind.
+	enum : uint32
+	{
+		kColliderSight = 1 << 13,        // a line of sight or view probe cast with QueryWorld
+		kColliderReserved = 1 << 15,     // given to no collider yet; a mask may hold it all the same
+		kColliderCorpse = 1 << 16        // a dead character: it still rests on level geometry, the living pass through it
+	};
+
 	enum ColliderShape : int32
 	{
 		kColliderShapeSphere,

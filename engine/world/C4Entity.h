@@ -11,6 +11,12 @@ namespace C4
 	class Animator;
 	class EntityRegistration;
 
+	// Entity flags. The headless engine moves no entity between zones, so it only keeps this one for the module.
+	enum : uint32
+	{
+		kEntityKeepParent = 1 << 0       // stays under its parent node instead of being moved into the zone that holds it
+	};
+
 	// What a model resource tells an entity: its size and colour.
 	struct ModelDescription
 	{

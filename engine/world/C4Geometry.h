@@ -15,6 +15,9 @@ namespace C4
 		kGeometryPrimitive = 'PRIM'          // a shape of its own kind (GetPrimitiveType), seen and never collided with
 	};
 
+	// Geometry exclusion mask bits: the camera kinds that do not draw the geometry.
+	constexpr uint32 kGeometryExcludeEyeCamera = 1 << 0;     // a character's own eyes (the first-person view)
+
 	// Geometry object flags: hints about a piece of geometry that the engine keeps with it.
 	enum : uint32
 	{
@@ -43,8 +46,8 @@ namespace C4
 			const Vector3D& GetBoxMax() const { return (boxMax); }
 			const Vector3D& GetPlaneNormal() const { return (planeNormal); }
 
-			// The cameras that do not draw the geometry: a bit per camera kind (bit 0 a character's own eyes), 0 for
-			// none. The headless engine draws nothing, so it only keeps the mask.
+			// The cameras that do not draw the geometry: a bit per camera kind (kGeometryExcludeEyeCamera a character's
+			// own eyes), 0 for none. The headless engine draws nothing, so it only keeps the mask.
 			uint32 GetGeometryExclusionMask() const { return (geometryExclusionMask); }
 			void SetGeometryExclusionMask(uint32 mask) { geometryExclusionMask = mask; }
 

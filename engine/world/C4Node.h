@@ -33,10 +33,16 @@ namespace C4
 		kNodePortal = 'PORT'
 	};
 
+	// Node flags. The headless engine only keeps the last two for the module, which gives them to what it places:
+	// kNodeCarried to a node carried by the one above it and no part of that one's shape (a light riding on a shot,
+	// a view node in a model, a camera), which a walk over a model's shape passes by with its subtree;
+	// kNodeFollowsView to one placed from the view every frame (a view node, the light it holds, the camera).
 	enum : uint32
 	{
 		kNodeNonpersistent = 1 << 0,     // left out of world packing and saved games
-		kNodeDisabled = 1 << 1           // takes no part in collisions or rendering
+		kNodeDisabled = 1 << 1,          // takes no part in collisions or rendering
+		kNodeCarried = 1 << 2,
+		kNodeFollowsView = 1 << 3
 	};
 
 	// What the engine recomputes for a node when it is invalidated.

@@ -216,10 +216,23 @@ namespace C4
 
 	void World::FindColliderPairs()
 	{
+		colliderPairs.clear();
+		PlaceCollidersInCells();
+
+		int32 colliderCount = static_cast<int32>(passColliders.size());
+		pairsInMatrix = (colliderCount <= kMaxPairMatrixColliders);
+		pairRowWords = (colliderCount + 63) >> 6;
+		if (pairsInMatrix) pairMatrix.assign(static_cast<size_t>(colliderCount * pairRowWords), 0);
+
+		PairCollidersSharingCells();
+		ListColliderPairs();
+	}
+
+	void World::PlaceCollidersInCells()
+	{
 		passColliders.clear();
 		colliderCells.clear();
 		unboundedColliders.clear();
-		colliderPairs.clear();
 
 		for (Collider *collider = colliderList.First(); collider; collider = WorldList<Collider>::Next(collider))
 		{
@@ -250,26 +263,24 @@ namespace C4
 				}
 			}
 		}
+	}
 
-		int32 colliderCount = static_cast<int32>(passColliders.size());
-		bool matrix = (colliderCount <= kMaxPairMatrixColliders);
-		int32 rowWords = (colliderCount + 63) >> 6;
-		if (matrix) pairMatrix.assign(static_cast<size_t>(colliderCount * rowWords), 0);
-
-		auto addPair = [&](int32 a, int32 b)
+	void World::AddColliderPair(int32 a, int32 b)
+	{
+		if (pairsInMatrix)
 		{
-			if (matrix)
-			{
-				pairMatrix[static_cast<size_t>(a * rowWords + (b >> 6))] |= uint64(1) << (b & 63);
-				pairMatrix[static_cast<size_t>(b * rowWords + (a >> 6))] |= uint64(1) << (a & 63);
-			}
-			else
-			{
-				colliderPairs.push_back((static_cast<uint64>(a) << 32) | static_cast<uint32>(b));
-				colliderPairs.push_back((static_cast<uint64>(b) << 32) | static_cast<uint32>(a));
-			}
-		};
+			pairMatrix[static_cast<size_t>(a * pairRowWords + (b >> 6))] |= uint64(1) << (b & 63);
+			pairMatrix[static_cast<size_t>(b * pairRowWords + (a >> 6))] |= uint64(1) << (a & 63);
+		}
+		else
+		{
+			colliderPairs.push_back((static_cast<uint64>(a) << 32) | static_cast<uint32>(b));
+			colliderPairs.push_back((static_cast<uint64>(b) << 32) | static_cast<uint32>(a));
+		}
+	}
 
+	void World::PairCollidersSharingCells()
+	{
 		std::sort(colliderCells.begin(), colliderCells.end(), [](const ColliderCell& a, const ColliderCell& b)
 		{
 			return ((a.cell < b.cell) || ((a.cell == b.cell) && (a.index < b.index)));
@@ -283,29 +294,34 @@ namespace C4
 
 			for (size_t i = first; i < last; i++)
 			{
-				for (size_t j = i + 1; j < last; j++) addPair(colliderCells[i].index, colliderCells[j].index);
+				for (size_t j = i + 1; j < last; j++) AddColliderPair(colliderCells[i].index, colliderCells[j].index);
 			}
 
 			first = last;
 		}
 
+		int32 colliderCount = static_cast<int32>(passColliders.size());
 		for (int32 unbounded : unboundedColliders)
 		{
 			for (int32 k = 0; k < colliderCount; k++)
 			{
-				if (k != unbounded) addPair(unbounded, k);
+				if (k != unbounded) AddColliderPair(unbounded, k);
 			}
 		}
+	}
 
+	void World::ListColliderPairs()
+	{
 		// The narrow phase meets the pairs in list order, as a full walk would, so equally early contacts resolve
 		// alike; colliders sharing several cells are paired once.
-		if (matrix)
+		if (pairsInMatrix)
 		{
+			int32 colliderCount = static_cast<int32>(passColliders.size());
 			for (int32 a = 0; a < colliderCount; a++)
 			{
-				for (int32 word = 0; word < rowWords; word++)
+				for (int32 word = 0; word < pairRowWords; word++)
 				{
-					for (uint64 bits = pairMatrix[static_cast<size_t>(a * rowWords + word)]; bits != 0; bits &= bits - 1)
+					for (uint64 bits = pairMatrix[static_cast<size_t>(a * pairRowWords + word)]; bits != 0; bits &= bits - 1)
 					{
 						int32 b = word * 64 + std::countr_zero(bits);
 						colliderPairs.push_back((static_cast<uint64>(a) << 32) | static_cast<uint32>(b));

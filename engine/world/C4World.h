@@ -302,6 +302,8 @@ namespace C4
 			// order give them sorted and once each without a sort.
 			static constexpr int32 kMaxPairMatrixColliders = 128;
 			std::vector<uint64> pairMatrix;
+			bool pairsInMatrix = false;
+			int32 pairRowWords = 0;         // 64-bit words in a row of the matrix
 
 			// Where each collider rests for the world's queries, in list order: many queries a frame read what one
 			// collider change makes stale, so the balls are worked out once, before the first query after a change.
@@ -333,7 +335,21 @@ namespace C4
 			// FindGeometryHit over the whole list, for what the grid cannot rule anything out for.
 			template <class Within, class Sweep> Geometry *FindGeometryHitInList(Within within, Sweep sweep, CollisionHit *hit) const;
 
+			// The broad phase: fills colliderPairs for this pass.
 			void FindColliderPairs();
+
+			// Numbers the colliders in list order and puts each in the cells its swept bound covers, or among the
+			// unbounded ones.
+			void PlaceCollidersInCells();
+
+			// Marks a and b as a pair both ways, in the matrix or the list.
+			void AddColliderPair(int32 a, int32 b);
+
+			// Pairs the colliders of each cell, and each unbounded collider with every other.
+			void PairCollidersSharingCells();
+
+			// Gives colliderPairs in order and once each.
+			void ListColliderPairs();
 			void DetectCollisions();
 
 			// Gives every controller of the tree that has none an index, in tree order, and keeps the indices then
@@ -452,8 +468,9 @@ namespace C4
 			// The saved game the current world was restored from; empty when it was loaded from its world file.
 			const char *GetSavedGameName() const { return (currentSavedGame.c_str()); }
 
-			// Saves the current world in the user file "Save/<name>.sav": every persistent node (a node with node flag 1
-			// is left out with its subtree) with its controller and its persistent properties, the root zone's included.
+			// Saves the current world in the user file "Save/<name>.sav": every persistent node (a node with
+			// kNodeNonpersistent is left out with its subtree) with its controller and its persistent properties, the root
+			// zone's included.
 			// The name is a plain name without separators. Returns 0, kEngineBadName, kWorldNotLoaded or kEngineFileError.
 			EngineResult SaveDeltaWorld(const char *name) const;
 

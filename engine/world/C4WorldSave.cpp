@@ -151,7 +151,19 @@ namespace C4
 				// The record kind and type of a node this engine can build again; false for one it cannot.
 				static bool GetRecordKind(const Node *node, Type *kind, Type *type);
 
+				// A node's record: what it is, its kind's data, what is attached to it, then its kept subnodes.
 				void WriteNode(const Node *node);
+
+				// The record kind, name, flags and transform, and the numbers that connections and triggers name.
+				void WriteIdentity(const Node *node, Type kind, Type type);
+
+				// What a node of the kind needs to be built again (its shape, size, sound, particles, declaration).
+				void WriteKindData(const Node *node, Type kind, Type type);
+				void WriteOccupants(const Trigger *trigger);
+				void WriteDeclaration(Type type);
+
+				// The node's controller and persistent properties, each as it packs itself.
+				void WriteAttachments(const Node *node, Type kind);
 		};
 
 		bool SaveWriter::GetRecordKind(const Node *node, Type *kind, Type *type)
@@ -312,6 +324,24 @@ namespace C4
 			Type kind, type;
 			GetRecordKind(node, &kind, &type);
 
+			WriteIdentity(node, kind, type);
+			WriteKindData(node, kind, type);
+			WriteAttachments(node, kind);
+
+			for (const Node *subnode = node->GetFirstSubnode(); subnode; subnode = subnode->GetNextSubnode())
+			{
+				if (keptNodes.count(subnode) == 0) continue;
+
+				uint32 chunk = data.BeginChunk(kSubnodeChunk.type);
+				WriteNode(subnode);
+				data.EndChunk(chunk);
+			}
+
+			data.WriteTerminator();
+		}
+
+		void SaveWriter::WriteIdentity(const Node *node, Type kind, Type type)
+		{
 			data << kKindChunk << kind << type;
 
 			uint32 chunk = data.BeginChunk(kNameChunk.type);
@@ -331,7 +361,10 @@ namespace C4
 				auto target = targetNumber.find(node->GetConnectorNode(k));
 				if (target != targetNumber.end()) data << kConnectionChunk << node->GetConnectorKey(k) << target->second;
 			}
+		}
 
+		void SaveWriter::WriteKindData(const Node *node, Type kind, Type type)
+		{
 			if (kind == kRecordZone)
 			{
 				const Zone *zone = static_cast<const Zone *>(node);
@@ -360,22 +393,7 @@ namespace C4
 			{
 				const SphereTrigger *trigger = static_cast<const SphereTrigger *>(node);
 				data << kTriggerSizeChunk << trigger->GetTriggerSize();
-
-				// Who is inside, so that a character standing in the trigger does not set it off again after a restore.
-				uint32 occupantNumber[Trigger::kMaxOccupantCount];
-				int32 occupantCount = 0;
-				for (int32 k = 0; k < Trigger::kMaxOccupantCount; k++)
-				{
-					auto occupant = targetNumber.find(trigger->GetOccupant(k));
-					if (occupant != targetNumber.end()) occupantNumber[occupantCount++] = occupant->second;
-				}
-
-				if (occupantCount != 0)
-				{
-					chunk = data.BeginChunk(kOccupantChunk.type);
-					for (int32 k = 0; k < occupantCount; k++) data << occupantNumber[k];
-					data.EndChunk(chunk);
-				}
+				WriteOccupants(trigger);
 			}
 			else if (kind == kRecordPortal)
 			{
@@ -391,7 +409,7 @@ namespace C4
 			else if (kind == kRecordSource)
 			{
 				const OmniSource *source = static_cast<const OmniSource *>(node);
-				chunk = data.BeginChunk(kSoundChunk.type);
+				uint32 chunk = data.BeginChunk(kSoundChunk.type);
 				data.WriteString(source->GetSoundName());
 				data << source->GetSourceRange();
 				data.EndChunk(chunk);
@@ -402,30 +420,56 @@ namespace C4
 			}
 			else if (kind == kRecordParticles)
 			{
-				chunk = data.BeginChunk(kParticlesChunk.type);
+				uint32 chunk = data.BeginChunk(kParticlesChunk.type);
 				static_cast<const ParticleSystem *>(node)->Pack(data, 0);
 				data.EndChunk(chunk);
 			}
-
-			// A cloth's or a fluid's own controller comes back with its geometry.
-			if (kind == kRecordEntity)
+			else if (kind == kRecordEntity)
 			{
-				// A type a world declared goes with the save, which may be restored before that world is read.
-				const EntityRegistration *registration = EntityRegistration::Find(type);
-				if ((registration) && (registration->GetDeclared()))
-				{
-					chunk = data.BeginChunk(kDeclarationChunk.type);
-					data.WriteString(registration->GetModelName());
-					data << registration->GetEntityFlags() << registration->GetControllerType();
-					data.EndChunk(chunk);
-				}
+				WriteDeclaration(type);
+			}
+		}
+
+		void SaveWriter::WriteOccupants(const Trigger *trigger)
+		{
+			// Who is inside, so that a character standing in the trigger does not set it off again after a restore.
+			uint32 occupantNumber[Trigger::kMaxOccupantCount];
+			int32 occupantCount = 0;
+			for (int32 k = 0; k < Trigger::kMaxOccupantCount; k++)
+			{
+				auto occupant = targetNumber.find(trigger->GetOccupant(k));
+				if (occupant != targetNumber.end()) occupantNumber[occupantCount++] = occupant->second;
 			}
 
-			// A controller of a type nothing registers could not be built back, so it is not written.
+			if (occupantCount != 0)
+			{
+				uint32 chunk = data.BeginChunk(kOccupantChunk.type);
+				for (int32 k = 0; k < occupantCount; k++) data << occupantNumber[k];
+				data.EndChunk(chunk);
+			}
+		}
+
+		void SaveWriter::WriteDeclaration(Type type)
+		{
+			// A type a world declared goes with the save, which may be restored before that world is read.
+			const EntityRegistration *registration = EntityRegistration::Find(type);
+			if ((registration) && (registration->GetDeclared()))
+			{
+				uint32 chunk = data.BeginChunk(kDeclarationChunk.type);
+				data.WriteString(registration->GetModelName());
+				data << registration->GetEntityFlags() << registration->GetControllerType();
+				data.EndChunk(chunk);
+			}
+		}
+
+		void SaveWriter::WriteAttachments(const Node *node, Type kind)
+		{
+			// A controller of a type nothing registers could not be built back, so it is not written; a cloth's or a
+			// fluid's own controller comes back with its geometry.
 			const Controller *controller = node->GetController();
 			if ((controller) && (kind != kRecordGeometryCloth) && (kind != kRecordGeometryFluid) && (ControllerRegistration::Find(controller->GetControllerType())))
 			{
-				chunk = data.BeginChunk(kControllerChunk.type);
+				uint32 chunk = data.BeginChunk(kControllerChunk.type);
 				controller->PackType(data);
 				controller->Pack(data, 0);
 				data.EndChunk(chunk);
@@ -435,22 +479,11 @@ namespace C4
 			{
 				if (property->GetPropertyFlags() & kPropertyNonpersistent) continue;
 
-				chunk = data.BeginChunk(kPropertyChunk.type);
+				uint32 chunk = data.BeginChunk(kPropertyChunk.type);
 				property->PackType(data);
 				property->Pack(data, 0);
 				data.EndChunk(chunk);
 			}
-
-			for (const Node *subnode = node->GetFirstSubnode(); subnode; subnode = subnode->GetNextSubnode())
-			{
-				if (keptNodes.count(subnode) == 0) continue;
-
-				chunk = data.BeginChunk(kSubnodeChunk.type);
-				WriteNode(subnode);
-				data.EndChunk(chunk);
-			}
-
-			data.WriteTerminator();
 		}
 
 		// Builds nodes from their saved records. The first fault stops it and is kept for the report; a type that is not
@@ -571,7 +604,22 @@ namespace C4
 				}
 
 				bool ReadRecord(Unpacker& data, Record *record);
+
+				// One chunk of a record, taken into it: the kind comes first, then the node's name, flags, transform and
+				// links, the data its kind is built from, and the packed data (particles, controller, properties, subnodes)
+				// kept for later. Each hands a chunk it does not know to the next; false for a bad chunk.
+				bool ReadIdentityChunk(Type chunkType, Unpacker& chunk, Record *record);
+				bool ReadKindChunk(Type chunkType, Unpacker& chunk, Record *record);
+				bool ReadOccupants(Unpacker& chunk, Record *record);
+				bool ReadPackedChunk(Type chunkType, Unpacker& chunk, Record *record);
+				// The bare node a record describes, before its name, controller and properties are put on; null when the
+				// record is bad (reported) or of a type not registered here (left out).
 				Node *BuildNode(const Record& record);
+				Node *BuildGeometry(const Record& record);
+				Node *BuildCloth(const Record& record);
+				Node *BuildEntity(const Record& record);
+				Node *BuildParticleSystem(const Record& record);
+				Node *BuildLight(const Record& record);
 				bool ReadController(const Record& record, Node *node);
 				bool ReadProperties(const Record& record, Node *node);
 		};
@@ -579,150 +627,7 @@ namespace C4
 		bool SaveReader::ReadRecord(Unpacker& data, Record *record)
 		{
 			Type malformedType;
-			bool listOkay = UnpackChunkList(data, kRecordChunks, [&](const ChunkHeader& header, Unpacker& chunk)
-			{
-				if ((!record->hasKind) && (header.type != kKindChunk.type)) return (Fail("a node record does not begin with its kind"));
-
-				switch (header.type)
-				{
-					case kKindChunk.type:
-
-						if (record->hasKind) return (Fail("a node has two kinds"));
-						chunk >> record->kind >> record->type;
-						record->hasKind = true;
-						return (true);
-
-					case kTriggerSizeChunk.type:
-
-						chunk >> record->triggerSize;
-						record->hasTriggerSize = true;
-						return (((ValidVector(record->triggerSize)) && (record->triggerSize.x > 0.0F) && (record->triggerSize.y > 0.0F) && (record->triggerSize.z > 0.0F)) || (Fail("a trigger size is not positive")));
-
-					case kOccupantChunk.type:
-					{
-						uint32 size = chunk.GetRemaining();
-						if ((!record->occupants.empty()) || (size == 0) || (size % 4 != 0) || (size / 4 > static_cast<uint32>(Trigger::kMaxOccupantCount))) return (Fail("a trigger's occupants are malformed"));
-
-						while (chunk.GetRemaining() != 0)
-						{
-							uint32 number;
-							chunk >> number;
-							if ((number == 0) || (number > static_cast<uint32>(kMaxSaveNodeCount))) return (Fail("a trigger's occupant number is out of range"));
-							record->occupants.push_back(number);
-						}
-
-						return (true);
-					}
-
-					case kPortalChunk.type:
-
-						chunk >> record->locatorType >> record->remoteTransform;
-						record->hasPortal = true;
-						return ((ValidRigidTransform(record->remoteTransform)) || (Fail("a portal's remote transform is not a rotation and a position in range")));
-
-					case kEmitterSizeChunk.type:
-
-						chunk >> record->emitterSize;
-						record->hasEmitterSize = true;
-						return ((ValidVector(record->emitterSize)) || (Fail("an emitter's size is out of range")));
-
-					case kDeclarationChunk.type:
-
-						if ((!chunk.ReadString(&record->declaredModel, static_cast<uint32>(Text::kMaxNameLength))) || (chunk.GetRemaining() != 8)) return (false);
-						chunk >> record->declaredFlags >> record->declaredController;
-						record->hasDeclaration = true;
-						return ((ResourceMgr::ValidResourceName(record->declaredModel.c_str())) || (Fail("a declared entity type names no model resource")));
-
-					case kClothChunk.type:
-
-						chunk >> record->clothWind >> record->clothBillow;
-						record->hasCloth = true;
-						return (((ValidVector(record->clothWind)) && (ValidVector(record->clothBillow))) || (Fail("a cloth's wind is out of range")));
-
-					case kLightChunk.type:
-
-						chunk >> record->lightColor.red >> record->lightColor.green >> record->lightColor.blue >> record->lightRange >> record->lightFlags >> record->softShadowRadius;
-						record->hasLight = true;
-						return (((ValidColor(record->lightColor)) && (ValidCoordinate(record->lightRange)) && (record->lightRange > 0.0F) && (ValidCoordinate(record->softShadowRadius)) && (record->softShadowRadius >= 0.0F)) || (Fail("a light's colour, range or shadow radius is out of range")));
-
-					case kNameChunk.type:
-
-						return ((chunk.ReadString(&record->name, static_cast<uint32>(Text::kMaxNameLength))) && (chunk.GetRemaining() == 0));
-
-					case kFlagsChunk.type:
-
-						chunk >> record->flags;
-						return (true);
-
-					case kTransformChunk.type:
-
-						chunk >> record->transform;
-						return ((ValidRigidTransform(record->transform)) || (Fail("a node transform is not a rotation and a position in range")));
-
-					case kNodeIdChunk.type:
-
-						chunk >> record->number;
-						return (((record->number != 0) && (record->number <= static_cast<uint32>(kMaxSaveNodeCount))) || (Fail("a node number is out of range")));
-
-					case kConnectionChunk.type:
-					{
-						Connection connection = {nullptr, 0, 0};
-						chunk >> connection.key >> connection.target;
-						if ((connection.key == 0) || (connection.target == 0) || (connection.target > static_cast<uint32>(kMaxSaveNodeCount))) return (Fail("a connection is malformed"));
-						if (record->connections.size() >= static_cast<std::size_t>(Node::kMaxConnectorCount)) return (Fail("a node has too many connections"));
-						record->connections.push_back(connection);
-						return (true);
-					}
-
-					case kBoxChunk.type:
-
-						chunk >> record->boxMin >> record->boxMax;
-						record->hasBox = true;
-						return ((ValidBox(record->boxMin, record->boxMax)) || (Fail("a box is out of range or not below its maximum")));
-
-					case kNormalChunk.type:
-
-						chunk >> record->normal;
-						record->hasNormal = true;
-						return (((ValidVector(record->normal)) && (SquaredMag(record->normal) >= 1.0e-12F)) || (Fail("a plane normal has no length")));
-
-					case kGeometryMasksChunk.type:
-
-						chunk >> record->exclusionMask >> record->objectFlags;
-						record->hasMasks = true;
-						return (true);
-
-					case kSoundChunk.type:
-
-						if ((!chunk.ReadString(&record->soundName, static_cast<uint32>(Text::kMaxNameLength))) || (chunk.GetRemaining() != 4)) return (false);
-						chunk >> record->soundRange;
-						record->hasSound = true;
-						return (((ResourceMgr::ValidResourceName(record->soundName.c_str())) && (ValidCoordinate(record->soundRange)) && (record->soundRange >= 0.0F)) || (Fail("a sound names no resource or has a bad range")));
-
-					case kParticlesChunk.type:
-
-						if (record->hasParticles) return (Fail("a particle system has two particle lists"));
-						record->particleData = chunk;
-						record->hasParticles = true;
-						return (true);
-
-					case kControllerChunk.type:
-
-						if (record->hasController) return (Fail("a node has two controllers"));
-						record->controllerData = chunk;
-						record->hasController = true;
-						return (true);
-
-					case kPropertyChunk.type:
-
-						record->propertyData.push_back(chunk);
-						return (true);
-				}
-
-				record->subnodeData.push_back(chunk);
-				return (true);
-			}, &malformedType);
-
+			bool listOkay = UnpackChunkList(data, kRecordChunks, [&](const ChunkHeader& header, Unpacker& chunk) { return (ReadIdentityChunk(header.type, chunk, record)); }, &malformedType);
 			if (!listOkay)
 			{
 				char code[5];
@@ -732,6 +637,170 @@ namespace C4
 
 			if (data.GetRemaining() != 0) return (Fail("a node record is truncated"));
 			if (!record->hasKind) return (Fail("a node record has no kind"));
+			return (true);
+		}
+
+		bool SaveReader::ReadIdentityChunk(Type chunkType, Unpacker& chunk, Record *record)
+		{
+			if ((!record->hasKind) && (chunkType != kKindChunk.type)) return (Fail("a node record does not begin with its kind"));
+
+			switch (chunkType)
+			{
+				case kKindChunk.type:
+
+					if (record->hasKind) return (Fail("a node has two kinds"));
+					chunk >> record->kind >> record->type;
+					record->hasKind = true;
+					return (true);
+
+				case kNameChunk.type:
+
+					return ((chunk.ReadString(&record->name, static_cast<uint32>(Text::kMaxNameLength))) && (chunk.GetRemaining() == 0));
+
+				case kFlagsChunk.type:
+
+					chunk >> record->flags;
+					return (true);
+
+				case kTransformChunk.type:
+
+					chunk >> record->transform;
+					return ((ValidRigidTransform(record->transform)) || (Fail("a node transform is not a rotation and a position in range")));
+
+				case kNodeIdChunk.type:
+
+					chunk >> record->number;
+					return (((record->number != 0) && (record->number <= static_cast<uint32>(kMaxSaveNodeCount))) || (Fail("a node number is out of range")));
+
+				case kConnectionChunk.type:
+				{
+					Connection connection = {nullptr, 0, 0};
+					chunk >> connection.key >> connection.target;
+					if ((connection.key == 0) || (connection.target == 0) || (connection.target > static_cast<uint32>(kMaxSaveNodeCount))) return (Fail("a connection is malformed"));
+					if (record->connections.size() >= static_cast<std::size_t>(Node::kMaxConnectorCount)) return (Fail("a node has too many connections"));
+					record->connections.push_back(connection);
+					return (true);
+				}
+			}
+
+			return (ReadKindChunk(chunkType, chunk, record));
+		}
+
+		bool SaveReader::ReadKindChunk(Type chunkType, Unpacker& chunk, Record *record)
+		{
+			switch (chunkType)
+			{
+				case kTriggerSizeChunk.type:
+
+					chunk >> record->triggerSize;
+					record->hasTriggerSize = true;
+					return (((ValidVector(record->triggerSize)) && (record->triggerSize.x > 0.0F) && (record->triggerSize.y > 0.0F) && (record->triggerSize.z > 0.0F)) || (Fail("a trigger size is not positive")));
+
+				case kOccupantChunk.type:
+
+					return (ReadOccupants(chunk, record));
+
+				case kPortalChunk.type:
+
+					chunk >> record->locatorType >> record->remoteTransform;
+					record->hasPortal = true;
+					return ((ValidRigidTransform(record->remoteTransform)) || (Fail("a portal's remote transform is not a rotation and a position in range")));
+
+				case kEmitterSizeChunk.type:
+
+					chunk >> record->emitterSize;
+					record->hasEmitterSize = true;
+					return ((ValidVector(record->emitterSize)) || (Fail("an emitter's size is out of range")));
+
+				case kDeclarationChunk.type:
+
+					if ((!chunk.ReadString(&record->declaredModel, static_cast<uint32>(Text::kMaxNameLength))) || (chunk.GetRemaining() != 8)) return (false);
+					chunk >> record->declaredFlags >> record->declaredController;
+					record->hasDeclaration = true;
+					return ((ResourceMgr::ValidResourceName(record->declaredModel.c_str())) || (Fail("a declared entity type names no model resource")));
+
+				case kClothChunk.type:
+
+					chunk >> record->clothWind >> record->clothBillow;
+					record->hasCloth = true;
+					return (((ValidVector(record->clothWind)) && (ValidVector(record->clothBillow))) || (Fail("a cloth's wind is out of range")));
+
+				case kLightChunk.type:
+
+					chunk >> record->lightColor.red >> record->lightColor.green >> record->lightColor.blue >> record->lightRange >> record->lightFlags >> record->softShadowRadius;
+					record->hasLight = true;
+					return (((ValidColor(record->lightColor)) && (ValidCoordinate(record->lightRange)) && (record->lightRange > 0.0F) && (ValidCoordinate(record->softShadowRadius)) && (record->softShadowRadius >= 0.0F)) || (Fail("a light's colour, range or shadow radius is out of range")));
+
+				case kBoxChunk.type:
+
+					chunk >> record->boxMin >> record->boxMax;
+					record->hasBox = true;
+					return ((ValidBox(record->boxMin, record->boxMax)) || (Fail("a box is out of range or not below its maximum")));
+
+				case kNormalChunk.type:
+
+					chunk >> record->normal;
+					record->hasNormal = true;
+					return (((ValidVector(record->normal)) && (SquaredMag(record->normal) >= 1.0e-12F)) || (Fail("a plane normal has no length")));
+
+				case kGeometryMasksChunk.type:
+
+					chunk >> record->exclusionMask >> record->objectFlags;
+					record->hasMasks = true;
+					return (true);
+
+				case kSoundChunk.type:
+
+					if ((!chunk.ReadString(&record->soundName, static_cast<uint32>(Text::kMaxNameLength))) || (chunk.GetRemaining() != 4)) return (false);
+					chunk >> record->soundRange;
+					record->hasSound = true;
+					return (((ResourceMgr::ValidResourceName(record->soundName.c_str())) && (ValidCoordinate(record->soundRange)) && (record->soundRange >= 0.0F)) || (Fail("a sound names no resource or has a bad range")));
+			}
+
+			return (ReadPackedChunk(chunkType, chunk, record));
+		}
+
+		bool SaveReader::ReadOccupants(Unpacker& chunk, Record *record)
+		{
+			uint32 size = chunk.GetRemaining();
+			if ((!record->occupants.empty()) || (size == 0) || (size % 4 != 0) || (size / 4 > static_cast<uint32>(Trigger::kMaxOccupantCount))) return (Fail("a trigger's occupants are malformed"));
+
+			while (chunk.GetRemaining() != 0)
+			{
+				uint32 number;
+				chunk >> number;
+				if ((number == 0) || (number > static_cast<uint32>(kMaxSaveNodeCount))) return (Fail("a trigger's occupant number is out of range"));
+				record->occupants.push_back(number);
+			}
+
+			return (true);
+		}
+
+		bool SaveReader::ReadPackedChunk(Type chunkType, Unpacker& chunk, Record *record)
+		{
+			switch (chunkType)
+			{
+				case kParticlesChunk.type:
+
+					if (record->hasParticles) return (Fail("a particle system has two particle lists"));
+					record->particleData = chunk;
+					record->hasParticles = true;
+					return (true);
+
+				case kControllerChunk.type:
+
+					if (record->hasController) return (Fail("a node has two controllers"));
+					record->controllerData = chunk;
+					record->hasController = true;
+					return (true);
+
+				case kPropertyChunk.type:
+
+					record->propertyData.push_back(chunk);
+					return (true);
+			}
+
+			record->subnodeData.push_back(chunk);
 			return (true);
 		}
 
@@ -752,45 +821,15 @@ namespace C4
 
 				case kRecordGeometryBox:
 				case kRecordGeometryPlane:
-				{
-					bool box = (record.kind == kRecordGeometryBox);
-					if ((box) ? !record.hasBox : !record.hasNormal)
-					{
-						Fail("a geometry has no shape");
-						return (nullptr);
-					}
 
-					Geometry *geometry = (box) ? new (std::nothrow) Geometry(record.boxMin, record.boxMax) : new (std::nothrow) Geometry(record.normal);
-					if ((geometry) && (record.hasMasks))
-					{
-						geometry->SetGeometryExclusionMask(record.exclusionMask);
-						geometry->SetGeometryObjectFlags(record.objectFlags);
-					}
-
-					return (geometry);
-				}
+					return (BuildGeometry(record));
 
 				case kRecordGeometryCloth:
-				{
-					if ((record.type != kPrimitiveCloth) || (!record.hasBox))
-					{
-						Fail("a cloth has no size or is of an unknown kind");
-						return (nullptr);
-					}
 
-					ClothGeometry *cloth = new (std::nothrow) ClothGeometry(record.boxMin, record.boxMax);
-					ClothController *clothController = (cloth) ? cloth->GetClothController() : nullptr;
-					if ((clothController) && (record.hasCloth))
-					{
-						clothController->SetWindVector(record.clothWind);
-						clothController->SetBillow(record.clothBillow);
-					}
-
-					return (cloth);
-				}
+					return (BuildCloth(record));
 
 				case kRecordGeometryFluid:
-				{
+
 					if ((record.type != kPrimitiveFluid) || (!record.hasBox))
 					{
 						Fail("a fluid has no size or is of an unknown kind");
@@ -798,7 +837,6 @@ namespace C4
 					}
 
 					return (new (std::nothrow) FluidGeometry(record.boxMin, record.boxMax));
-				}
 
 				case kRecordMarker:
 
@@ -816,32 +854,12 @@ namespace C4
 					return (new (std::nothrow) LocatorMarker(record.type));
 
 				case kRecordEntity:
-				{
-					if ((!EntityRegistration::Find(record.type)) && (record.hasDeclaration) && (TheWorldMgr)) TheWorldMgr->DeclareEntityType(record.type, record.declaredModel.c_str(), record.declaredFlags, record.declaredController);
-					if (!EntityRegistration::Find(record.type))
-					{
-						Warn("entity type", record.type);
-						return (nullptr);
-					}
 
-					Entity *entity = Entity::Get(record.type);
-
-					// The saved controller (or none) replaces the one the registration gives.
-					if (entity) entity->SetController(nullptr);
-					return (entity);
-				}
+					return (BuildEntity(record));
 
 				case kRecordParticles:
-				{
-					const ParticleSystemRegistration *registration = ParticleSystemRegistration::Find(record.type);
-					if (!registration)
-					{
-						Warn("particle system type", record.type);
-						return (nullptr);
-					}
 
-					return (registration->Construct());
-				}
+					return (BuildParticleSystem(record));
 
 				case kRecordTrigger:
 
@@ -873,22 +891,8 @@ namespace C4
 				}
 
 				case kRecordLight:
-				{
-					if ((record.type != kLightPoint) || (!record.hasLight))
-					{
-						Fail("a light has no colour or is of an unknown kind");
-						return (nullptr);
-					}
 
-					PointLight *light = new (std::nothrow) PointLight(record.lightColor, record.lightRange);
-					if (light)
-					{
-						light->SetLightFlags(record.lightFlags);
-						light->SetSoftShadowRadius(record.softShadowRadius);
-					}
-
-					return (light);
-				}
+					return (BuildLight(record));
 
 				case kRecordSource:
 
@@ -903,6 +907,90 @@ namespace C4
 
 			Fail("a node is of a kind this engine does not save");
 			return (nullptr);
+		}
+
+		Node *SaveReader::BuildGeometry(const Record& record)
+		{
+			bool box = (record.kind == kRecordGeometryBox);
+			if ((box) ? !record.hasBox : !record.hasNormal)
+			{
+				Fail("a geometry has no shape");
+				return (nullptr);
+			}
+
+			Geometry *geometry = (box) ? new (std::nothrow) Geometry(record.boxMin, record.boxMax) : new (std::nothrow) Geometry(record.normal);
+			if ((geometry) && (record.hasMasks))
+			{
+				geometry->SetGeometryExclusionMask(record.exclusionMask);
+				geometry->SetGeometryObjectFlags(record.objectFlags);
+			}
+
+			return (geometry);
+		}
+
+		Node *SaveReader::BuildCloth(const Record& record)
+		{
+			if ((record.type != kPrimitiveCloth) || (!record.hasBox))
+			{
+				Fail("a cloth has no size or is of an unknown kind");
+				return (nullptr);
+			}
+
+			ClothGeometry *cloth = new (std::nothrow) ClothGeometry(record.boxMin, record.boxMax);
+			ClothController *clothController = (cloth) ? cloth->GetClothController() : nullptr;
+			if ((clothController) && (record.hasCloth))
+			{
+				clothController->SetWindVector(record.clothWind);
+				clothController->SetBillow(record.clothBillow);
+			}
+
+			return (cloth);
+		}
+
+		Node *SaveReader::BuildEntity(const Record& record)
+		{
+			if ((!EntityRegistration::Find(record.type)) && (record.hasDeclaration) && (TheWorldMgr)) TheWorldMgr->DeclareEntityType(record.type, record.declaredModel.c_str(), record.declaredFlags, record.declaredController);
+			if (!EntityRegistration::Find(record.type))
+			{
+				Warn("entity type", record.type);
+				return (nullptr);
+			}
+
+			Entity *entity = Entity::Get(record.type);
+
+			// The saved controller (or none) replaces the one the registration gives.
+			if (entity) entity->SetController(nullptr);
+			return (entity);
+		}
+
+		Node *SaveReader::BuildParticleSystem(const Record& record)
+		{
+			const ParticleSystemRegistration *registration = ParticleSystemRegistration::Find(record.type);
+			if (!registration)
+			{
+				Warn("particle system type", record.type);
+				return (nullptr);
+			}
+
+			return (registration->Construct());
+		}
+
+		Node *SaveReader::BuildLight(const Record& record)
+		{
+			if ((record.type != kLightPoint) || (!record.hasLight))
+			{
+				Fail("a light has no colour or is of an unknown kind");
+				return (nullptr);
+			}
+
+			PointLight *light = new (std::nothrow) PointLight(record.lightColor, record.lightRange);
+			if (light)
+			{
+				light->SetLightFlags(record.lightFlags);
+				light->SetSoftShadowRadius(record.softShadowRadius);
+			}
+
+			return (light);
 		}
 
 		bool SaveReader::ReadController(const Record& record, Node *node)

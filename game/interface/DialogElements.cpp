@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/C4Engine.h"
+#include "interface/C4Input.h"
 #include "interface/C4InterfaceMgr.h"
 
 #include "interface/ArenaWindow.h"
@@ -141,7 +142,7 @@ namespace DialogElements
 
 	void SaveBindings()
 	{
-		if (TheEngine) ReportUnsaved("Engine/engine", TheEngine->WriteConfig("Engine/engine"));
+		if ((TheEngine) && (TheInputMgr)) ReportUnsaved("Engine/engine", TheInputMgr->WriteBindingsFile("Engine/engine"));
 	}
 
 	bool HandleDialogKey(EventType eventType, uint32 key, Element *defaultButton, Element *cancelButton)

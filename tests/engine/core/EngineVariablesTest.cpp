@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/C4Engine.h"
+#include "interface/C4Input.h"
 #include "support/TestSupport.h"
 
 using namespace C4;
@@ -115,15 +116,21 @@ TEST_F(EngineVariablesTest, AFileThatWasThereButNotReadWholeIsNeverWrittenOverAn
 {
 	// Root reads files whatever their mode, so an unreadable file is made by a folder in its place or by content
 	// that was refused; the permission case counts only where the mode stops reads.
-	struct Case { const char *name; std::string text; bool folder, permission; EngineResult (Engine::*read)(const char *); EngineResult (Engine::*write)(const char *) const; };
+	using Read = EngineResult (*)(const char *name);
+	using Write = EngineResult (*)(const char *name);
+	const Read readVariables = [](const char *name) { return (TheEngine->ReadVariables(name)); };
+	const Write writeVariables = [](const char *name) { return (TheEngine->WriteVariables(name)); };
+	const Read readBindings = [](const char *name) { return (TheInputMgr->ReadBindingsFile(name)); };
+	const Write writeBindings = [](const char *name) { return (TheInputMgr->WriteBindingsFile(name)); };
+	struct Case { const char *name; std::string text; bool folder, permission; Read read; Write write; };
 	const Case cases[] = {
-		{"malformed", "playerName \"Ana\"\ndisplayWidth 1024\n", false, false, &Engine::ReadVariables, &Engine::WriteVariables},
-		{"too many", "", false, false, &Engine::ReadVariables, &Engine::WriteVariables},
-		{"too large", "playerName \"Ana\"\n#" + std::string(Engine::kMaxConfigSize, 'x') + "\n", false, false, &Engine::ReadVariables, &Engine::WriteVariables},
-		{"folder", "", true, false, &Engine::ReadVariables, &Engine::WriteVariables},
-		{"mode 000", "playerName \"Ana\"\n", false, true, &Engine::ReadVariables, &Engine::WriteVariables},
-		{"bindings", "bind \"W\" \"frwd\"\nbind W\n", false, false, &Engine::ReadConfig, &Engine::WriteConfig},
-		{"bindings after a zero", std::string("# engine configuration\n") + '\0' + "bind \"W\" \"frwd\"\n", false, false, &Engine::ReadConfig, &Engine::WriteConfig}};
+		{"malformed", "playerName \"Ana\"\ndisplayWidth 1024\n", false, false, readVariables, writeVariables},
+		{"too many", "", false, false, readVariables, writeVariables},
+		{"too large", "playerName \"Ana\"\n#" + std::string(Engine::kMaxConfigSize, 'x') + "\n", false, false, readVariables, writeVariables},
+		{"folder", "", true, false, readVariables, writeVariables},
+		{"mode 000", "playerName \"Ana\"\n", false, true, readVariables, writeVariables},
+		{"bindings", "bind \"W\" \"frwd\"\nbind W\n", false, false, readBindings, writeBindings},
+		{"bindings after a zero", std::string("# engine configuration\n") + '\0' + "bind \"W\" \"frwd\"\n", false, false, readBindings, writeBindings}};
 
 	std::string tooMany;
 	for (int32 k = 0; k <= Engine::kMaxVariableCount; k++) tooMany += "n" + std::to_string(k) + " \"1\"\n";
@@ -140,9 +147,9 @@ TEST_F(EngineVariablesTest, AFileThatWasThereButNotReadWholeIsNeverWrittenOverAn
 		else WriteFile((c.text.empty()) ? tooMany : c.text);
 		if (c.permission) std::filesystem::permissions(path, std::filesystem::perms::none);
 
-		(TheEngine->*c.read)("Engine/variables");
+		c.read("Engine/variables");
 		EXPECT_TRUE(TheEngine->ConfigurationUnread("Engine/variables"));
-		EXPECT_EQ((TheEngine->*c.write)("Engine/variables"), kEngineFileUnread);
+		EXPECT_EQ(c.write("Engine/variables"), kEngineFileUnread);
 
 		if (c.permission) std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 		if (c.folder) EXPECT_TRUE(std::filesystem::exists(path / "inside"));

@@ -316,27 +316,27 @@ TEST_F(InputControlTest, TheConfigurationKeepsTheBindingsAndRefusesAFileTooLarge
 	Bind("W", &forward);
 	Bind("Wheel Down", &fire);
 	Bind("Backslash", &hidden);
-	ASSERT_EQ(TheEngine->WriteConfig("Engine/engine"), kEngineOkay);
+	ASSERT_EQ(TheInputMgr->WriteBindingsFile("Engine/engine"), kEngineOkay);
 
 	std::ifstream file(userFolder / "Engine" / "engine.cfg");
 	std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 	EXPECT_EQ(text, "# engine configuration\nbind \"Escape\" \"ESCP\"\nbind \"Backslash\" \"hide\"\nbind \"W\" \"frwd\"\nbind \"Wheel Down\" \"fire\"\n");
 
 	TheInputMgr->ClearAllControlActions();
-	ASSERT_EQ(TheEngine->ReadConfig("Engine/engine"), kEngineOkay);
+	ASSERT_EQ(TheInputMgr->ReadBindingsFile("Engine/engine"), kEngineOkay);
 	EXPECT_EQ(BoundTo("W"), "frwd");
 	EXPECT_EQ(BoundTo("Wheel Down"), "fire");
 	EXPECT_EQ(BoundTo("Backslash"), "hide");
 
 	// Too large: refused whole, the bindings as they were; bytes after a zero are not read.
 	WriteFile("big", std::string(Engine::kMaxConfigSize + 1, '#'));
-	EXPECT_EQ(TheEngine->ReadConfig("Engine/big"), kEngineFileTooLarge);
+	EXPECT_EQ(TheInputMgr->ReadBindingsFile("Engine/big"), kEngineFileTooLarge);
 	EXPECT_EQ(BoundTo("W"), "frwd");
 	WriteFile("zero", std::string("bind \"S\" \"frwd\"\n") + '\0' + "bind \"D\" \"frwd\"\n");
-	EXPECT_EQ(TheEngine->ReadConfig("Engine/zero"), kEngineOkay);
+	EXPECT_EQ(TheInputMgr->ReadBindingsFile("Engine/zero"), kEngineOkay);
 	EXPECT_EQ(BoundTo("S"), "frwd");
 	EXPECT_EQ(BoundTo("D"), "");
 	EXPECT_EQ(BoundTo("W"), "");
-	EXPECT_EQ(TheEngine->ReadConfig("Engine/missing"), kEngineFileError);
-	EXPECT_EQ(TheEngine->ReadConfig("../escape"), kEngineBadName);
+	EXPECT_EQ(TheInputMgr->ReadBindingsFile("Engine/missing"), kEngineFileError);
+	EXPECT_EQ(TheInputMgr->ReadBindingsFile("../escape"), kEngineBadName);
 }
