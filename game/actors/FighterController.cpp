@@ -24,6 +24,7 @@
 #include "scenery/JumpPadProperty.h"
 #include "weapons/MissileController.h"
 #include "scenery/PortalController.h"
+#include "world/GameServices.h"
 
 using namespace C4;
 
@@ -85,11 +86,6 @@ namespace
 	constexpr float directionAngle[8] = {0.0F, 4.0F, 2.0F, -2.0F, 1.0F, -1.0F, 3.0F, -3.0F};
 	constexpr float directionLean[8] = {0.0F, 0.0F, 2.0F, -2.0F, 1.0F, -1.0F, -1.0F, 1.0F};
 	constexpr int32 directionState[8] = {kFighterStateRun, kFighterStateRunBackward, kFighterStateRun, kFighterStateRun, kFighterStateRun, kFighterStateRun, kFighterStateRunBackward, kFighterStateRunBackward};
-
-	bool LocalServer()
-	{
-		return ((TheMessageMgr) && (TheMessageMgr->Server()));
-	}
 
 	// View angles from another machine: a number, within a turn, and the pitch within its limits. False leaves the
 	// angles as they were.
@@ -395,7 +391,7 @@ void FighterController::HandleEngagement(const ControllerMessage *message, bool 
 		if (engage) theUsePromptInterface->Show();
 	}
 
-	if (!LocalServer())
+	if (!Game::Deciding())
 	{
 		// A client follows the server's word on what its player uses. The engine tracks the touched node itself,
 		// so a client only joins or leaves the interaction pass.
@@ -730,7 +726,7 @@ void FighterController::Preprocess()
 		}
 	}
 
-	if (LocalServer())
+	if (Game::Deciding())
 	{
 		TheMessageMgr->AddSnapshotSender(this);
 
@@ -784,7 +780,7 @@ void FighterController::StartViewInterpolation(float azimuth, float altitude)
 void FighterController::BeginMotion(uint32 motion, float azimuth, float altitude)
 {
 	motion &= kMovementMask;
-	if ((!LocalServer()) || ((toldMovement | motion) == toldMovement) || (!ValidateView(&azimuth, &altitude))) return;
+	if ((!Game::Deciding()) || ((toldMovement | motion) == toldMovement) || (!ValidateView(&azimuth, &altitude))) return;
 
 	toldMovement |= motion;
 	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageBeginMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion));
@@ -793,7 +789,7 @@ void FighterController::BeginMotion(uint32 motion, float azimuth, float altitude
 void FighterController::EndMotion(uint32 motion, float azimuth, float altitude)
 {
 	motion &= kMovementMask;
-	if ((!LocalServer()) || ((toldMovement & motion) == 0) || (!ValidateView(&azimuth, &altitude))) return;
+	if ((!Game::Deciding()) || ((toldMovement & motion) == 0) || (!ValidateView(&azimuth, &altitude))) return;
 
 	toldMovement &= ~motion;
 	TheMessageMgr->SendMessageAll(FighterMotionMessage(kFighterMessageEndMotion, GetControllerIndex(), GetFinalPosition(), GetVelocity(GetStateTime()), azimuth, altitude, motion));
@@ -802,7 +798,7 @@ void FighterController::EndMotion(uint32 motion, float azimuth, float altitude)
 void FighterController::SwitchWeapon(int32 weapon)
 {
 	int32 told = (toldWeapon >= 0) ? toldWeapon : weaponInHand;
-	if ((!LocalServer()) || (weapon == told)) return;
+	if ((!Game::Deciding()) || (weapon == told)) return;
 
 	toldWeapon = weapon;
 	TheMessageMgr->SendMessageAll(FighterWeaponMessage(GetControllerIndex(), weapon));
@@ -811,7 +807,7 @@ void FighterController::SwitchWeapon(int32 weapon)
 void FighterController::ShowChatIcon(bool shown)
 {
 	int32 icon = (shown) ? 0 : -1;
-	if ((!LocalServer()) || (icon == toldIcon)) return;
+	if ((!Game::Deciding()) || (icon == toldIcon)) return;
 
 	toldIcon = icon;
 	TheMessageMgr->SendMessageAll(FighterIconMessage((shown) ? kFighterMessageBeginIcon : kFighterMessageEndIcon, GetControllerIndex(), 0));
@@ -837,7 +833,7 @@ void FighterController::BeginFiring(bool primary, float azimuth, float altitude)
 	// The server takes the view the shot goes along and tells the clients of a beam that starts; every machine marks
 	// the firing.
 	uint32 firing = (primary) ? kFighterFiringPrimary : kFighterFiringSecondary;
-	if (LocalServer())
+	if (Game::Deciding())
 	{
 		TakeView(azimuth, altitude);
 		const ArenaPlayer *player = GetBeamPlayer();
@@ -849,7 +845,7 @@ void FighterController::BeginFiring(bool primary, float azimuth, float altitude)
 
 void FighterController::EndFiring(float azimuth, float altitude)
 {
-	if (LocalServer())
+	if (Game::Deciding())
 	{
 		TakeView(azimuth, altitude);
 		const ArenaPlayer *player = GetBeamPlayer();
@@ -912,7 +908,7 @@ void FighterController::Move()
 	if (fighterFlags & kFighterDead)
 	{
 		// The server removes the body once, when its time is up; the message takes it away on every machine.
-		if ((LocalServer()) && (!removalSent))
+		if ((Game::Deciding()) && (!removalSent))
 		{
 			deathTimer -= (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
 			if (deathTimer < 0)
@@ -945,7 +941,7 @@ void FighterController::Move()
 			viewAltitude = altitude;
 
 			// The server is told the new view; on the server itself the fighter already has it.
-			if (!LocalServer()) TheMessageMgr->SendMessage(kPlayerServer, ViewMessage(azimuth, altitude));
+			if (!Game::Deciding()) TheMessageMgr->SendMessage(kPlayerServer, ViewMessage(azimuth, altitude));
 		}
 
 		// The local player hears the world from its own fighter.
@@ -1122,7 +1118,7 @@ void FighterController::OccupyTriggers()
 {
 	Node *node = GetTargetNode();
 	World *world = GetControllerWorld();
-	if ((!node) || (!world) || (!LocalServer()) || (!fighterPlayer)) return;
+	if ((!node) || (!world) || (!Game::Deciding()) || (!fighterPlayer)) return;
 
 	world->OccupyTriggers(node->GetWorldPosition() + GetTriggerOffset(), GetCapsuleRadius(), node);
 }
@@ -1139,7 +1135,7 @@ void FighterController::Travel()
 
 	// Projectiles do not stop a character; they act on it themselves.
 	bool free = ((state == kCollisionNone) || ((state == kCollisionCollider) && (data.collider) && (data.collider->GetColliderKind() == kColliderProjectile)));
-	bool server = LocalServer();
+	bool server = Game::Deciding();
 
 	if ((server) && (fighterPlayer))
 	{

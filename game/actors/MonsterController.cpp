@@ -6,6 +6,7 @@
 #include "network/C4Compression.h"
 #include "network/C4Messages.h"
 #include "world/C4Entity.h"
+#include "world/GameServices.h"
 
 using namespace C4;
 
@@ -139,7 +140,7 @@ void MonsterController::ApplyAzimuth()
 void MonsterController::Move()
 {
 	// A monster of the world file is there before the game that makes this machine the server begins.
-	if ((!SnapshotSender::GetOwningList()) && (TheMessageMgr) && (TheMessageMgr->Server())) TheMessageMgr->AddSnapshotSender(this);
+	if ((!SnapshotSender::GetOwningList()) && Game::Deciding()) TheMessageMgr->AddSnapshotSender(this);
 
 	Premove();
 	ApplyAzimuth();
@@ -174,7 +175,7 @@ void MonsterController::Travel()
 bool MonsterController::Damage(int32 amount, int32 attackerKey)
 {
 	// Hits are the server's to decide; a body takes no more.
-	if ((Dead()) || (!TheMessageMgr) || (!TheMessageMgr->Server())) return (false);
+	if ((Dead()) || !Game::Deciding()) return (false);
 
 	health -= amount;
 	if (health < 1) Kill(attackerKey);

@@ -15,6 +15,7 @@
 #include "actors/FighterController.h"
 #include "weapons/CreateMissileMessage.h"
 #include "world/ArenaPlayer.h"
+#include "world/GameServices.h"
 
 using namespace C4;
 
@@ -301,7 +302,7 @@ void PumpkinheadController::Preprocess()
 void PumpkinheadController::Wake()
 {
 	// A trigger or a script wakes it on the server, which tells every machine.
-	if ((aiState != kPumpkinheadAsleep) || (!TheMessageMgr) || (!TheMessageMgr->Server())) return;
+	if ((aiState != kPumpkinheadAsleep) || !Game::Deciding()) return;
 
 	TheMessageMgr->SendMessageAll(ControllerMessage(kPumpkinheadMessageWake, GetControllerIndex()));
 }
@@ -404,7 +405,7 @@ void PumpkinheadController::ApplyRemoval()
 
 void PumpkinheadController::Kill(int32)
 {
-	if ((Dead()) || (!TheMessageMgr) || (!TheMessageMgr->Server())) return;
+	if ((Dead()) || !Game::Deciding()) return;
 
 	TheMessageMgr->SendMessageAll(ControllerMessage(kPumpkinheadMessageDeath, GetControllerIndex()));
 }
@@ -523,7 +524,7 @@ void PumpkinheadController::Release()
 	// The fireball itself is the server's to make; every machine builds it from the create message.
 	World *world = GetControllerWorld();
 	Node *node = GetTargetNode();
-	if ((!world) || (!node) || (!TheMessageMgr) || (!TheMessageMgr->Server())) return;
+	if ((!world) || (!node) || !Game::Deciding()) return;
 
 	int32 index = world->NewControllerIndex();
 	if (index == 0) return;
@@ -545,7 +546,7 @@ void PumpkinheadController::Move()
 	else
 	{
 		// The server hunts; a client runs as the server said, toward the heading it last sent.
-		bool server = ((TheMessageMgr) && (TheMessageMgr->Server()));
+		bool server = (Game::Deciding());
 		const Node *quarry = (server) ? FindQuarry(node->GetWorldPosition()) : nullptr;
 		CountDownToThrow(node, quarry, dt);
 
@@ -566,7 +567,7 @@ void PumpkinheadController::CountDownToRemoval(int32 dt)
 	if (deathTimer <= 0) return;
 
 	deathTimer = std::max(deathTimer - dt, 0);
-	if ((deathTimer == 0) && (TheMessageMgr) && (TheMessageMgr->Server())) TheMessageMgr->SendMessageAll(ControllerMessage(kPumpkinheadMessageRemove, GetControllerIndex()));
+	if ((deathTimer == 0) && Game::Deciding()) TheMessageMgr->SendMessageAll(ControllerMessage(kPumpkinheadMessageRemove, GetControllerIndex()));
 }
 
 void PumpkinheadController::CountDownToThrow(const Node *node, const Node *quarry, int32 dt)

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "world/ArenaApplication.h"
+#include "world/GameServices.h"
 
 using namespace C4;
 
@@ -29,6 +29,6 @@ namespace ParticleSupport
 
 	const char *GetParticleString(const StringID& id)
 	{
-		return ((TheArenaApplication) ? TheArenaApplication->GetString(id) : nullptr);
+		return (Game::GetString(id));
 	}
 }

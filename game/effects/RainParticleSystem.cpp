@@ -12,6 +12,7 @@
 #include "world/C4Packing.h"
 #include "world/C4Setting.h"
 #include "world/C4World.h"
+#include "world/GameServices.h"
 
 using namespace C4;
 
@@ -411,7 +412,7 @@ void BurningRainParticleSystem::SendFireball()
 	// Every machine runs the timer; the server alone decides that a fireball falls, and all machines then create it.
 	const Emitter *emitter = GetConnectedEmitter();
 	World *world = GetWorld();
-	if ((!emitter) || (!world) || (!Scenery::Deciding())) return;
+	if ((!emitter) || (!world) || (!Game::Deciding())) return;
 
 	Point3D position = emitter->GetWorldTransform() * emitter->GetRandomTopPoint();
 	// One draw a statement, y first as runs have always taken them.
@@ -423,7 +424,7 @@ void BurningRainParticleSystem::SendFireball()
 	int32 index = world->NewControllerIndex();
 	if (index == 0) return;
 
-	Scenery::SendToAll(CreateFireballMessage(index, position, velocity));
+	Game::SendToAll(CreateFireballMessage(index, position, velocity));
 }
 
 int32 BurningRainParticleSystem::GetCategorySettingCount(Type category) const

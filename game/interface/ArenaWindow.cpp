@@ -2,7 +2,7 @@
 
 #include "core/C4StringTable.h"
 
-#include "world/ArenaApplication.h"
+#include "world/GameServices.h"
 
 ArenaWindow::ArenaWindow(float width, float height, const char *title, C4::uint32 flags) : Window(width, height, title, flags)
 {
@@ -12,5 +12,6 @@ ArenaWindow::~ArenaWindow() = default;
 
 const char *ArenaWindow::GetLabel(const C4::StringID& id)
 {
-	return ((TheArenaApplication) ? TheArenaApplication->GetString(id) : C4::StringTable::kMissingString);
+	const char *text = Game::GetString(id);
+	return ((text) ? text : C4::StringTable::kMissingString);
 }

@@ -7,7 +7,8 @@
 #include "interface/C4Display.h"
 #include "interface/C4InterfaceMgr.h"
 
-#include "world/ArenaApplication.h"
+#include "interface/ArenaInterface.h"
+#include "world/GameServices.h"
 #include "world/ArenaMessages.h"
 #include "world/ArenaRequestMessages.h"
 
@@ -57,10 +58,10 @@ ChatWindow::~ChatWindow() = default;
 
 void ChatWindow::New()
 {
-	if ((theChatWindow) || (!TheArenaApplication)) return;
+	if ((theChatWindow) || (!Game::Running())) return;
 
 	ChatWindow *window = new (std::nothrow) ChatWindow;
-	if (window) TheArenaApplication->AddWindow(window);
+	if (window) Game::AddWindow(window);
 }
 
 void ChatWindow::Open()

@@ -8,7 +8,7 @@
 #include "interface/C4Widgets.h"
 
 #include "interface/ArenaWindow.h"
-#include "world/ArenaApplication.h"
+#include "world/GameServices.h"
 
 // Builders of the elements the settings and network windows share: each places the new element, labels it from
 // "game/Game" and appends it to the window, which owns it.
@@ -59,9 +59,9 @@ namespace DialogElements
 			return;
 		}
 
-		if (!TheArenaApplication) return;
+		if (!Game::Running()) return;
 
 		T *window = new (std::nothrow) T;
-		if (window) TheArenaApplication->AddWindow(window);
+		if (window) Game::AddWindow(window);
 	}
 }

@@ -5,7 +5,7 @@
 #include "core/C4Time.h"
 #include "interface/C4Display.h"
 
-#include "world/ArenaApplication.h"
+#include "world/GameServices.h"
 
 using namespace C4;
 
@@ -60,7 +60,7 @@ void FadingMessageInterface::InterfaceTask()
 	if (alpha != messageText.GetTextAlpha()) messageText.SetTextAlpha(alpha);
 }
 
-UsePromptInterface::UsePromptInterface() : Singleton<UsePromptInterface>(theUsePromptInterface), FadingMessageInterface((TheArenaApplication) ? TheArenaApplication->GetString(StringID('MISC', 'USE ')) : nullptr)
+UsePromptInterface::UsePromptInterface() : Singleton<UsePromptInterface>(theUsePromptInterface), FadingMessageInterface(Game::GetString(StringID('MISC', 'USE ')))
 {
 	GetMessageText().SetTextColor(ColorRGBA(1.0F, 1.0F, 0.0F, 0.0F));
 }
@@ -69,13 +69,13 @@ UsePromptInterface::~UsePromptInterface() = default;
 
 void UsePromptInterface::New()
 {
-	if ((theUsePromptInterface) || (!TheArenaApplication)) return;
+	if ((theUsePromptInterface) || (!Game::Running())) return;
 
 	UsePromptInterface *prompt = new (std::nothrow) UsePromptInterface;
 	if (!prompt) return;
 
 	prompt->Centre();
-	TheArenaApplication->AddInterface(prompt);
+	Game::AddInterface(prompt);
 }
 
 TargetNameInterface::TargetNameInterface() : Singleton<TargetNameInterface>(theTargetNameInterface)
@@ -87,13 +87,13 @@ TargetNameInterface::~TargetNameInterface() = default;
 
 void TargetNameInterface::New()
 {
-	if ((theTargetNameInterface) || (!TheArenaApplication)) return;
+	if ((theTargetNameInterface) || (!Game::Running())) return;
 
 	TargetNameInterface *targetName = new (std::nothrow) TargetNameInterface;
 	if (!targetName) return;
 
 	targetName->Centre();
-	TheArenaApplication->AddInterface(targetName);
+	Game::AddInterface(targetName);
 }
 
 void TargetNameInterface::SetTarget(Player *player)

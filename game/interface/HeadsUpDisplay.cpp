@@ -6,7 +6,7 @@
 
 #include "interface/C4Display.h"
 
-#include "world/ArenaApplication.h"
+#include "world/GameServices.h"
 #include "world/ArenaPlayer.h"
 
 using namespace C4;
@@ -40,13 +40,13 @@ HeadsUpDisplay::~HeadsUpDisplay() = default;
 
 void HeadsUpDisplay::New()
 {
-	if ((theHeadsUpDisplay) || (!TheArenaApplication)) return;
+	if ((theHeadsUpDisplay) || (!Game::Running())) return;
 
 	HeadsUpDisplay *display = new (std::nothrow) HeadsUpDisplay;
 	if (!display) return;
 
 	display->Place();
-	TheArenaApplication->AddInterface(display);
+	Game::AddInterface(display);
 }
 
 void HeadsUpDisplay::Place()

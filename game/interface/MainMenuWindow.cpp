@@ -11,7 +11,8 @@
 #include "interface/PlayerSettingsWindow.h"
 #include "interface/SoundSettingsWindow.h"
 #include "interface/WorldPickerWindow.h"
-#include "world/ArenaApplication.h"
+#include "interface/ArenaInterface.h"
+#include "world/GameServices.h"
 
 using namespace C4;
 
@@ -103,10 +104,10 @@ void MainMenuWindow::Open()
 		return;
 	}
 
-	if (!TheArenaApplication) return;
+	if (!Game::Running()) return;
 
 	MainMenuWindow *window = new (std::nothrow) MainMenuWindow;
-	if (window) TheArenaApplication->AddWindow(window);
+	if (window) Game::AddWindow(window);
 }
 
 bool MainMenuWindow::HandleKeyboardEvent(EventType eventType, uint32 key, uint32 modifiers)

@@ -6,7 +6,7 @@
 #include "interface/C4InterfaceMgr.h"
 
 #include "interface/ChatWindow.h"
-#include "world/ArenaApplication.h"
+#include "world/GameServices.h"
 
 using namespace C4;
 
@@ -31,10 +31,10 @@ MessageLogInterface::~MessageLogInterface() = default;
 
 void MessageLogInterface::New()
 {
-	if ((theMessageLogInterface) || (!TheArenaApplication)) return;
+	if ((theMessageLogInterface) || (!Game::Running())) return;
 
 	MessageLogInterface *log = new (std::nothrow) MessageLogInterface;
-	if (log) TheArenaApplication->AddInterface(log);
+	if (log) Game::AddInterface(log);
 }
 
 void MessageLogInterface::AddMessage(const char *line)

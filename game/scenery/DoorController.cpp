@@ -12,6 +12,7 @@
 #include "world/C4Zone.h"
 
 #include "scenery/ScenerySupport.h"
+#include "world/GameServices.h"
 
 using namespace C4;
 
@@ -291,14 +292,14 @@ void DoorController::Move()
 
 void DoorController::CountDownToClose()
 {
-	if ((!Scenery::Deciding()) || (closeCountdown == 0)) return;
+	if ((!Game::Deciding()) || (closeCountdown == 0)) return;
 
 	// Once out it is held at -1, "close now", the value a saved game gives it back as.
 	closeCountdown -= TheTimeMgr->GetDeltaTime();
 	if (closeCountdown <= 0)
 	{
 		closeCountdown = -1;
-		Scenery::SendToAll(ControllerMessage(kDoorMessageClose, GetControllerIndex()));
+		Game::SendToAll(ControllerMessage(kDoorMessageClose, GetControllerIndex()));
 	}
 }
 
@@ -386,10 +387,10 @@ void DoorController::ArriveClosed()
 void DoorController::Activate(Node *, Node *)
 {
 	// Decided on the server only: a client's own open would stay on that client.
-	if (!Scenery::Deciding()) return;
+	if (!Game::Deciding()) return;
 
 	if (doorState == kDoorOpen) closeCountdown = OpenCountdown();
-	else if ((doorState == kDoorClosed) || (doorState == kDoorClosing) || (doorState == kDoorShaftClosing)) Scenery::SendToAll(ControllerMessage(kDoorMessageOpen, GetControllerIndex()));
+	else if ((doorState == kDoorClosed) || (doorState == kDoorClosing) || (doorState == kDoorShaftClosing)) Game::SendToAll(ControllerMessage(kDoorMessageOpen, GetControllerIndex()));
 }
 
 int32 DoorController::OpenCountdown() const

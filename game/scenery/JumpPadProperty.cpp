@@ -9,7 +9,7 @@
 #include "core/C4StringTable.h"
 #include "core/C4Text.h"
 
-#include "world/ArenaApplication.h"
+#include "world/GameServices.h"
 
 using namespace C4;
 
@@ -76,7 +76,7 @@ Setting *JumpPadProperty::GetSetting(int32 index) const
 {
 	if (index != 0) return (nullptr);
 
-	const char *label = (TheArenaApplication) ? TheArenaApplication->GetString(StringID('PROP', kPropertyJumpPad, kSettingJumpHeight)) : nullptr;
+	const char *label = Game::GetString(StringID('PROP', kPropertyJumpPad, kSettingJumpHeight));
 
 	char text[16];
 	Text::FloatToString(jumpHeight, text, 15);

@@ -8,6 +8,7 @@
 #include "world/C4Packing.h"
 
 #include "scenery/ScenerySupport.h"
+#include "world/GameServices.h"
 
 using namespace C4;
 
@@ -92,11 +93,11 @@ void LightningController::Move()
 	{
 		// Between bursts the light shows its base colour, also when it was restored in the middle of a flash.
 		light->SetLightColor(baseColor);
-		if (!Scenery::Deciding()) return;
+		if (!Game::Deciding()) return;
 
 		// Sent again each frame until the burst has begun.
 		burstCountdown -= (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
-		if (burstCountdown < 0) Scenery::SendToAll(ControllerMessage(kLightningMessageBurst, GetControllerIndex()));
+		if (burstCountdown < 0) Game::SendToAll(ControllerMessage(kLightningMessageBurst, GetControllerIndex()));
 	}
 }
 

@@ -9,6 +9,7 @@
 #include "world/C4Packing.h"
 
 #include "scenery/ScenerySupport.h"
+#include "world/GameServices.h"
 
 using namespace C4;
 
@@ -218,7 +219,7 @@ void PendulumController::Impulse(const Point3D& point, const Vector3D& force)
 	Node *target = GetTargetNode();
 	const Node *center = centerLocator;
 	const Node *mass = massLocator;
-	if ((!Scenery::Deciding()) || (!target) || (!Swingable()) || (!center) || (!mass)) return;
+	if ((!Game::Deciding()) || (!target) || (!Swingable()) || (!center) || (!mass)) return;
 	if (!InWorldRange(point.x, point.y, point.z, force.x, force.y, force.z)) return;
 
 	float length = pendulumLength;
@@ -244,7 +245,7 @@ void PendulumController::Impulse(const Point3D& point, const Vector3D& force)
 	RetuneAxis(angleX, rateX, length, &phase.x, &amplitude.x);
 	RetuneAxis(angleY, rateY, length, &phase.y, &amplitude.y);
 
-	Scenery::SendToAll(PendulumStateMessage(GetControllerIndex(), phase, amplitude));
+	Game::SendToAll(PendulumStateMessage(GetControllerIndex(), phase, amplitude));
 }
 
 void PendulumController::Pack(Packer& data, uint32 packFlags) const

@@ -17,6 +17,7 @@
 #include "effects/MaterializeParticleSystem.h"
 #include "scenery/ScenerySupport.h"
 #include "world/ArenaPlayer.h"
+#include "world/GameServices.h"
 
 using namespace C4;
 
@@ -277,7 +278,7 @@ void PickupController::BuildTrigger()
 {
 	Node *target = GetTargetNode();
 	Node *parent = (target) ? target->GetSuperNode() : nullptr;
-	if ((!parent) || (!Scenery::Deciding()) || (pickupTrigger.GetTarget()) || (!(pickupFlags & kPickupInitialized))) return;
+	if ((!parent) || (!Game::Deciding()) || (pickupTrigger.GetTarget()) || (!(pickupFlags & kPickupInitialized))) return;
 
 	SphereTrigger *trigger = new (std::nothrow) SphereTrigger(Vector3D(kTriggerSize, kTriggerSize, kTriggerSize));
 	if (!trigger) return;
@@ -299,13 +300,13 @@ void PickupController::Move()
 
 	if (!target->Enabled())
 	{
-		if (!Scenery::Deciding()) return;
+		if (!Game::Deciding()) return;
 
 		// Sent again each frame until the pickup is back.
 		int32 dt = (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
 		// Held at 0 once due, as a saved game holds it.
 		respawnCountdown = (respawnCountdown > dt) ? respawnCountdown - dt : 0;
-		if (respawnCountdown <= 0) Scenery::SendToAll(ControllerMessage(kPickupMessageRespawn, GetControllerIndex()));
+		if (respawnCountdown <= 0) Game::SendToAll(ControllerMessage(kPickupMessageRespawn, GetControllerIndex()));
 		return;
 	}
 
@@ -361,7 +362,7 @@ bool PickupController::Grant(const PickupKind *kind, ArenaPlayer *player)
 
 void PickupController::Activate(Node *, Node *activator)
 {
-	if ((!Scenery::Deciding()) || (!activator) || (!Present())) return;
+	if ((!Game::Deciding()) || (!activator) || (!Present())) return;
 
 	// Only a living fighter of a player collects: not a body, a monster or a stray node.
 	FighterController *fighter = dynamic_cast<FighterController *>(activator->GetController());
@@ -383,7 +384,7 @@ void PickupController::Activate(Node *, Node *activator)
 	pickupFlags |= kPickupCollecting;
 	if (Node *trigger = pickupTrigger.GetTarget()) trigger->SetNodeFlags(trigger->GetNodeFlags() | kNodeDisabled);
 
-	Scenery::SendToAll(ControllerMessage(kPickupMessageCollect, GetControllerIndex()));
+	Game::SendToAll(ControllerMessage(kPickupMessageCollect, GetControllerIndex()));
 }
 
 void PickupController::Pack(Packer& data, uint32 packFlags) const

@@ -10,7 +10,7 @@
 #include "world/C4Packing.h"
 
 #include "scenery/ScenerySupport.h"
-#include "world/ArenaApplication.h"
+#include "world/GameServices.h"
 
 using namespace C4;
 
@@ -40,7 +40,7 @@ namespace
 
 	const char *FunctionTitle(Type function, Type identifier)
 	{
-		return ((TheArenaApplication) ? TheArenaApplication->GetString(StringID('CTRL', kControllerRotor, function, identifier)) : nullptr);
+		return (Game::GetString(StringID('CTRL', kControllerRotor, function, identifier)));
 	}
 
 	void SetFlag(uint32 *flags, uint32 flag, bool on)
@@ -430,7 +430,7 @@ Function *RotorSpeedFunction::Replicate() const
 void RotorSpeedFunction::Execute(Controller *controller, const ScriptState *)
 {
 	const RotorController *rotor = AddressedRotor(controller);
-	if ((rotor) && (Scenery::Deciding())) Scenery::SendToAll(RotorSpeedMessage(rotor->GetControllerIndex(), rotor->GetRotorAngle(), functionSpeed, functionTime));
+	if ((rotor) && (Game::Deciding())) Game::SendToAll(RotorSpeedMessage(rotor->GetControllerIndex(), rotor->GetRotorAngle(), functionSpeed, functionTime));
 
 	// The script goes on at once; it does not wait for the change to end.
 	CallCompletionProc();
@@ -502,7 +502,7 @@ Function *RotorStateFunction::Replicate() const
 void RotorStateFunction::Execute(Controller *controller, const ScriptState *)
 {
 	const RotorController *rotor = AddressedRotor(controller);
-	if ((rotor) && (Scenery::Deciding())) Scenery::SendToAll(RotorStateMessage(rotor->GetControllerIndex(), rotor->GetRotorAngle(), rotor->GetRotorSpeed(), functionFlags & kRotorMessageFlags));
+	if ((rotor) && (Game::Deciding())) Game::SendToAll(RotorStateMessage(rotor->GetControllerIndex(), rotor->GetRotorAngle(), rotor->GetRotorSpeed(), functionFlags & kRotorMessageFlags));
 
 	CallCompletionProc();
 }

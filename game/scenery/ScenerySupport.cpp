@@ -8,7 +8,7 @@
 #include "core/C4Text.h"
 #include "world/C4Geometry.h"
 
-#include "world/ArenaApplication.h"
+#include "world/GameServices.h"
 
 using namespace C4;
 
@@ -21,7 +21,7 @@ namespace Scenery
 
 	const char *SettingTitle(Type controllerType, Type identifier)
 	{
-		return ((TheArenaApplication) ? TheArenaApplication->GetString(StringID('CTRL', controllerType, identifier)) : nullptr);
+		return (Game::GetString(StringID('CTRL', controllerType, identifier)));
 	}
 
 	Setting *NewNumberSetting(Type controllerType, Type identifier, float value)
@@ -107,15 +107,5 @@ namespace Scenery
 		if (!ValidRigidTransform(result)) return (false);
 		*transform = result;
 		return (true);
-	}
-
-	bool Deciding()
-	{
-		return ((TheMessageMgr) && (TheMessageMgr->Server()));
-	}
-
-	void SendToAll(const Message& message)
-	{
-		if (TheMessageMgr) TheMessageMgr->SendMessageAll(message);
 	}
 }

@@ -37,12 +37,6 @@ namespace Scenery
 	// The offset between two places in the world, held to the world's range as a saved game holds it.
 	inline C4::Vector3D OffsetInRange(const C4::Vector3D& offset) { return (C4::Vector3D(C4::ClampToWorldRange(C4::Point3D(offset)))); }
 
-	// Whether this machine takes the decisions: the server, which single-player play is too.
-	bool Deciding();
-
-	// Sends a message to every machine, this one included; without a message manager it is applied nowhere.
-	void SendToAll(const C4::Message& message);
-
 	// The one range of a field: its setting holds a typed value to it, and Unpack holds a saved one to it the same
 	// way, so whatever a world's settings store is read back, and a value from an older save still loads.
 	struct FieldRange

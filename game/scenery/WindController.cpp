@@ -6,6 +6,7 @@
 #include "network/C4Compression.h"
 
 #include "scenery/ScenerySupport.h"
+#include "world/GameServices.h"
 
 using namespace C4;
 
@@ -86,7 +87,7 @@ void WindController::Preprocess()
 
 void WindController::Move()
 {
-	if (!Scenery::Deciding()) return;
+	if (!Game::Deciding()) return;
 
 	gustCountdown -= (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
 	if (gustCountdown <= 0)
@@ -96,7 +97,7 @@ void WindController::Move()
 		float y = Math::RandomFloat(0.004F) + 0.001F;
 		float x = Math::RandomFloat(0.008F) + 0.004F;
 		Vector3D wind(x, y, z);
-		Scenery::SendToAll(WindMessage(GetControllerIndex(), wind));
+		Game::SendToAll(WindMessage(GetControllerIndex(), wind));
 		gustCountdown = Math::Random(1000) + 500;
 	}
 }
