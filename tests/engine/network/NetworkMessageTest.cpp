@@ -713,6 +713,31 @@ TEST_F(NetworkMessageTest, ServerQueriesAndConnectionlessMessages)
 	EXPECT_TRUE(application.messages.empty());
 }
 
+TEST_F(NetworkMessageTest, ErrorLinesAreBoundedPerSecondAndWhatWasLeftOutIsCountedPerSecond)
+{
+	const NetworkAddress stranger(kLoopbackAddress + 9, 40009);
+	const Bytes junk = {250};
+	auto count = [this](const std::string& fragment)
+	{
+		int32 n = 0;
+		for (const std::string& line : session.errors.lines) n += (line.find(fragment) != std::string::npos) ? 1 : 0;
+		return (n);
+	};
+
+	// Each second's burst is reported up to the bound, and the next second tells how many of that burst were left out.
+	messages.BeginMultiplayerGame(true);
+	for (int32 burst : {25, 12})
+	{
+		session.errors.lines.clear();
+		for (int32 i = 0; i < burst; i++) session.transport.InjectConnectionless(stranger, junk.data(), 1);
+		session.Frame();
+		EXPECT_EQ(count("Dropped a message of type 250"), MessageMgr::kMaxReportsPerSecond) << "burst of " << burst;
+
+		for (int32 frame = 0; (frame < 200) && (count("Left out") == 0); frame++) session.Frame();
+		EXPECT_EQ(count("Left out " + std::to_string(burst - MessageMgr::kMaxReportsPerSecond) + " more error lines about connectionless traffic"), 1) << "burst of " << burst;
+	}
+}
+
 TEST_F(NetworkMessageTest, ClientConnectsAndIsSynchronized)
 {
 	EXPECT_EQ(messages.Connect(Session::ServerAddress()), kNetworkNoClient);
