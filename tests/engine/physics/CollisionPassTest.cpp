@@ -98,17 +98,21 @@ TEST_F(CollisionPassTest, ExclusionMasksSkipPairsAndGeometry)
 	struct Case
 	{
 		uint32 kindA, maskA, kindB, maskB;
+		uint32 nodeFlagsB;
 		bool pairTested;
 	};
 
 	const Case cases[] =
 	{
-		{kColliderProjectile, 0, kColliderProjectile, 0, true},
-		{kColliderProjectile, kColliderCharacter, kColliderProjectile, 0, true},
-		{kColliderProjectile, kColliderProjectile, kColliderProjectile, 0, false},
-		{kColliderCharacter, 0, kColliderProjectile, kColliderCharacter, false},
-		{0x10000, 0xFFFFFFFE, kColliderCharacter, 0x10000, false},
-		{0x10000, 0, kColliderCharacter, 0x20000, true}
+		{kColliderProjectile, 0, kColliderProjectile, 0, 0, true},
+		{kColliderProjectile, kColliderCharacter, kColliderProjectile, 0, 0, true},
+		{kColliderProjectile, kColliderProjectile, kColliderProjectile, 0, 0, false},
+		{kColliderCharacter, 0, kColliderProjectile, kColliderCharacter, 0, false},
+		{0x10000, 0xFFFFFFFE, kColliderCharacter, 0x10000, 0, false},
+		{0x10000, 0, kColliderCharacter, 0x20000, 0, true},
+
+		// A disabled node's collider (a held fireball, a collected pickup) neither hits nor is hit.
+		{kColliderProjectile, 0, kColliderProjectile, 0, kNodeDisabled, false}
 	};
 
 	for (const Case& c : cases)
@@ -119,6 +123,7 @@ TEST_F(CollisionPassTest, ExclusionMasksSkipPairsAndGeometry)
 		a->SetExclusionMask(c.maskA);
 		b->SetColliderKind(c.kindB);
 		b->SetExclusionMask(c.maskB);
+		b->GetTargetNode()->SetNodeFlags(c.nodeFlagsB);
 
 		world->Move();
 		EXPECT_EQ(a->GetCollisionState() == kCollisionCollider, c.pairTested) << "kinds " << c.kindA << "/" << c.kindB;
