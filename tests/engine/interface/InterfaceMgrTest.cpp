@@ -99,8 +99,14 @@ TEST_F(InterfaceMgrTest, VisibleWindowsBecomeActiveAndHiddenOnesDoNot)
 	EXPECT_EQ(TheInterfaceMgr->GetActiveWindow(), second);
 	EXPECT_FALSE(first->Active());
 
-	// The next visible window takes over from a deleted active one; the hidden one is passed over.
+	// The topmost visible window takes over from a deleted active one; the hidden one is passed over.
+	TestWindow *third = new TestWindow;
+	TheInterfaceMgr->AddElement(third);
+	TheInterfaceMgr->SetActiveWindow(second);
 	delete second;
+	EXPECT_EQ(TheInterfaceMgr->GetActiveWindow(), third) << "the one on top, not the one at the bottom";
+	EXPECT_TRUE(third->Active());
+	delete third;
 	EXPECT_EQ(TheInterfaceMgr->GetActiveWindow(), first);
 	delete first;
 	EXPECT_EQ(TheInterfaceMgr->GetActiveWindow(), nullptr);
@@ -233,6 +239,12 @@ TEST_F(InterfaceMgrTest, ClicksActivateFocusAndTriggerButDisabledElementsIgnoreT
 	EXPECT_EQ(back->triggers.size(), 1U) << "a disabled element ignores triggers";
 
 	Click(20.0F, 15.0F);
+	EXPECT_EQ(back->GetFocusElement(), edit);
+
+	// A button takes no focus: a click on it leaves the text being typed where it was.
+	button->Enable();
+	Click(100.0F, 55.0F);
+	EXPECT_EQ(back->triggers.size(), 2U);
 	EXPECT_EQ(back->GetFocusElement(), edit);
 	delete front;
 	delete back;
