@@ -198,6 +198,18 @@ TEST_F(InterfaceMgrTest, TabMovesTheFocusInTreeOrderAndKeysReachTheFocus)
 	PressKey(kKeyCodeDownArrow);
 	EXPECT_EQ(list->GetSelection(), 1) << "held at the last item";
 
+	// Stepping past the rows shown scrolls the list to keep the selection in view, either way.
+	list->AddListItem(new ListBoxItem("c"));
+	list->AddListItem(new ListBoxItem("d"));
+	list->SetDisplayItemCount(2);
+	PressKey(kKeyCodeDownArrow);
+	PressKey(kKeyCodeDownArrow);
+	EXPECT_EQ(list->GetSelection(), 3);
+	EXPECT_EQ(list->GetFirstVisibleItem(), 2);
+	for (int32 k = 0; k < 3; k++) PressKey(kKeyCodeUpArrow);
+	EXPECT_EQ(list->GetSelection(), 0);
+	EXPECT_EQ(list->GetFirstVisibleItem(), 0);
+
 	PressKey(kKeyCodeTab);
 	PressKey('x');
 	EXPECT_STREQ(last->GetText(), "x");
