@@ -181,6 +181,11 @@ TEST_F(AnimationFrameTest, MalformedAnimationsAreRefusedAndLeaveTheAnimationAlon
 
 	Animation animation;
 	EXPECT_EQ(Animation::Parse("many", (many + "]}").c_str(), &animation), kAnimationMalformed);
+
+	// More tracks than an animation may have.
+	std::string tracks = head + R"("length": 10, "tracks": [)";
+	for (int track = 0; track <= Animation::kMaxTrackCount; track++) tracks += std::string((track != 0) ? "," : "") + R"({"node": "a", "keys": [{"time": 0}]})";
+	EXPECT_EQ(Animation::Parse("tracks", (tracks + "]}").c_str(), &animation), kAnimationMalformed);
 }
 
 TEST_F(AnimationFrameTest, EntityBuildsItsModelNodesInTableOrder)

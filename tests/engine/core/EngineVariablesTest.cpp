@@ -68,12 +68,16 @@ TEST_F(EngineVariablesTest, WhatIsWrittenReadsBackAsItWas)
 TEST_F(EngineVariablesTest, MalformedLinesAreSkippedWithTheirNumber)
 {
 	// A CR inside the quotes could not be written back as it was read; one after the closing quote ends a CRLF line.
+	// A name or a value past the longest a variable holds is malformed too, not cut.
+	const std::string longName(static_cast<std::size_t>(Variable::kMaxNameLength) + 1, 'n');
 	WriteFile("good \"1\"\r\n"
 		"carriage \"a\rb\"\n"
 		"open \"no end\n"
 		"bad-name \"1\"\n"
 		"noquote 1\n"
-		"after \"2\" junk\n"
+		"after \"2\" junk\n" +
+		longName + " \"1\"\n"
+		"long \"" + std::string(static_cast<std::size_t>(Variable::kMaxValueLength) + 1, 'v') + "\"\n"
 		"# a comment\n"
 		"\n"
 		"last \"3\"\n");
@@ -81,8 +85,8 @@ TEST_F(EngineVariablesTest, MalformedLinesAreSkippedWithTheirNumber)
 	ASSERT_EQ(TheEngine->ReadVariables("Engine/variables"), kEngineOkay);
 	EXPECT_STREQ(TheEngine->GetVariable("good")->GetValue(), "1");
 	EXPECT_STREQ(TheEngine->GetVariable("last")->GetValue(), "3");
-	for (const char *name : {"carriage", "open", "noquote", "after"}) EXPECT_EQ(TheEngine->GetVariable(name), nullptr) << name;
-	for (int line = 2; line <= 6; line++) EXPECT_TRUE(GetReports().Contains(("variables.cfg line " + std::to_string(line) + ": malformed").c_str())) << line;
+	for (const char *name : {"carriage", "open", "noquote", "after", longName.c_str(), "long"}) EXPECT_EQ(TheEngine->GetVariable(name), nullptr) << name;
+	for (int line = 2; line <= 8; line++) EXPECT_TRUE(GetReports().Contains(("variables.cfg line " + std::to_string(line) + ": malformed").c_str())) << line;
 }
 
 TEST_F(EngineVariablesTest, TheFileIsBoundedInSizeAndInTheVariablesItMakes)

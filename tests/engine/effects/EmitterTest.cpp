@@ -379,6 +379,13 @@ TEST_F(EmitterTest, ResourcesAreSharedPreparedOnceAndDeletedWithTheirLastRelease
 	EXPECT_EQ(CountedResource::Get("thing/Missing"), nullptr);
 	EXPECT_EQ(CountedResource::Get("thing/Bad"), nullptr);
 	EXPECT_TRUE(GetReports().Contains("Resource \"thing/Bad\" is malformed"));
+
+	// A file past the largest a resource may be is not read into memory.
+	WriteFile("thing/Huge.cnt", std::string(ResourceMgr::kMaxResourceSize + 1, 'h'));
+	std::string contents;
+	EXPECT_EQ(TheResourceMgr->LoadResource("thing/Huge", ".cnt", &contents), kResourceTooLarge);
+	EXPECT_LE(contents.size(), ResourceMgr::kMaxResourceSize);
+	EXPECT_EQ(CountedResource::Get("thing/Huge"), nullptr);
 	EXPECT_EQ(CountedResource::Get("../thing/One"), nullptr);
 	EXPECT_EQ(TheResourceMgr->GetResource(&CountedResource::kDescriptor, nullptr, "thing/One", 0, nullptr, nullptr), nullptr);
 	EXPECT_EQ(CountedResource::liveCount, 0);

@@ -99,8 +99,14 @@ TEST_F(InterfaceMgrTest, VisibleWindowsBecomeActiveAndHiddenOnesDoNot)
 	EXPECT_EQ(TheInterfaceMgr->GetActiveWindow(), second);
 	EXPECT_FALSE(first->Active());
 
-	// The next visible window takes over from a deleted active one; the hidden one is passed over.
+	// The topmost visible window takes over from a deleted active one; the hidden one is passed over.
+	TestWindow *third = new TestWindow;
+	TheInterfaceMgr->AddElement(third);
+	TheInterfaceMgr->SetActiveWindow(second);
 	delete second;
+	EXPECT_EQ(TheInterfaceMgr->GetActiveWindow(), third) << "the one on top, not the one at the bottom";
+	EXPECT_TRUE(third->Active());
+	delete third;
 	EXPECT_EQ(TheInterfaceMgr->GetActiveWindow(), first);
 	delete first;
 	EXPECT_EQ(TheInterfaceMgr->GetActiveWindow(), nullptr);
@@ -192,6 +198,18 @@ TEST_F(InterfaceMgrTest, TabMovesTheFocusInTreeOrderAndKeysReachTheFocus)
 	PressKey(kKeyCodeDownArrow);
 	EXPECT_EQ(list->GetSelection(), 1) << "held at the last item";
 
+	// Stepping past the rows shown scrolls the list to keep the selection in view, either way.
+	list->AddListItem(new ListBoxItem("c"));
+	list->AddListItem(new ListBoxItem("d"));
+	list->SetDisplayItemCount(2);
+	PressKey(kKeyCodeDownArrow);
+	PressKey(kKeyCodeDownArrow);
+	EXPECT_EQ(list->GetSelection(), 3);
+	EXPECT_EQ(list->GetFirstVisibleItem(), 2);
+	for (int32 k = 0; k < 3; k++) PressKey(kKeyCodeUpArrow);
+	EXPECT_EQ(list->GetSelection(), 0);
+	EXPECT_EQ(list->GetFirstVisibleItem(), 0);
+
 	PressKey(kKeyCodeTab);
 	PressKey('x');
 	EXPECT_STREQ(last->GetText(), "x");
@@ -233,6 +251,12 @@ TEST_F(InterfaceMgrTest, ClicksActivateFocusAndTriggerButDisabledElementsIgnoreT
 	EXPECT_EQ(back->triggers.size(), 1U) << "a disabled element ignores triggers";
 
 	Click(20.0F, 15.0F);
+	EXPECT_EQ(back->GetFocusElement(), edit);
+
+	// A button takes no focus: a click on it leaves the text being typed where it was.
+	button->Enable();
+	Click(100.0F, 55.0F);
+	EXPECT_EQ(back->triggers.size(), 2U);
 	EXPECT_EQ(back->GetFocusElement(), edit);
 	delete front;
 	delete back;

@@ -352,6 +352,20 @@ TEST_F(NetworkMessageTest, ServerRefusesConnections)
 		EXPECT_TRUE(application.TakeEvents().empty());
 		EXPECT_EQ(messages.GetPlayerCount(), 1);
 	}
+
+	// A connection that has not joined yet holds its place: a game of two with one pending is full.
+	messages.SetMaxPlayerCount(2);
+	messages.BeginMultiplayerGame(true);
+	session.transport.ClearSent();
+	session.transport.InjectConnect(Session::ClientAddress(1), Session::kProtocol, true);
+	session.transport.InjectConnect(Session::ClientAddress(2), Session::kProtocol, true);
+	session.Frame();
+	ASSERT_EQ(session.transport.GetDisconnectRequests().size(), 1U);
+	EXPECT_EQ(session.transport.GetDisconnectRequests()[0].address, Session::ClientAddress(2));
+	EXPECT_EQ(session.transport.GetDisconnectRequests()[0].reason, kConnectionFailedFull);
+
+	messages.SetMaxPlayerCount(kMaxPlayerCount + 100);
+	EXPECT_EQ(messages.GetMaxPlayerCount(), kMaxPlayerCount);
 }
 
 TEST_F(NetworkMessageTest, ClientsLeavingAndTimingOut)
@@ -483,6 +497,7 @@ TEST_F(NetworkMessageTest, MalformedPacketsDropTheirRestAndNothingElse)
 		{"a chat line without its end", with({valueOne, {kMessageChat, 0, 1, 'a', 'b'}}), {1}},
 		{"a controller header cut short", with({valueOne, {kMessageController, 0, 1, 2}}), {1}},
 		{"a controller message longer than its packet", with({valueOne, {kMessageController, 0, 1, 2, 0, 200, 1}}), {1}},
+		{"a packet larger than any this game sends", Bytes(kMaxPacketSize + 1, kTestValueMessage), {}},
 		{"a valid packet", with({valueOne, Packet(ValueMessage(2))}), {1, 2}}
 	};
 
@@ -713,6 +728,31 @@ TEST_F(NetworkMessageTest, ServerQueriesAndConnectionlessMessages)
 	EXPECT_TRUE(application.messages.empty());
 }
 
+TEST_F(NetworkMessageTest, ErrorLinesAreBoundedPerSecondAndWhatWasLeftOutIsCountedPerSecond)
+{
+	const NetworkAddress stranger(kLoopbackAddress + 9, 40009);
+	const Bytes junk = {250};
+	auto count = [this](const std::string& fragment)
+	{
+		int32 n = 0;
+		for (const std::string& line : session.errors.lines) n += (line.find(fragment) != std::string::npos) ? 1 : 0;
+		return (n);
+	};
+
+	// Each second's burst is reported up to the bound, and the next second tells how many of that burst were left out.
+	messages.BeginMultiplayerGame(true);
+	for (int32 burst : {25, 12})
+	{
+		session.errors.lines.clear();
+		for (int32 i = 0; i < burst; i++) session.transport.InjectConnectionless(stranger, junk.data(), 1);
+		session.Frame();
+		EXPECT_EQ(count("Dropped a message of type 250"), MessageMgr::kMaxReportsPerSecond) << "burst of " << burst;
+
+		for (int32 frame = 0; (frame < 200) && (count("Left out") == 0); frame++) session.Frame();
+		EXPECT_EQ(count("Left out " + std::to_string(burst - MessageMgr::kMaxReportsPerSecond) + " more error lines about connectionless traffic"), 1) << "burst of " << burst;
+	}
+}
+
 TEST_F(NetworkMessageTest, ClientConnectsAndIsSynchronized)
 {
 	EXPECT_EQ(messages.Connect(Session::ServerAddress()), kNetworkNoClient);
@@ -764,6 +804,40 @@ TEST_F(NetworkMessageTest, ClientConnectsAndIsSynchronized)
 	session.Frame();
 	EXPECT_EQ(session.Sent(Session::ServerAddress()).size(), 1U);
 	EXPECT_EQ(Values(application.messages), (std::vector<int32>{3}));
+}
+
+TEST_F(NetworkMessageTest, AClientTakesItsAcceptanceAndPlayersOnlyFromItsServerAndWithinRange)
+{
+	messages.BeginMultiplayerGame(false);
+	ASSERT_EQ(messages.Connect(Session::ServerAddress()), kEngineOkay);
+	session.transport.InjectConnect(Session::ServerAddress(), 0, false);
+	session.Frame();
+
+	// An acceptance from outside the connection is no one's.
+	const NetworkAddress stranger(kLoopbackAddress + 9, 40009);
+	const Bytes accept = Packet(PlayerKeyMessage(kMessageConnectionAccepted, 3));
+	session.transport.InjectConnectionless(stranger, accept.data(), static_cast<uint32>(accept.size()));
+	session.Frame();
+	EXPECT_EQ(messages.GetLocalPlayer(), nullptr);
+
+	session.Inject(Session::ServerAddress(), accept);
+	session.Frame();
+	ASSERT_NE(messages.GetLocalPlayer(), nullptr);
+	EXPECT_EQ(messages.GetLocalPlayer()->GetPlayerKey(), 3);
+
+	// Keys that no client can have are passed over, and so are players past the most a game holds.
+	Bytes joined = Packet(PlayerTextMessage(kMessagePlayerJoined, kPlayerNone, "none"), PlayerTextMessage(kMessagePlayerJoined, -7, "negative"));
+	for (PlayerKey key = 10; key < 10 + kMaxPlayerCount; key++)
+	{
+		Bytes one = Packet(PlayerTextMessage(kMessagePlayerJoined, key, "p"));
+		joined.insert(joined.end(), one.begin(), one.end());
+	}
+
+	session.Inject(Session::ServerAddress(), joined);
+	session.Frame();
+	EXPECT_EQ(messages.GetPlayer(kPlayerNone), nullptr);
+	EXPECT_EQ(messages.GetPlayer(-7), nullptr);
+	EXPECT_EQ(messages.GetPlayerCount(), kMaxPlayerCount);
 }
 
 TEST_F(NetworkMessageTest, ClientConnectionFailures)
@@ -861,6 +935,14 @@ TEST_F(NetworkMessageTest, SnapshotsOnTheServerOncePerInterval)
 	messages.BeginMultiplayerGame(true);
 	for (int32 i = 0; i < 9; i++) session.Frame();
 	EXPECT_EQ(sender.count, 3);
+
+	// A long frame sends one snapshot, and the frames after it are not owed the ones it passed over.
+	sender.count = 0;
+	time->SetDeltaTime(1000, 1000.0F);
+	session.Frame();
+	time->SetDeltaTime(16, 16.0F);
+	for (int32 i = 0; i < 3; i++) session.Frame();
+	EXPECT_EQ(sender.count, 2);
 
 	sender.count = 0;
 	messages.BeginMultiplayerGame(false);

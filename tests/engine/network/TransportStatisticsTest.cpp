@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include <enet/enet.h>
+
 #include "network/C4Network.h"
 
 using namespace C4;
@@ -67,4 +69,40 @@ TEST(TransportStatistics, CountWhatCrossesTheWireAndOutliveTheClose)
 	ASSERT_EQ(server->Open(0, 4, 2000), kEngineOkay);
 	EXPECT_EQ(server->GetStatistics().receivedBytes, 0U);
 	EXPECT_EQ(server->GetStatistics().largestReceivedDatagram, 0U);
+}
+
+TEST(ENetTransport, ConnectionlessDatagramsLargerThanAnyTheEngineSendsAreDropped)
+{
+	std::unique_ptr<NetworkTransport> target(NewENetTransport());
+	ASSERT_EQ(target->Open(0, 4, 2000), kEngineOkay);
+
+	// A plain socket sends what no engine would: marked datagrams of up to the most ENet reads, then a small one.
+	ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+	ASSERT_NE(socket, ENET_SOCKET_NULL);
+	ENetAddress to;
+	to.host = ENET_HOST_TO_NET_32(kLoopbackAddress);
+	to.port = target->GetLocalAddress().port;
+	for (std::size_t size : {kMaxDatagramSize + 5U, 4096U, 9U})
+	{
+		std::vector<uint8> datagram(size, 0x41);
+		for (int i = 0; i < 4; i++) datagram[i] = 0xFF;
+		ENetBuffer buffer;
+		buffer.data = datagram.data();
+		buffer.dataLength = datagram.size();
+		ASSERT_EQ(enet_socket_send(socket, &to, &buffer, 1), static_cast<int>(size));
+	}
+
+	std::vector<TransportEvent> events;
+	auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+	while ((events.empty()) && (std::chrono::steady_clock::now() < limit))
+	{
+		TransportEvent event;
+		while (target->Poll(&event)) events.push_back(event);
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+
+	enet_socket_destroy(socket);
+	ASSERT_EQ(events.size(), 1U);
+	EXPECT_EQ(events[0].type, TransportEventType::kConnectionless);
+	EXPECT_EQ(events[0].packetSize, 5U);
 }

@@ -115,6 +115,37 @@ TEST_F(CharacterPhysicsTest, DroppedCharacterLandsAndStands)
 	EXPECT_LT(Magnitude(character->GetVelocity(character->GetStateTime())), 1.0e-6F);
 }
 
+// The path is in world space; a character whose node lies in a zone away from the origin is placed in that zone's space.
+TEST_F(CharacterPhysicsTest, ACharacterInAZoneAwayFromTheOriginIsPlacedWhereItsPathIs)
+{
+	AddFloor();
+	Zone *zone = AddNode(new Zone, Point3D(20.0F, 10.0F, 0.0F));
+	Node *node = new Node;
+	TestCharacter *character = new TestCharacter(Point3D(21.0F, 12.0F, 3.0F));
+	node->SetController(character);
+	zone->AppendNewSubnode(node);
+	EXPECT_EQ(NodePosition(character), Point3D(21.0F, 12.0F, 3.0F));
+
+	Frames(60);
+	ASSERT_GE(character->collisions, 1);
+	ASSERT_TRUE(character->GetCharacterFlags() & kCharacterGround);
+	EXPECT_NEAR(NodePosition(character).x, 21.0F, 1.0e-4F);
+	EXPECT_NEAR(NodePosition(character).y, 12.0F, 1.0e-4F);
+	EXPECT_NEAR(NodePosition(character).z, 0.0F, 2.0e-4F);
+}
+
+// Without the ground probe a character never stands: the floor it lands on is a contact, not ground.
+TEST_F(CharacterPhysicsTest, ACharacterWithoutTheGroundProbeNeverStands)
+{
+	AddFloor();
+	TestCharacter *character = AddCharacter(Point3D(0.0F, 0.0F, 1.0F), kCharacterGravity);
+	Frames(60);
+	ASSERT_GE(character->collisions, 1);
+	EXPECT_FALSE(character->flagsAfterCollision & kCharacterGround);
+	EXPECT_FALSE(character->GetCharacterFlags() & kCharacterGround);
+	EXPECT_GT(NodePosition(character).z, -2.0e-4F);
+}
+
 TEST_F(CharacterPhysicsTest, RunningOnTheFloorFollowsTheDampedPathExactly)
 {
 	AddFloor();
@@ -352,6 +383,7 @@ TEST_F(CharacterPhysicsTest, CapsulesMeetOtherCollidersByKindAndMask)
 	Frames(150);
 	EXPECT_NEAR(NodePosition(runner).x, 3.0F - 0.66F, 0.01F);
 	EXPECT_NEAR(NodePosition(body).x, 3.0F, 1.0e-4F);
+	EXPECT_LT(runner->GetVelocity(runner->GetStateTime()).x, 1.0e-4F) << "stopped at the other, not still running into it";
 
 	body->SetColliderKind(0x10000);
 	runner->SetExclusionMask(0x10000);

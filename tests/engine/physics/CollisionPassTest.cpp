@@ -1,5 +1,7 @@
 // The world's collision pass: projectiles swept against level geometry and each other.
 
+#include <vector>
+
 #include "physics/C4Collision.h"
 #include "physics/C4Projectile.h"
 #include "core/C4Time.h"
@@ -42,6 +44,13 @@ TEST_F(CollisionPassTest, FastSphereDoesNotTunnelThroughAThinBox)
 	EXPECT_NEAR(data.normal.x, -1.0F, 1.0e-4F);
 	EXPECT_NEAR(data.param, 0.875F / 2.0F, 1.0e-4F);
 	EXPECT_NEAR(projectile->GetContactVelocity().x, 0.125F, 1.0e-6F);
+
+	// Under gravity the velocity at the contact is the one at its time in the frame, 7 of its 16 ms.
+	delete projectile->GetTargetNode();
+	ProjectileController *falling = AddProjectile(Point3D(-1.0F, 0.0F, 0.0F), Vector3D(0.125F, 0.0F, 0.0F), 0.1F, kProjectileGravity);
+	world->Move();
+	ASSERT_EQ(falling->GetCollisionState(), kCollisionGeometry);
+	EXPECT_NEAR(falling->GetContactVelocity().z, K::gravity * 7.0F, 1.0e-9F);
 }
 
 TEST_F(CollisionPassTest, EarliestContactWinsAndRotatedBoxesCount)
@@ -98,17 +107,21 @@ TEST_F(CollisionPassTest, ExclusionMasksSkipPairsAndGeometry)
 	struct Case
 	{
 		uint32 kindA, maskA, kindB, maskB;
+		uint32 nodeFlagsB;
 		bool pairTested;
 	};
 
 	const Case cases[] =
 	{
-		{kColliderProjectile, 0, kColliderProjectile, 0, true},
-		{kColliderProjectile, kColliderCharacter, kColliderProjectile, 0, true},
-		{kColliderProjectile, kColliderProjectile, kColliderProjectile, 0, false},
-		{kColliderCharacter, 0, kColliderProjectile, kColliderCharacter, false},
-		{0x10000, 0xFFFFFFFE, kColliderCharacter, 0x10000, false},
-		{0x10000, 0, kColliderCharacter, 0x20000, true}
+		{kColliderProjectile, 0, kColliderProjectile, 0, 0, true},
+		{kColliderProjectile, kColliderCharacter, kColliderProjectile, 0, 0, true},
+		{kColliderProjectile, kColliderProjectile, kColliderProjectile, 0, 0, false},
+		{kColliderCharacter, 0, kColliderProjectile, kColliderCharacter, 0, false},
+		{0x10000, 0xFFFFFFFE, kColliderCharacter, 0x10000, 0, false},
+		{0x10000, 0, kColliderCharacter, 0x20000, 0, true},
+
+		// A disabled node's collider (a held fireball, a collected pickup) neither hits nor is hit.
+		{kColliderProjectile, 0, kColliderProjectile, 0, kNodeDisabled, false}
 	};
 
 	for (const Case& c : cases)
@@ -119,6 +132,7 @@ TEST_F(CollisionPassTest, ExclusionMasksSkipPairsAndGeometry)
 		a->SetExclusionMask(c.maskA);
 		b->SetColliderKind(c.kindB);
 		b->SetExclusionMask(c.maskB);
+		b->GetTargetNode()->SetNodeFlags(c.nodeFlagsB);
 
 		world->Move();
 		EXPECT_EQ(a->GetCollisionState() == kCollisionCollider, c.pairTested) << "kinds " << c.kindA << "/" << c.kindB;
@@ -155,6 +169,43 @@ TEST_F(CollisionPassTest, DeletedColliderIsForgottenByThoseThatHitIt)
 	delete b->GetTargetNode();
 	EXPECT_EQ(a->GetCollisionData().collider, nullptr);
 	EXPECT_EQ(world->GetColliderList().GetElementCount(), 1);
+}
+
+// A projectile hears of each zone it comes into once, by where its node stood at the end of the frame before; one
+// whose node lies in a zone away from the origin starts where the node is in the world.
+TEST_F(CollisionPassTest, AProjectileHearsOfEachZoneItEntersOnce)
+{
+	class ZoneProjectile : public ProjectileController
+	{
+		public:
+
+			std::vector<Zone *> zones;
+
+			ZoneProjectile() : ProjectileController('prj ', 0.1F, 0) {}
+
+			void EnterZone(Zone *zone) override { zones.push_back(zone); }
+	};
+
+	Zone *room = AddNode(new Zone, Point3D(10.0F, 0.0F, 0.0F));
+	room->SetZoneBox(Vector3D(-2.0F, -2.0F, -2.0F), Vector3D(2.0F, 2.0F, 2.0F));
+	Node *node = new Node;
+	node->SetNodePosition(Point3D(-1.0F, 0.0F, 0.0F));
+	ZoneProjectile *projectile = new ZoneProjectile;
+	node->SetController(projectile);
+	room->AppendNewSubnode(node);
+	EXPECT_EQ(projectile->GetContactPosition(), Point3D(9.0F, 0.0F, 0.0F));
+
+	world->Move();
+	world->Move();
+	ASSERT_EQ(projectile->zones.size(), 1U);
+	EXPECT_EQ(projectile->zones[0], room);
+
+	node->SetNodePosition(Point3D(-9.0F, 0.0F, 0.0F));
+	world->Move();
+	world->Move();
+	node->SetNodePosition(Point3D(1.0F, 0.0F, 0.0F));
+	world->Move();
+	EXPECT_EQ(projectile->zones, (std::vector<Zone *>{room, GetRoot(), room}));
 }
 
 TEST_F(CollisionPassTest, GravityPathFollowsTheFormula)

@@ -123,6 +123,51 @@ TEST(ProjectileDragTest, CoefficientPacksAndABadOneIsRefused)
 	}
 }
 
+TEST(ProjectileSavedData, ARadiusOrPathOutOfRangeIsRefused)
+{
+	struct Case
+	{
+		const char *what;
+		Type chunk;
+		uint32 offset;          // of the float within the chunk's data
+		float value;
+	};
+
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const Case cases[] =
+	{
+		{"a radius of 0", 'PRAD', 0, 0.0F},
+		{"a radius that is not a number", 'PRAD', 0, nan},
+		{"a radius past the largest", 'PRAD', 0, 1.0e5F},
+		{"a start past the world's range", 'PATH', 0, 2.0e6F},
+		{"a velocity that is not a number", 'PATH', 12, nan},
+		{"a negative path time", 'PATH', 24, -1.0F},
+		{"a path time that is not a number", 'PATH', 24, nan}
+	};
+
+	ProjectileController source('drag', 0.1F, kProjectileGravity, Point3D(1.0F, 2.0F, 3.0F), Vector3D(0.0F, 0.0F, -0.01F));
+	const Bytes good = Pack(source);
+	ProjectileController check('drag', 0.1F, 0);
+	ASSERT_TRUE(Unpack(&check, good));
+
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		Bytes bad = good;
+
+		// Saved data is little-endian: the chunk's type, its size, then its data.
+		const uint8 tag[] = {static_cast<uint8>(c.chunk), static_cast<uint8>(c.chunk >> 8), static_cast<uint8>(c.chunk >> 16), static_cast<uint8>(c.chunk >> 24)};
+		auto at = std::search(bad.begin(), bad.end(), std::begin(tag), std::end(tag));
+		ASSERT_NE(at, bad.end());
+		uint32 bits;
+		std::memcpy(&bits, &c.value, 4);
+		for (int32 b = 0; b < 4; b++) at[8 + c.offset + b] = static_cast<uint8>(bits >> (8 * b));
+
+		ProjectileController target('drag', 0.1F, 0);
+		EXPECT_FALSE(Unpack(&target, bad));
+	}
+}
+
 TEST_F(FluidTest, SpheresFallInFromAboveOnlyAndTheSurfaceRipples)
 {
 	// A pool two units deep, its surface at z = 0, over x and y from −2 to 2.

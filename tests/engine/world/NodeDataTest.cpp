@@ -165,6 +165,13 @@ TEST(NodeConnectors, LinksByKeyClearWhenTheirNodeGoes)
 	// A key can be linked again after its node went.
 	pad.SetConnectedNode('JUMP', &other);
 	EXPECT_EQ(pad.GetConnectedNode('JUMP'), &other);
+
+	// No more keys than a save can restore; those held can still be linked anew.
+	for (Type key = 1; key < Type(Node::kMaxConnectorCount); key++) pad.SetConnectedNode(key, &other);
+	pad.SetConnectedNode(Type(Node::kMaxConnectorCount), &other);
+	EXPECT_EQ(pad.GetConnectedNode(Type(Node::kMaxConnectorCount)), nullptr);
+	pad.SetConnectedNode('JUMP', &pad);
+	EXPECT_EQ(pad.GetConnectedNode('JUMP'), &pad);
 }
 
 TEST(SavedData, ControllerRoundTripAndConstructReadsTheTypeWithoutTakingIt)

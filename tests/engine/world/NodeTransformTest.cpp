@@ -55,9 +55,13 @@ TEST(NodeTransform, ReadsMatchTheProductFromTheRootWhateverTheOrderOfChanges)
 		switch (random() % 7)
 		{
 			case 0:
-				node->SetNodeTransform(Transform4D(Matrix3D::RotationAboutZ(unit(random) * 3.0F), Point3D(unit(random), unit(random), unit(random)) * 10.0F));
-				local[index] = node->GetNodeTransform();
+			{
+				// Set over a rotation still pending from case 6, too: what was set is what reads back.
+				Transform4D transform(Matrix3D::RotationAboutZ(unit(random) * 3.0F), Point3D(unit(random), unit(random), unit(random)) * 10.0F);
+				node->SetNodeTransform(transform);
+				local[index] = transform;
 				break;
+			}
 			case 1:
 			{
 				Point3D position = Point3D(unit(random), unit(random), unit(random)) * 10.0F;

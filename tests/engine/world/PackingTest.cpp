@@ -169,4 +169,11 @@ TEST(Packing, OversizedStringAndSkipFail)
 	int32 value = 99;
 	skipper >> value;
 	EXPECT_EQ(value, 0);
+
+	// A string longer than its reader takes is refused though the data holds it, and a peek reads nothing past the end.
+	const std::vector<uint8> word = {3, 0, 0, 0, 'a', 'b', 'c'};
+	Unpacker limited(word.data(), static_cast<uint32>(word.size()));
+	EXPECT_FALSE(limited.ReadString(&text, 2));
+	Unpacker peek(word.data(), 3);
+	EXPECT_EQ(peek.PeekWord(), 0U);
 }

@@ -86,3 +86,25 @@ TEST(Setting, TextSettingHoldsToItsLengthAndFilter)
 	EXPECT_TRUE(unfiltered.TypeKey('a'));
 	EXPECT_FALSE(unfiltered.TypeKey(0));
 }
+
+TEST(Setting, TextFromAFileIsTakenOnlyWithinTheSettingsRange)
+{
+	FloatSetting value('VALU', 1.0F, nullptr, 0.0F, 10.0F, 1.0F);
+	HeadingSetting heading('HEAD', 0.0F, nullptr);
+	IntegerSetting count('CONT', 1, nullptr, 1, 8, 1);
+	TextSetting name('NAME', nullptr, "ab", 3);
+
+	const struct { Setting *setting; const char *text; bool taken; } cases[] =
+	{
+		{&value, "10", true}, {&value, "10.5", false}, {&value, "-0.5", false},
+		{&heading, "-360", true}, {&heading, "361", false},
+		{&count, "8", true}, {&count, "0", false}, {&count, "9", false},
+		{&name, "abc", true}, {&name, "abcd", false}
+	};
+
+	for (const auto& c : cases) EXPECT_EQ(c.setting->ReadText(c.text), c.taken) << c.text;
+	EXPECT_EQ(value.GetFloatValue(), 10.0F);
+	EXPECT_EQ(count.GetIntegerValue(), 8);
+	EXPECT_EQ(heading.GetHeading(), -360.0F * K::radians);
+	EXPECT_STREQ(name.GetText(), "abc");
+}

@@ -77,6 +77,7 @@ namespace
 TEST_F(TriggerTest, EnteringActivatesOnceAndLeavingDeactivates)
 {
 	AddTrigger(Point3D(5.0F, 0.0F, 0.0F));
+	switchController->Sleep();
 
 	// Still outside: the sphere's surface at 4.25 stops short of the trigger's at 4.5.
 	Sweep(Point3D(0.0F, 0.0F, 0.0F), Point3D(4.24F, 0.0F, 0.0F));
@@ -89,6 +90,7 @@ TEST_F(TriggerTest, EnteringActivatesOnceAndLeavingDeactivates)
 	Sweep(Point3D(9.0F, 0.0F, 0.0F), Point3D(9.5F, 0.0F, 0.0F));
 
 	EXPECT_EQ(switchController->events, (std::vector<std::string>{"on runner", "off runner"}));
+	EXPECT_FALSE(switchController->GetControllerFlags() & kControllerAsleep) << "woken by whoever walked in";
 }
 
 TEST_F(TriggerTest, AFastSweepThroughTheVolumeCountsAndTheShapeFollowsTheNode)
@@ -117,18 +119,26 @@ TEST_F(TriggerTest, DisabledTriggerTakesNoPartAndForgetsWhoWasInside)
 	trigger->SetNodeFlags(kNodeDisabled);
 	Sweep(Point3D(0.1F, 0.0F, 0.0F), Point3D(0.0F, 0.0F, 0.0F));
 	EXPECT_FALSE(trigger->Occupied(character));
+	world->OccupyTriggers(Point3D(0.0F, 0.0F, 0.0F), 0.25F, character);
+	EXPECT_FALSE(trigger->Occupied(character)) << "a restored character does not occupy a disabled trigger";
 
 	// Enabled again with the character still inside, it activates again: a pickup that respawns under a player.
 	trigger->SetNodeFlags(0);
 	Sweep(Point3D(0.0F, 0.0F, 0.0F), Point3D(0.0F, 0.0F, 0.0F));
 	EXPECT_EQ(switchController->events, (std::vector<std::string>{"on runner", "on runner"}));
 
+	// Taken out of the world and put back with the character inside, it forgets the character too.
+	GetRoot()->RemoveSubnode(trigger);
+	GetRoot()->AppendNewSubnode(trigger);
+	Sweep(Point3D(0.0F, 0.0F, 0.0F), Point3D(0.0F, 0.0F, 0.0F));
+	EXPECT_EQ(switchController->events.size(), 3U);
+
 	// Without a target, or without an initiator, nothing is called.
 	trigger->SetTriggerTarget(nullptr);
 	Sweep(Point3D(5.0F, 0.0F, 0.0F), Point3D(6.0F, 0.0F, 0.0F));
 	Sweep(Point3D(0.0F, 0.0F, 0.0F), Point3D(0.0F, 0.0F, 0.0F));
 	world->ActivateTriggers(Point3D(0.0F, 0.0F, 0.0F), Point3D(0.0F, 0.0F, 0.0F), 1.0F, nullptr);
-	EXPECT_EQ(switchController->events.size(), 2U);
+	EXPECT_EQ(switchController->events.size(), 3U);
 }
 
 TEST_F(TriggerTest, ActivationMayDeleteTheTriggerTheNextTriggerOrTheInitiator)

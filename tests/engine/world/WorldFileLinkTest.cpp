@@ -144,7 +144,14 @@ TEST_F(WorldFileLinkTest, NamesLocatorTypesAndConnectionCountsHaveTheirLimits)
 	{
 		{R"({"kind": "node", "name": ")" + longest + R"(n"})", "a name has at most 1023 characters"},
 		{R"({"kind": "marker", "type": "LOCA"})", "must be of kind \"locator\""},
-		{R"({"kind": "node", "connections": {)" + connections + "}}", "at most 256 connections"}
+		{R"({"kind": "node", "connections": {)" + connections + "}}", "at most 256 connections"},
+		{R"({"kind": "node", "flags": 4294967296})", "expected an unsigned 32-bit number"},
+		{R"({"kind": "marker", "type": "ab\u007f"})", "printable characters only"},
+		{R"({"kind": "node", "rotation": {"axis": [0, 0, 0], "angle": 90}})", "the axis has no length"},
+		{R"({"kind": "geometry", "shape": "plane", "normal": [0, 0, 0]})", "the normal has no length"},
+		{R"({"kind": "light", "color": [1, 1, -0.5]})", "a colour component is below 0"},
+		{R"({"kind": "trigger", "size": [1, 1, 0]})", "every half extent must be above 0"},
+		{R"({"kind": "node", "controller": {"type": "proj", "radius": 20000}})", "the radius must be above 0 and at most 10000"}
 	};
 
 	for (const Case& c : cases)

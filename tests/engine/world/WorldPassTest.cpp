@@ -191,6 +191,12 @@ TEST_F(WorldPassTest, OneShotSoundRemovesItsNodeAndPersistentOneStays)
 	EXPECT_EQ(oneShotLink.GetTarget(), nullptr);
 	EXPECT_TRUE(persistent->Playing());
 	EXPECT_EQ(world->GetSourceList().GetElementCount(), 1);
+
+	// Taken out of the world and put back, a sound goes on rather than starting again.
+	world->GetRootNode()->RemoveSubnode(persistent);
+	world->GetRootNode()->AppendNewSubnode(persistent);
+	EXPECT_EQ(TheSoundMgr->GetPlayedSoundCount(), 2);
+	EXPECT_EQ(world->GetSourceList().GetElementCount(), 1);
 }
 
 TEST_F(WorldPassTest, StatisticsCountNodesByTypeAndSubtype)

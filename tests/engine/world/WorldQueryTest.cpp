@@ -19,14 +19,18 @@ namespace
 	{
 		public:
 
-			StandingSphere(World *world, const Point3D& position, float radius, uint32 kind, uint32 exclusionMask) : SphereCollider(radius, kind)
+			StandingSphere(World *world, const Point3D& position, float radius, uint32 kind, uint32 exclusionMask, Node *node = nullptr) : SphereCollider(radius, kind), colliderNode(node)
 			{
 				SetExclusionMask(exclusionMask);
 				SetColliderStep(position, Vector3D(0.0F, 0.0F, 0.0F));
 				EnterCollisionPass(world);
 			}
 
-			Node *GetColliderNode() const override { return (nullptr); }
+			Node *GetColliderNode() const override { return (colliderNode); }
+
+		private:
+
+			Node *colliderNode;
 	};
 
 	// Records the events of the interaction pass.
@@ -113,9 +117,15 @@ TEST_F(WorldQueryTest, SegmentAndSphereCastsFindTheNearestContact)
 	EXPECT_EQ(world->QueryWorld(Point3D(0.0F, 20.0F, 0.0F), Point3D(20.0F, 20.0F, 0.0F), 0.0F, 0, &data), kCollisionNone);
 	EXPECT_EQ(data.param, 0.5F);
 
-	// Disabled geometry is not there.
+	// Disabled geometry is not there, nor a collider whose node is disabled (a held fireball, a collected pickup).
 	wall->SetNodeFlags(kNodeDisabled);
 	EXPECT_EQ(world->QueryWorld(Point3D(0.0F, 0.0F, 0.0F), Point3D(20.0F, 0.0F, 0.0F), 0.0F, 0x12000, &data), kCollisionNone);
+
+	Node heldNode;
+	StandingSphere held(world, Point3D(5.0F, 20.0F, 0.0F), 1.0F, 2, 0, &heldNode);
+	EXPECT_EQ(world->QueryWorld(Point3D(0.0F, 20.0F, 0.0F), Point3D(20.0F, 20.0F, 0.0F), 0.0F, 4, &data), kCollisionCollider);
+	heldNode.SetNodeFlags(kNodeDisabled);
+	EXPECT_EQ(world->QueryWorld(Point3D(0.0F, 20.0F, 0.0F), Point3D(20.0F, 20.0F, 0.0F), 0.0F, 4, &data), kCollisionNone);
 }
 
 TEST_F(WorldQueryTest, FindZoneGivesTheInnermostZoneHoldingThePoint)

@@ -642,6 +642,22 @@ TEST_F(WorldSaveTest, GoldenBytesOfASavedGame)
 	ASSERT_NE(restored->GetFirstSubnode(), nullptr);
 	EXPECT_EQ(restored->GetFirstSubnode()->GetConnectedNode('LINK'), restored);
 	EXPECT_EQ(restored->GetFirstSubnode()->GetNodePosition(), Point3D(1.0F, 2.0F, 3.0F));
+
+	// A node number, or the number a connection names, outside what a save holds is refused and the world stays.
+	World *world = TheWorldMgr->GetWorld();
+	for (uint32 number : {0U, 65537U, 0xFFFFFFFFU})
+	{
+		for (std::size_t offset : {FindChunk(expected, 'NDID') + 8, FindChunk(expected, 'CONN') + 12})
+		{
+			SCOPED_TRACE(testing::Message() << "number " << number << " at " << offset);
+			Bytes bytes = expected;
+			PutWord(bytes, offset, number);
+			WriteSave("bad", bytes);
+			EXPECT_EQ(TheWorldMgr->RestoreDeltaWorld("bad"), kSaveMalformed);
+			EXPECT_EQ(TheWorldMgr->GetWorld(), world);
+		}
+	}
+
 	TheWorldMgr->SetWorldConstructor(nullptr, nullptr);
 }
 
