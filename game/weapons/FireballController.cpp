@@ -24,13 +24,15 @@ namespace
 	constexpr ColorRGB kLightColor(1.0F, 0.5F, 0.1F);
 	constexpr float kLightRange = 5.0F;
 	constexpr ColorRGBA kTrailColor(1.0F, 1.0F, 1.0F, 0.5F);
+
+	constexpr MissileMessageCodes kFireballMessageCodes = {kFireballMessageTeleport, kFireballMessageExplode, kFireballMessageBurst};
 }
 
-FireballController::FireballController() : MissileController(kControllerFireball, kRadius)
+FireballController::FireballController() : MissileController(kControllerFireball, kRadius, kFireballMessageCodes)
 {
 }
 
-FireballController::FireballController(const Point3D& position, const Vector3D& velocity) : MissileController(kControllerFireball, kRadius, kProjectileGravity, position, velocity, kImpulse, 0), lifetime(kLifetime)
+FireballController::FireballController(const Point3D& position, const Vector3D& velocity) : MissileController(kControllerFireball, kRadius, kFireballMessageCodes, kProjectileGravity, position, velocity, kImpulse, 0), lifetime(kLifetime)
 {
 }
 
@@ -81,51 +83,18 @@ bool FireballController::Unpack(Unpacker& data, uint32 unpackFlags)
 	}));
 }
 
-ControllerMessage *FireballController::ConstructMessage(ControllerMessageType type) const
+void FireballController::Teleport(const Point3D& position, const Vector3D& velocity, const Point3D& effectPoint)
 {
-	int32 index = GetControllerIndex();
-	switch (type)
-	{
-		case kFireballMessageTeleport: return (new MissileTeleportMessage(type, index));
-		case kFireballMessageExplode: return (new MissileExplodeMessage(type, index));
-		case kFireballMessageBurst: return (new MissileBurstMessage(type, index));
-	}
+	RestartPath(position, velocity);
+	PlaceNode(position);
 
-	return (nullptr);
+	PlayTeleportSound(effectPoint);
+	AddTeleportFlash(effectPoint);
 }
 
-void FireballController::ReceiveMessage(const ControllerMessage *message)
+void FireballController::ShowExplode(const Point3D& point, const Vector3D& direction)
 {
-	switch (message->GetControllerMessageType())
-	{
-		case kFireballMessageTeleport:
-		{
-			// The base's arrival without the second sound at the exit.
-			const MissileTeleportMessage *teleport = static_cast<const MissileTeleportMessage *>(message);
-			const Point3D& position = teleport->GetPosition();
-			RestartPath(position, teleport->GetVelocity());
-			PlaceNode(position);
-
-			PlaySound("sound/Teleport", 80.0F, teleport->GetEffectPoint());
-			AddFlash(teleport->GetEffectPoint(), ColorRGB(2.0F, 2.0F, 2.0F), 4.0F, 0.75F, 300);
-			break;
-		}
-
-		case kFireballMessageExplode:
-
-			ReceiveExplosion(message, new (std::nothrow) FireballExplosionParticleSystem, kRadius);
-			break;
-
-		case kFireballMessageBurst:
-
-			ReceiveBurst(message);
-			break;
-
-		default:
-
-			MissileController::ReceiveMessage(message);
-			break;
-	}
+	ShowExplosion(point, new (std::nothrow) FireballExplosionParticleSystem, point - direction * kRadius, direction);
 }
 
 void FireballController::SendInitialStateMessages(Player *player) const
@@ -185,17 +154,17 @@ void FireballController::Splash(const Point3D& point) const
 
 int32 FireballController::HandleGeometryHit(const Point3D& position)
 {
-	if (PassPortal(kFireballMessageTeleport)) return (kMissileHitHandled);
+	if (PassPortal()) return (kMissileHitHandled);
 
 	Splash(GetCollisionData().point);
 	ApplyHitProperties();
-	SendExplode(kFireballMessageExplode, position, GetCollisionData().normal);
+	SendExplode(position, GetCollisionData().normal);
 	return (kMissileHitDestroyed);
 }
 
 int32 FireballController::HandleColliderHit(const Point3D&)
 {
-	return (StrikeCollider(kDamage, 0, kBloodCount, kFireballMessageExplode, kFireballMessageBurst));
+	return (StrikeCollider(kDamage, 0, kBloodCount));
 }
 
 void FireballController::UpdateTrail()
@@ -246,5 +215,5 @@ void FireballController::UpdateTrail()
 
 void FireballController::Explode(const Point3D& point)
 {
-	SendExplode(kFireballMessageExplode, point, GetCurrentVelocity());
+	SendExplode(point, GetCurrentVelocity());
 }
