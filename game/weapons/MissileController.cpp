@@ -27,7 +27,8 @@ using namespace C4;
 
 namespace
 {
-	constexpr uint32 kMissileExclusionMask = 0x1A000;
+	// Projectiles pass through bodies and the view probe; the mask is saved with each of them.
+	constexpr uint32 kMissileExclusionMask = kColliderDeadBody | kColliderViewProbe | kColliderReservedKind;
 
 	constexpr ChunkLayout kImpulseChunk = {'ipls', 4};
 	constexpr ChunkLayout kShooterChunk = {'shot', 4};
@@ -42,7 +43,8 @@ namespace
 	constexpr float kTeleportEffectDistance = 0.5F;
 
 	constexpr uint32 kEffectLightFlags = 2;
-	constexpr uint32 kCarriedLightNodeFlags = 5;
+	// A light carried by a projectile is left out of saved games and out of a model's exclusion-mask changes.
+	constexpr uint32 kCarriedLightNodeFlags = kNodeNonpersistent | kNodeKeepExclusionMask;
 	constexpr int32 kScorchLifeTime = 30000;
 
 	constexpr float kExplodeSoundRange = 160.0F;
