@@ -94,7 +94,7 @@ enum : C4::int32
 {
 	kMissileHitHandled = 0,        // the projectile stays where it was before this step
 	kMissileHitIgnored = 1,        // it moves on as if nothing was hit
-	kMissileHitDestroyed = 2       // it is gone; nothing more is touched
+	kMissileHitDestroyed = 2       // it is spent: it stays, without a trail step, until the message it sent removes it
 };
 
 // The base of the game's projectiles: the shooter that a projectile passes through, the push it gives pendulums, the
@@ -121,7 +121,7 @@ class MissileController : public C4::ProjectileController
 		// fraction truncated toward zero in fixed-point units.
 		static C4::int32 GetSplashDamage(float distance, C4::int32 damage, float radius);
 
-		// True once the projectile has exploded or burst; it then hits, explodes and sends nothing more.
+		// True once the projectile's explosion or burst has been sent; it then hits, explodes and sends nothing more.
 		bool Spent() const { return (spent); }
 
 		void Pack(C4::Packer& data, C4::uint32 packFlags) const override;
