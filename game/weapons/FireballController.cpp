@@ -1,15 +1,11 @@
 #include "weapons/FireballController.h"
 
-#include <cmath>
 #include <new>
 
 #include "core/C4Time.h"
-#include "effects/C4Sound.h"
 #include "world/C4Packing.h"
-#include "world/C4World.h"
 #include "world/C4Zone.h"
 
-#include "actors/ActorController.h"
 #include "effects/ExplosionParticleSystem.h"
 #include "effects/SmokeTrailParticleSystem.h"
 #include "weapons/CreateMissileMessage.h"
@@ -49,13 +45,6 @@ Controller *FireballController::Construct()
 SmokeTrailParticleSystem *FireballController::GetTrail() const
 {
 	return (static_cast<SmokeTrailParticleSystem *>(trail.GetTarget()));
-}
-
-int32 FireballController::GetSplashDamage(float distance)
-{
-	if ((!(distance >= 0.0F)) || (!(distance < kSplashRadius))) return (0);
-
-	return (kDamage - static_cast<int32>(distance * static_cast<float>(kDamage) / kSplashRadius));
 }
 
 void FireballController::Pack(Packer& data, uint32 packFlags) const
@@ -126,37 +115,12 @@ void FireballController::Move()
 	MissileController::Move();
 }
 
-bool FireballController::SplashNode(Node *node, void *cookie)
-{
-	const Point3D& point = *static_cast<const Point3D *>(cookie);
-
-	// The body's middle stands a unit above its feet.
-	ActorController *actor = dynamic_cast<ActorController *>(node->GetController());
-	if ((!actor) || (!(actor->GetColliderKind() & kColliderCharacter))) return (true);
-
-	const Point3D& p = node->GetWorldPosition();
-	float d2 = SquaredMag(Point3D(p.x, p.y, p.z + 1.0F) - point);
-	if (!(d2 < kSplashRadius * kSplashRadius)) return (true);
-
-	int32 damage = GetSplashDamage(std::sqrt(d2));
-	if (damage > 0) actor->Damage(damage, 0);
-	return (true);
-}
-
-void FireballController::Splash(const Point3D& point) const
-{
-	const World *world = GetControllerWorld();
-	if (!world) return;
-
-	Point3D center = point;
-	world->EnumerateZoneNodes(point, kSplashRadius, &SplashNode, &center);
-}
-
 int32 FireballController::HandleGeometryHit(const Point3D& position)
 {
 	if (PassPortal()) return (kMissileHitHandled);
 
-	Splash(GetCollisionData().point);
+	// The fireball belongs to no player: nobody is credited with its splash.
+	DealSplashDamage(GetCollisionData().point, kDamage, kSplashRadius, 0);
 	ApplyHitProperties();
 	SendExplode(position, GetCollisionData().normal);
 	return (kMissileHitDestroyed);

@@ -40,9 +40,6 @@ class FireballController final : public MissileController
 		SmokeTrailParticleSystem *GetTrail() const;
 		C4::Node *GetLight() const { return (light); }
 
-		// The 16.16 damage of the splash at a distance from the contact point: 30 falling to none at 5 units.
-		static C4::int32 GetSplashDamage(float distance);
-
 		void Pack(C4::Packer& data, C4::uint32 packFlags) const override;
 		bool Unpack(C4::Unpacker& data, C4::uint32 unpackFlags) override;
 
@@ -70,7 +67,4 @@ class FireballController final : public MissileController
 
 		C4::Link<C4::Node> trail;
 		C4::Link<C4::Node> light;
-
-		void Splash(const C4::Point3D& point) const;
-		static bool SplashNode(C4::Node *node, void *cookie);
 };

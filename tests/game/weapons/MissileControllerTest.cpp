@@ -208,10 +208,12 @@ TEST_F(MissileControllerTest, TwoProjectilesThatMeetExplodeOnceEach)
 
 TEST_F(MissileControllerTest, FireballSplashFallsWithDistance)
 {
-	EXPECT_EQ(FireballController::GetSplashDamage(0.0F), 30 << 16);
-	EXPECT_EQ(FireballController::GetSplashDamage(2.5F), 15 << 16);
-	EXPECT_EQ(FireballController::GetSplashDamage(5.0F), 0);
-	EXPECT_EQ(FireballController::GetSplashDamage(7.0F), 0);
+	constexpr int32 kDamage = FireballController::kDamage;
+	constexpr float kRadius = FireballController::kSplashRadius;
+	EXPECT_EQ(MissileController::GetSplashDamage(0.0F, kDamage, kRadius), 30 << 16);
+	EXPECT_EQ(MissileController::GetSplashDamage(2.5F, kDamage, kRadius), 15 << 16);
+	EXPECT_EQ(MissileController::GetSplashDamage(5.0F, kDamage, kRadius), 0);
+	EXPECT_EQ(MissileController::GetSplashDamage(7.0F, kDamage, kRadius), 0);
 
 	// A fireball falls straight onto the floor at (6, 0); characters stand with their middles 0, 2.5 and 5.4 away,
 	// sunk into the floor and letting projectiles through, so only the splash reaches them.
