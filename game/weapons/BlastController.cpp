@@ -25,6 +25,8 @@ namespace
 	constexpr float kLaunchSoundRange = 64.0F;
 	constexpr float kHitSoundRange = 80.0F;
 	constexpr float kScorchRadius = 0.5F;
+
+	constexpr MissileMessageCodes kBlastMessageCodes = {kBlastMessageTeleport, kBlastMessageExplode, kBlastMessageBurst};
 }
 
 BlastReflectMessage::BlastReflectMessage(int32 index) : ControllerMessage(kBlastMessageReflect, index)
@@ -48,11 +50,11 @@ bool BlastReflectMessage::Decompress(Decompressor& data)
 	return ((!data.Failed()) && (InWorldRange(position, velocity)));
 }
 
-BlastController::BlastController() : MissileController(kControllerBlast, kRadius)
+BlastController::BlastController() : MissileController(kControllerBlast, kRadius, kBlastMessageCodes)
 {
 }
 
-BlastController::BlastController(bool plain, const Point3D& position, const Vector3D& velocity, int32 shooterKey) : MissileController(kControllerBlast, kRadius, 0, position, velocity, kImpulse, shooterKey), lifetime(kLifetime), blastFlags((plain) ? 0 : kBlastReflecting)
+BlastController::BlastController(bool plain, const Point3D& position, const Vector3D& velocity, int32 shooterKey) : MissileController(kControllerBlast, kRadius, kBlastMessageCodes, 0, position, velocity, kImpulse, shooterKey), lifetime(kLifetime), blastFlags((plain) ? 0 : kBlastReflecting)
 {
 }
 
@@ -101,69 +103,42 @@ bool BlastController::Unpack(Unpacker& data, uint32 unpackFlags)
 
 ControllerMessage *BlastController::ConstructMessage(ControllerMessageType type) const
 {
-	int32 index = GetControllerIndex();
-	switch (type)
-	{
-		case kBlastMessageReflect: return (new BlastReflectMessage(index));
-		case kBlastMessageTeleport: return (new MissileTeleportMessage(type, index));
-		case kBlastMessageExplode: return (new MissileExplodeMessage(type, index));
-		case kBlastMessageBurst: return (new MissileBurstMessage(type, index));
-	}
+	if (type == kBlastMessageReflect) return (new BlastReflectMessage(GetControllerIndex()));
 
-	return (nullptr);
+	return (MissileController::ConstructMessage(type));
 }
 
 void BlastController::ReceiveMessage(const ControllerMessage *message)
 {
-	switch (message->GetControllerMessageType())
+	if (message->GetControllerMessageType() != kBlastMessageReflect)
 	{
-		case kBlastMessageReflect:
-		{
-			const BlastReflectMessage *reflect = static_cast<const BlastReflectMessage *>(message);
-			const Point3D& position = reflect->GetPosition();
-			RestartPath(position, reflect->GetVelocity());
-			PlaceNode(position);
-
-			PlaySound("model/Blaster/Reflect", kHitSoundRange, position);
-			trailDistance = 0;
-			break;
-		}
-
-		case kBlastMessageTeleport:
-		{
-			const MissileTeleportMessage *teleport = static_cast<const MissileTeleportMessage *>(message);
-			Teleport(teleport->GetPosition(), teleport->GetVelocity(), teleport->GetEffectPoint());
-			trailDistance = 0;
-			break;
-		}
-
-		case kBlastMessageExplode:
-		{
-			const MissileExplodeMessage *explode = static_cast<const MissileExplodeMessage *>(message);
-			Explosion(explode->GetPoint(), explode->GetDirection());
-			break;
-		}
-
-		case kBlastMessageBurst:
-		{
-			const MissileBurstMessage *burst = static_cast<const MissileBurstMessage *>(message);
-			ShowSplatBurst(burst->GetPoint(), burst->GetBloodCount());
-			Remove();
-			break;
-		}
-
-		default:
-
-			MissileController::ReceiveMessage(message);
-			break;
+		MissileController::ReceiveMessage(message);
+		return;
 	}
+
+	const BlastReflectMessage *reflect = static_cast<const BlastReflectMessage *>(message);
+	const Point3D& position = reflect->GetPosition();
+	RestartPath(position, reflect->GetVelocity());
+	PlaceNode(position);
+
+	PlaySound("model/Blaster/Reflect", kHitSoundRange, position);
+	trailDistance = 0;
 }
 
-void BlastController::Explosion(const Point3D& point, const Vector3D& direction)
+void BlastController::Teleport(const Point3D& position, const Vector3D& velocity, const Point3D& effectPoint)
 {
-	Vector3D d = GetDirection(direction);
-	ShowSplat(point, new (std::nothrow) BlastSparksParticleSystem(point, d), point - d * kRadius, d, kScorchRadius);
-	Remove();
+	MissileController::Teleport(position, velocity, effectPoint);
+	trailDistance = 0;
+}
+
+void BlastController::ShowExplode(const Point3D& point, const Vector3D& direction)
+{
+	ShowSplat(point, new (std::nothrow) BlastSparksParticleSystem(point, direction), point - direction * kRadius, direction, kScorchRadius);
+}
+
+void BlastController::ShowBurst(const Point3D& point, int32 bloodCount) const
+{
+	ShowSplatBurst(point, bloodCount);
 }
 
 void BlastController::SendInitialStateMessages(Player *player) const
@@ -214,7 +189,7 @@ void BlastController::Move()
 
 int32 BlastController::HandleGeometryHit(const Point3D& position)
 {
-	if (PassPortal(kBlastMessageTeleport)) return (kMissileHitHandled);
+	if (PassPortal()) return (kMissileHitHandled);
 
 	ApplyHitProperties();
 
@@ -231,13 +206,13 @@ int32 BlastController::HandleGeometryHit(const Point3D& position)
 		}
 	}
 
-	SendExplode(kBlastMessageExplode, position, data.normal);
+	SendExplode(position, data.normal);
 	return (kMissileHitDestroyed);
 }
 
 int32 BlastController::HandleColliderHit(const Point3D&)
 {
-	return (StrikeCollider(kDamage, GetShooterKey(), kBloodCount, kBlastMessageExplode, kBlastMessageBurst));
+	return (StrikeCollider(kDamage, GetShooterKey(), kBloodCount));
 }
 
 void BlastController::UpdateTrail()
@@ -259,5 +234,5 @@ void BlastController::UpdateTrail()
 
 void BlastController::Explode(const Point3D& point)
 {
-	SendExplode(kBlastMessageExplode, point, -GetInitialVelocity());
+	SendExplode(point, -GetInitialVelocity());
 }

@@ -80,6 +80,12 @@ class BlastController final : public MissileController
 		void UpdateTrail() override;
 		void Explode(const C4::Point3D& point) override;
 
+	protected:
+
+		void Teleport(const C4::Point3D& position, const C4::Vector3D& velocity, const C4::Point3D& effectPoint) override;
+		void ShowExplode(const C4::Point3D& point, const C4::Vector3D& direction) override;
+		void ShowBurst(const C4::Point3D& point, C4::int32 bloodCount) const override;
+
 	private:
 
 		C4::int32 lifetime = 0;
@@ -90,6 +96,4 @@ class BlastController final : public MissileController
 		// Owned by the zone it was added to; the links clear when it goes.
 		C4::Link<C4::Node> trail;
 		C4::Link<C4::Node> light;
-
-		void Explosion(const C4::Point3D& point, const C4::Vector3D& direction);
 };

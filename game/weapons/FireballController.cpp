@@ -1,15 +1,11 @@
 #include "weapons/FireballController.h"
 
-#include <cmath>
 #include <new>
 
 #include "core/C4Time.h"
-#include "effects/C4Sound.h"
 #include "world/C4Packing.h"
-#include "world/C4World.h"
 #include "world/C4Zone.h"
 
-#include "actors/ActorController.h"
 #include "effects/ExplosionParticleSystem.h"
 #include "effects/SmokeTrailParticleSystem.h"
 #include "weapons/CreateMissileMessage.h"
@@ -24,13 +20,15 @@ namespace
 	constexpr ColorRGB kLightColor(1.0F, 0.5F, 0.1F);
 	constexpr float kLightRange = 5.0F;
 	constexpr ColorRGBA kTrailColor(1.0F, 1.0F, 1.0F, 0.5F);
+
+	constexpr MissileMessageCodes kFireballMessageCodes = {kFireballMessageTeleport, kFireballMessageExplode, kFireballMessageBurst};
 }
 
-FireballController::FireballController() : MissileController(kControllerFireball, kRadius)
+FireballController::FireballController() : MissileController(kControllerFireball, kRadius, kFireballMessageCodes)
 {
 }
 
-FireballController::FireballController(const Point3D& position, const Vector3D& velocity) : MissileController(kControllerFireball, kRadius, kProjectileGravity, position, velocity, kImpulse, 0), lifetime(kLifetime)
+FireballController::FireballController(const Point3D& position, const Vector3D& velocity) : MissileController(kControllerFireball, kRadius, kFireballMessageCodes, kProjectileGravity, position, velocity, kImpulse, 0), lifetime(kLifetime)
 {
 }
 
@@ -47,13 +45,6 @@ Controller *FireballController::Construct()
 SmokeTrailParticleSystem *FireballController::GetTrail() const
 {
 	return (static_cast<SmokeTrailParticleSystem *>(trail.GetTarget()));
-}
-
-int32 FireballController::GetSplashDamage(float distance)
-{
-	if ((!(distance >= 0.0F)) || (!(distance < kSplashRadius))) return (0);
-
-	return (kDamage - static_cast<int32>(distance * static_cast<float>(kDamage) / kSplashRadius));
 }
 
 void FireballController::Pack(Packer& data, uint32 packFlags) const
@@ -81,51 +72,18 @@ bool FireballController::Unpack(Unpacker& data, uint32 unpackFlags)
 	}));
 }
 
-ControllerMessage *FireballController::ConstructMessage(ControllerMessageType type) const
+void FireballController::Teleport(const Point3D& position, const Vector3D& velocity, const Point3D& effectPoint)
 {
-	int32 index = GetControllerIndex();
-	switch (type)
-	{
-		case kFireballMessageTeleport: return (new MissileTeleportMessage(type, index));
-		case kFireballMessageExplode: return (new MissileExplodeMessage(type, index));
-		case kFireballMessageBurst: return (new MissileBurstMessage(type, index));
-	}
+	RestartPath(position, velocity);
+	PlaceNode(position);
 
-	return (nullptr);
+	PlayTeleportSound(effectPoint);
+	AddTeleportFlash(effectPoint);
 }
 
-void FireballController::ReceiveMessage(const ControllerMessage *message)
+void FireballController::ShowExplode(const Point3D& point, const Vector3D& direction)
 {
-	switch (message->GetControllerMessageType())
-	{
-		case kFireballMessageTeleport:
-		{
-			// The base's arrival without the second sound at the exit.
-			const MissileTeleportMessage *teleport = static_cast<const MissileTeleportMessage *>(message);
-			const Point3D& position = teleport->GetPosition();
-			RestartPath(position, teleport->GetVelocity());
-			PlaceNode(position);
-
-			PlaySound("sound/Teleport", 80.0F, teleport->GetEffectPoint());
-			AddFlash(teleport->GetEffectPoint(), ColorRGB(2.0F, 2.0F, 2.0F), 4.0F, 0.75F, 300);
-			break;
-		}
-
-		case kFireballMessageExplode:
-
-			ReceiveExplosion(message, new (std::nothrow) FireballExplosionParticleSystem, kRadius);
-			break;
-
-		case kFireballMessageBurst:
-
-			ReceiveBurst(message);
-			break;
-
-		default:
-
-			MissileController::ReceiveMessage(message);
-			break;
-	}
+	ShowExplosion(point, new (std::nothrow) FireballExplosionParticleSystem, point - direction * kRadius, direction);
 }
 
 void FireballController::SendInitialStateMessages(Player *player) const
@@ -157,45 +115,20 @@ void FireballController::Move()
 	MissileController::Move();
 }
 
-bool FireballController::SplashNode(Node *node, void *cookie)
-{
-	const Point3D& point = *static_cast<const Point3D *>(cookie);
-
-	// The body's middle stands a unit above its feet.
-	ActorController *actor = dynamic_cast<ActorController *>(node->GetController());
-	if ((!actor) || (!(actor->GetColliderKind() & kColliderCharacter))) return (true);
-
-	const Point3D& p = node->GetWorldPosition();
-	float d2 = SquaredMag(Point3D(p.x, p.y, p.z + 1.0F) - point);
-	if (!(d2 < kSplashRadius * kSplashRadius)) return (true);
-
-	int32 damage = GetSplashDamage(std::sqrt(d2));
-	if (damage > 0) actor->Damage(damage, 0);
-	return (true);
-}
-
-void FireballController::Splash(const Point3D& point) const
-{
-	const World *world = GetControllerWorld();
-	if (!world) return;
-
-	Point3D center = point;
-	world->EnumerateZoneNodes(point, kSplashRadius, &SplashNode, &center);
-}
-
 int32 FireballController::HandleGeometryHit(const Point3D& position)
 {
-	if (PassPortal(kFireballMessageTeleport)) return (kMissileHitHandled);
+	if (PassPortal()) return (kMissileHitHandled);
 
-	Splash(GetCollisionData().point);
+	// The fireball belongs to no player: nobody is credited with its splash.
+	DealSplashDamage(GetCollisionData().point, kDamage, kSplashRadius, 0);
 	ApplyHitProperties();
-	SendExplode(kFireballMessageExplode, position, GetCollisionData().normal);
+	SendExplode(position, GetCollisionData().normal);
 	return (kMissileHitDestroyed);
 }
 
 int32 FireballController::HandleColliderHit(const Point3D&)
 {
-	return (StrikeCollider(kDamage, 0, kBloodCount, kFireballMessageExplode, kFireballMessageBurst));
+	return (StrikeCollider(kDamage, 0, kBloodCount));
 }
 
 void FireballController::UpdateTrail()
@@ -246,5 +179,5 @@ void FireballController::UpdateTrail()
 
 void FireballController::Explode(const Point3D& point)
 {
-	SendExplode(kFireballMessageExplode, point, GetCurrentVelocity());
+	SendExplode(point, GetCurrentVelocity());
 }

@@ -40,14 +40,9 @@ class FireballController final : public MissileController
 		SmokeTrailParticleSystem *GetTrail() const;
 		C4::Node *GetLight() const { return (light); }
 
-		// The 16.16 damage of the splash at a distance from the contact point: 30 falling to none at 5 units.
-		static C4::int32 GetSplashDamage(float distance);
-
 		void Pack(C4::Packer& data, C4::uint32 packFlags) const override;
 		bool Unpack(C4::Unpacker& data, C4::uint32 unpackFlags) override;
 
-		C4::ControllerMessage *ConstructMessage(C4::ControllerMessageType type) const override;
-		void ReceiveMessage(const C4::ControllerMessage *message) override;
 		void SendInitialStateMessages(C4::Player *player) const override;
 
 		void Preprocess() override;
@@ -59,6 +54,12 @@ class FireballController final : public MissileController
 		void UpdateTrail() override;
 		void Explode(const C4::Point3D& point) override;
 
+	protected:
+
+		// The base's arrival without the second sound at the exit.
+		void Teleport(const C4::Point3D& position, const C4::Vector3D& velocity, const C4::Point3D& effectPoint) override;
+		void ShowExplode(const C4::Point3D& point, const C4::Vector3D& direction) override;
+
 	private:
 
 		C4::int32 lifetime = 0;
@@ -66,7 +67,4 @@ class FireballController final : public MissileController
 
 		C4::Link<C4::Node> trail;
 		C4::Link<C4::Node> light;
-
-		void Splash(const C4::Point3D& point) const;
-		static bool SplashNode(C4::Node *node, void *cookie);
 };

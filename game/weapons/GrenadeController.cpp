@@ -30,6 +30,9 @@ namespace
 	constexpr float kPuffRadius = 0.1F;
 	constexpr float kMinBounceSpin = 0.004F;
 	constexpr float kBounceSpinRange = 0.008F;
+
+	// The explode code names the grenade's own explode message, which the grenade builds and applies itself.
+	constexpr MissileMessageCodes kGrenadeMessageCodes = {kGrenadeMessageTeleport, kGrenadeMessageExplode, kGrenadeMessageBurst};
 }
 
 GrenadeBounceMessage::GrenadeBounceMessage(int32 index) : ControllerMessage(kGrenadeMessageBounce, index)
@@ -116,11 +119,11 @@ bool GrenadeExplodeMessage::Decompress(Decompressor& data)
 	return ((!data.Failed()) && (InWorldRange(point)));
 }
 
-GrenadeController::GrenadeController() : MissileController(kControllerGrenade, kRadius)
+GrenadeController::GrenadeController() : MissileController(kControllerGrenade, kRadius, kGrenadeMessageCodes)
 {
 }
 
-GrenadeController::GrenadeController(const Point3D& position, const Vector3D& velocity, int32 shooterKey) : MissileController(kControllerGrenade, kRadius, kProjectileGravity, position, velocity, kImpulse, shooterKey), lifetime(kLifetime), trailTimer(kFirstTrailTime)
+GrenadeController::GrenadeController(const Point3D& position, const Vector3D& velocity, int32 shooterKey) : MissileController(kControllerGrenade, kRadius, kGrenadeMessageCodes, kProjectileGravity, position, velocity, kImpulse, shooterKey), lifetime(kLifetime), trailTimer(kFirstTrailTime)
 {
 }
 
@@ -217,13 +220,11 @@ ControllerMessage *GrenadeController::ConstructMessage(ControllerMessageType typ
 	{
 		case kGrenadeMessageBounce: return (new GrenadeBounceMessage(index));
 		case kGrenadeMessageSplash: return (new GrenadeSplashMessage(index));
-		case kGrenadeMessageTeleport: return (new MissileTeleportMessage(type, index));
 		case kGrenadeMessageRest: return (new GrenadeRestMessage(index));
 		case kGrenadeMessageExplode: return (new GrenadeExplodeMessage(index));
-		case kGrenadeMessageBurst: return (new MissileBurstMessage(type, index));
 	}
 
-	return (nullptr);
+	return (MissileController::ConstructMessage(type));
 }
 
 void GrenadeController::Bounce(const Point3D& position, const Vector3D& velocity)
@@ -304,14 +305,6 @@ void GrenadeController::ReceiveMessage(const ControllerMessage *message)
 			break;
 		}
 
-		case kGrenadeMessageTeleport:
-		{
-			const MissileTeleportMessage *teleport = static_cast<const MissileTeleportMessage *>(message);
-			Teleport(teleport->GetPosition(), teleport->GetVelocity(), teleport->GetEffectPoint());
-			AlignToPath(false);
-			break;
-		}
-
 		case kGrenadeMessageRest:
 		{
 			const GrenadeRestMessage *rest = static_cast<const GrenadeRestMessage *>(message);
@@ -320,16 +313,9 @@ void GrenadeController::ReceiveMessage(const ControllerMessage *message)
 		}
 
 		case kGrenadeMessageExplode:
-		{
-			const Point3D& point = static_cast<const GrenadeExplodeMessage *>(message)->GetPoint();
-			ShowExplosion(point, new (std::nothrow) GrenadeExplosionParticleSystem, point, Vector3D(0.0F, 0.0F, 1.0F));
+
+			ShowExplode(static_cast<const GrenadeExplodeMessage *>(message)->GetPoint(), Vector3D(0.0F, 0.0F, 1.0F));
 			Remove();
-			break;
-		}
-
-		case kGrenadeMessageBurst:
-
-			ReceiveBurst(message);
 			break;
 
 		default:
@@ -337,6 +323,18 @@ void GrenadeController::ReceiveMessage(const ControllerMessage *message)
 			MissileController::ReceiveMessage(message);
 			break;
 	}
+}
+
+void GrenadeController::Teleport(const Point3D& position, const Vector3D& velocity, const Point3D& effectPoint)
+{
+	MissileController::Teleport(position, velocity, effectPoint);
+	AlignToPath(false);
+}
+
+void GrenadeController::ShowExplode(const Point3D& point, const Vector3D& direction)
+{
+	// Unlike a flying projectile's, the scorch is centred on the point itself.
+	ShowExplosion(point, new (std::nothrow) GrenadeExplosionParticleSystem, point, direction);
 }
 
 void GrenadeController::SendInitialStateMessages(Player *player) const
@@ -423,7 +421,7 @@ int32 GrenadeController::HandleGeometryHit(const Point3D& position)
 		return (kMissileHitHandled);
 	}
 
-	if (PassPortal(kGrenadeMessageTeleport)) return (kMissileHitHandled);
+	if (PassPortal()) return (kMissileHitHandled);
 
 	ApplyHitProperties();
 
@@ -459,7 +457,7 @@ int32 GrenadeController::HandleColliderHit(const Point3D& position)
 		}
 	}
 
-	return (StrikeCollider(kDamage, GetShooterKey(), kBloodCount, kGrenadeMessageExplode, kGrenadeMessageBurst));
+	return (StrikeCollider(kDamage, GetShooterKey(), kBloodCount));
 }
 
 void GrenadeController::Explode(const Point3D& point)
@@ -468,10 +466,10 @@ void GrenadeController::Explode(const Point3D& point)
 	if (Spent()) return;
 
 	DealSplashDamage(point, kDamage, kSplashRadius, GetShooterKey());
-	SendExplode(kGrenadeMessageExplode, point, Vector3D(0.0F, 0.0F, 1.0F));
+	SendExplode(point, Vector3D(0.0F, 0.0F, 1.0F));
 }
 
-void GrenadeController::SendExplode(ControllerMessageType, const Point3D& point, const Vector3D&)
+void GrenadeController::SendExplode(const Point3D& point, const Vector3D&)
 {
 	if ((!Spend()) || (!TheMessageMgr)) return;
 

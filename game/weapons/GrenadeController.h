@@ -175,8 +175,11 @@ class GrenadeController final : public MissileController
 
 	protected:
 
+		void Teleport(const C4::Point3D& position, const C4::Vector3D& velocity, const C4::Point3D& effectPoint) override;
+		void ShowExplode(const C4::Point3D& point, const C4::Vector3D& direction) override;
+
 		// The grenade's explosion carries no direction.
-		void SendExplode(C4::ControllerMessageType type, const C4::Point3D& point, const C4::Vector3D& direction) override;
+		void SendExplode(const C4::Point3D& point, const C4::Vector3D& direction) override;
 
 	private:
 

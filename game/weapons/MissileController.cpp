@@ -27,7 +27,8 @@ using namespace C4;
 
 namespace
 {
-	constexpr uint32 kMissileExclusionMask = 0x1A000;
+	// Projectiles pass through bodies and the view probe; the mask is saved with each of them.
+	constexpr uint32 kMissileExclusionMask = kColliderDeadBody | kColliderViewProbe | kColliderReservedKind;
 
 	constexpr ChunkLayout kImpulseChunk = {'ipls', 4};
 	constexpr ChunkLayout kShooterChunk = {'shot', 4};
@@ -42,7 +43,8 @@ namespace
 	constexpr float kTeleportEffectDistance = 0.5F;
 
 	constexpr uint32 kEffectLightFlags = 2;
-	constexpr uint32 kCarriedLightNodeFlags = 5;
+	// A light carried by a projectile is left out of saved games and out of a model's exclusion-mask changes.
+	constexpr uint32 kCarriedLightNodeFlags = kNodeNonpersistent | kNodeKeepExclusionMask;
 	constexpr int32 kScorchLifeTime = 30000;
 
 	constexpr float kExplodeSoundRange = 160.0F;
@@ -156,12 +158,12 @@ bool MissileBurstMessage::Decompress(Decompressor& data)
 	return ((!data.Failed()) && (InWorldRange(point)));
 }
 
-MissileController::MissileController(Type type, float radius) : ProjectileController(type, radius, 0)
+MissileController::MissileController(Type type, float radius, const MissileMessageCodes& codes) : ProjectileController(type, radius, 0), messageCodes(codes)
 {
 	SetExclusionMask(kMissileExclusionMask);
 }
 
-MissileController::MissileController(Type type, float radius, uint32 flags, const Point3D& position, const Vector3D& velocity, float push, int32 key) : ProjectileController(type, radius, flags, position, velocity), impulse(push), shooterKey(key)
+MissileController::MissileController(Type type, float radius, const MissileMessageCodes& codes, uint32 flags, const Point3D& position, const Vector3D& velocity, float push, int32 key) : ProjectileController(type, radius, flags, position, velocity), messageCodes(codes), impulse(push), shooterKey(key)
 {
 	SetExclusionMask(kMissileExclusionMask);
 }
@@ -207,6 +209,42 @@ bool MissileController::Unpack(Unpacker& data, uint32 unpackFlags)
 		firstPositionPending = true;
 		return (true);
 	}));
+}
+
+ControllerMessage *MissileController::ConstructMessage(ControllerMessageType type) const
+{
+	int32 index = GetControllerIndex();
+	if (type == messageCodes.teleport) return (new MissileTeleportMessage(type, index));
+	if (type == messageCodes.explode) return (new MissileExplodeMessage(type, index));
+	if (type == messageCodes.burst) return (new MissileBurstMessage(type, index));
+
+	return (ProjectileController::ConstructMessage(type));
+}
+
+void MissileController::ReceiveMessage(const ControllerMessage *message)
+{
+	ControllerMessageType type = message->GetControllerMessageType();
+	if (type == messageCodes.teleport)
+	{
+		const MissileTeleportMessage *teleport = static_cast<const MissileTeleportMessage *>(message);
+		Teleport(teleport->GetPosition(), teleport->GetVelocity(), teleport->GetEffectPoint());
+	}
+	else if (type == messageCodes.explode)
+	{
+		const MissileExplodeMessage *explode = static_cast<const MissileExplodeMessage *>(message);
+		ShowExplode(explode->GetPoint(), GetDirection(explode->GetDirection()));
+		Remove();
+	}
+	else if (type == messageCodes.burst)
+	{
+		const MissileBurstMessage *burst = static_cast<const MissileBurstMessage *>(message);
+		ShowBurst(burst->GetPoint(), burst->GetBloodCount());
+		Remove();
+	}
+	else
+	{
+		ProjectileController::ReceiveMessage(message);
+	}
 }
 
 bool MissileController::Spend()
@@ -317,7 +355,7 @@ void MissileController::ApplyHitProperties()
 	}
 }
 
-bool MissileController::PassPortal(ControllerMessageType teleportType)
+bool MissileController::PassPortal()
 {
 	const CollisionData& data = GetCollisionData();
 	const Node *geometry = data.geometryNode;
@@ -331,7 +369,7 @@ bool MissileController::PassPortal(ControllerMessageType teleportType)
 	Point3D position = *transit * GetContactPosition();
 	Vector3D velocity = *transit * GetContactVelocity();
 	Point3D effectPoint = data.point + data.normal * kTeleportEffectDistance;
-	if (TheMessageMgr) TheMessageMgr->SendMessageAll(MissileTeleportMessage(teleportType, GetControllerIndex(), position, velocity, effectPoint));
+	if (TheMessageMgr) TheMessageMgr->SendMessageAll(MissileTeleportMessage(messageCodes.teleport, GetControllerIndex(), position, velocity, effectPoint));
 	return (true);
 }
 
@@ -340,9 +378,19 @@ void MissileController::Teleport(const Point3D& position, const Vector3D& veloci
 	RestartPath(position, velocity);
 	PlaceNode(position);
 
-	AddFlash(effectPoint, kTeleportFlashColor, kTeleportFlashRange, kTeleportFlashIntensity, kTeleportFlashTime);
-	PlaySound("sound/Teleport", kTeleportSoundRange, effectPoint);
-	PlaySound("sound/Teleport", kTeleportSoundRange, position);
+	AddTeleportFlash(effectPoint);
+	PlayTeleportSound(effectPoint);
+	PlayTeleportSound(position);
+}
+
+void MissileController::PlayTeleportSound(const Point3D& point) const
+{
+	PlaySound("sound/Teleport", kTeleportSoundRange, point);
+}
+
+void MissileController::AddTeleportFlash(const Point3D& point) const
+{
+	AddFlash(point, kTeleportFlashColor, kTeleportFlashRange, kTeleportFlashIntensity, kTeleportFlashTime);
 }
 
 Node *MissileController::GetShooterNode() const
@@ -369,7 +417,7 @@ void MissileController::PlayLaunchSound(Zone *zone, const Point3D& position, con
 	zone->AppendNewSubnode(source);
 }
 
-int32 MissileController::StrikeCollider(int32 damage, int32 attackerKey, int32 bloodCount, ControllerMessageType explodeType, ControllerMessageType burstType)
+int32 MissileController::StrikeCollider(int32 damage, int32 attackerKey, int32 bloodCount)
 {
 	const CollisionData& data = GetCollisionData();
 	Collider *other = data.collider;
@@ -385,24 +433,24 @@ int32 MissileController::StrikeCollider(int32 damage, int32 attackerKey, int32 b
 	}
 
 	ActorController *actor = ((other) && (other->GetColliderKind() & kColliderCharacter)) ? ActorController::Get(other) : nullptr;
-	if ((actor) && (actor->Damage(damage, attackerKey))) SendBurst(burstType, point, bloodCount);
-	else SendExplode(explodeType, point, data.normal);
+	if ((actor) && (actor->Damage(damage, attackerKey))) SendBurst(point, bloodCount);
+	else SendExplode(point, data.normal);
 
 	return (kMissileHitDestroyed);
 }
 
-void MissileController::SendExplode(ControllerMessageType type, const Point3D& point, const Vector3D& direction)
+void MissileController::SendExplode(const Point3D& point, const Vector3D& direction)
 {
 	if ((!Spend()) || (!TheMessageMgr)) return;
 
-	TheMessageMgr->SendMessageAll(MissileExplodeMessage(type, GetControllerIndex(), point, GetDirection(direction)));
+	TheMessageMgr->SendMessageAll(MissileExplodeMessage(messageCodes.explode, GetControllerIndex(), point, GetDirection(direction)));
 }
 
-void MissileController::SendBurst(ControllerMessageType type, const Point3D& point, int32 bloodCount)
+void MissileController::SendBurst(const Point3D& point, int32 bloodCount)
 {
 	if ((!Spend()) || (!TheMessageMgr)) return;
 
-	TheMessageMgr->SendMessageAll(MissileBurstMessage(type, GetControllerIndex(), point, bloodCount));
+	TheMessageMgr->SendMessageAll(MissileBurstMessage(messageCodes.burst, GetControllerIndex(), point, bloodCount));
 }
 
 void MissileController::AddToZone(Node *node, const Point3D& point) const
@@ -504,22 +552,10 @@ void MissileController::ShowExplosion(const Point3D& point, Node *explosion, con
 	MarkScorch(scorchCenter, scorchNormal, kExplodeScorchRadius);
 }
 
-void MissileController::ReceiveExplosion(const ControllerMessage *message, Node *explosion, float radius)
+void MissileController::ShowBurst(const Point3D& point, int32 bloodCount) const
 {
-	const MissileExplodeMessage *explode = static_cast<const MissileExplodeMessage *>(message);
-	const Point3D& point = explode->GetPoint();
-	Vector3D d = GetDirection(explode->GetDirection());
-	ShowExplosion(point, explosion, point - d * radius, d);
-	Remove();
-}
-
-void MissileController::ReceiveBurst(const ControllerMessage *message)
-{
-	const MissileBurstMessage *burst = static_cast<const MissileBurstMessage *>(message);
-	const Point3D& point = burst->GetPoint();
 	PlaySound("sound/Explode", kExplodeSoundRange, point, kExplodeReflection, kExplodeReflection);
-	AddBlood(point, burst->GetBloodCount());
-	Remove();
+	AddBlood(point, bloodCount);
 }
 
 void MissileController::ShowSplat(const Point3D& point, Node *sparks, const Point3D& scorchCenter, const Vector3D& scorchNormal, float scorchRadius) const

@@ -76,16 +76,30 @@ class MissileBurstMessage : public C4::ControllerMessage
 		C4::int32 bloodCount = 0;
 };
 
+// The codes of the messages every projectile has, in the projectile's own numbering: the arrival through a portal,
+// the end in an explosion and the end in a character's burst.
+struct MissileMessageCodes
+{
+	C4::ControllerMessageType teleport;
+	C4::ControllerMessageType explode;
+	C4::ControllerMessageType burst;
+};
+
+// Collider kind bit 15, which the engine leaves unnamed and no collider of the engine or the game carries. Projectiles
+// have always passed through it, and every saved projectile holds it in its exclusion mask.
+constexpr C4::uint32 kColliderReservedKind = 1 << 15;
+
 // What a hit handler tells Travel.
 enum : C4::int32
 {
 	kMissileHitHandled = 0,        // the projectile stays where it was before this step
 	kMissileHitIgnored = 1,        // it moves on as if nothing was hit
-	kMissileHitDestroyed = 2       // it is gone; nothing more is touched
+	kMissileHitDestroyed = 2       // it is spent: it stays, without a trail step, until the message it sent removes it
 };
 
 // The base of the game's projectiles: the shooter that a projectile passes through, the push it gives pendulums, the
-// secret doors it opens, the portals it passes, the dispatch of its contacts and the chunks that save all that.
+// secret doors it opens, the portals it passes, the dispatch of its contacts, the messages every projectile has and
+// the chunks that save all that.
 // Hits and the end of a life are decided on the server, which alone enters projectiles into the collision pass; each
 // projectile ends once (its spent latch), and every machine applies the server's messages.
 class MissileController : public C4::ProjectileController
@@ -107,11 +121,17 @@ class MissileController : public C4::ProjectileController
 		// fraction truncated toward zero in fixed-point units.
 		static C4::int32 GetSplashDamage(float distance, C4::int32 damage, float radius);
 
-		// True once the projectile has exploded or burst; it then hits, explodes and sends nothing more.
+		// True once the projectile's explosion or burst has been sent; it then hits, explodes and sends nothing more.
 		bool Spent() const { return (spent); }
 
 		void Pack(C4::Packer& data, C4::uint32 packFlags) const override;
 		bool Unpack(C4::Unpacker& data, C4::uint32 unpackFlags) override;
+
+		// The teleport, explode and burst messages under the projectile's codes; a projectile with messages of its
+		// own builds and applies those first. On every machine a teleport is the arrival, an explosion or a burst
+		// shows its effects, then the projectile goes.
+		C4::ControllerMessage *ConstructMessage(C4::ControllerMessageType type) const override;
+		void ReceiveMessage(const C4::ControllerMessage *message) override;
 
 		void Move() override;
 		void Travel() override;
@@ -131,10 +151,10 @@ class MissileController : public C4::ProjectileController
 	protected:
 
 		// For the registration: the rest comes from Unpack.
-		MissileController(C4::Type type, float radius);
+		MissileController(C4::Type type, float radius, const MissileMessageCodes& codes);
 
 		// A new projectile.
-		MissileController(C4::Type type, float radius, C4::uint32 flags, const C4::Point3D& position, const C4::Vector3D& velocity, float impulse, C4::int32 shooterKey);
+		MissileController(C4::Type type, float radius, const MissileMessageCodes& codes, C4::uint32 flags, const C4::Point3D& position, const C4::Vector3D& velocity, float impulse, C4::int32 shooterKey);
 
 		// Sets the spent latch; false when it was set already, and then the caller does nothing.
 		bool Spend();
@@ -154,11 +174,22 @@ class MissileController : public C4::ProjectileController
 		// Pushes pendulums and opens secret doors on the geometry that was hit.
 		void ApplyHitProperties();
 
-		// Sends the teleport message of the given type when the geometry hit is a portal that leads somewhere.
-		bool PassPortal(C4::ControllerMessageType teleportType);
+		// Sends the teleport message when the geometry hit is a portal that leads somewhere.
+		bool PassPortal();
 
-		// Arrival through a portal: the path restarts, flashes and sounds at both ends.
-		void Teleport(const C4::Point3D& position, const C4::Vector3D& velocity, const C4::Point3D& effectPoint);
+		// Arrival through a portal: the path restarts, flashes and sounds at both ends. A projectile that turns or
+		// counts along its path adds to it.
+		virtual void Teleport(const C4::Point3D& position, const C4::Vector3D& velocity, const C4::Point3D& effectPoint);
+
+		// The teleport's sound and flash at a point.
+		void PlayTeleportSound(const C4::Point3D& point) const;
+		void AddTeleportFlash(const C4::Point3D& point) const;
+
+		// The effects of the projectile's explosion at a point, turned along a unit direction, on every machine.
+		virtual void ShowExplode(const C4::Point3D& point, const C4::Vector3D& direction) = 0;
+
+		// The effects of a burst in a character: the blast sound and the blood drops; a light shot splats.
+		virtual void ShowBurst(const C4::Point3D& point, C4::int32 bloodCount) const;
 
 		// A launch sound takes the velocity of the shooter's fighter.
 		void ApplyShooterVelocity(C4::OmniSource *source) const;
@@ -171,11 +202,11 @@ class MissileController : public C4::ProjectileController
 
 		// The hit rule for another collider: another projectile explodes with this one; a character that takes the
 		// damage makes a burst, one that refuses it (or anything else) an explosion with the contact normal.
-		C4::int32 StrikeCollider(C4::int32 damage, C4::int32 attackerKey, C4::int32 bloodCount, C4::ControllerMessageType explodeType, C4::ControllerMessageType burstType);
+		C4::int32 StrikeCollider(C4::int32 damage, C4::int32 attackerKey, C4::int32 bloodCount);
 
 		// Sends an explosion or a burst, once.
-		virtual void SendExplode(C4::ControllerMessageType type, const C4::Point3D& point, const C4::Vector3D& direction);
-		void SendBurst(C4::ControllerMessageType type, const C4::Point3D& point, C4::int32 bloodCount);
+		virtual void SendExplode(const C4::Point3D& point, const C4::Vector3D& direction);
+		void SendBurst(const C4::Point3D& point, C4::int32 bloodCount);
 
 		// Effects at a world point, each in the zone that holds it; nothing outside every zone.
 		void PlaySound(const char *name, float range, const C4::Point3D& point, float reflectionVolume = 1.0F, float reflectionHFVolume = 1.0F) const;
@@ -198,14 +229,6 @@ class MissileController : public C4::ProjectileController
 		// 0.4 above it, the explosion system (taken over; null for none) and a scorch mark turned to a normal.
 		void ShowExplosion(const C4::Point3D& point, C4::Node *explosion, const C4::Point3D& scorchCenter, const C4::Vector3D& scorchNormal) const;
 
-		// An explosion message on every machine: the effects at its point, the scorch a radius back along its
-		// direction, then the projectile goes.
-		void ReceiveExplosion(const C4::ControllerMessage *message, C4::Node *explosion, float radius);
-
-		// A burst message on every machine: the blast sound and the blood drops at its point, then the projectile
-		// goes.
-		void ReceiveBurst(const C4::ControllerMessage *message);
-
 		// The same for a light shot, with the splat sound: sparks (taken over; null for none) and a scorch mark at
 		// a hit, blood drops at a burst.
 		void ShowSplat(const C4::Point3D& point, C4::Node *sparks, const C4::Point3D& scorchCenter, const C4::Vector3D& scorchNormal, float scorchRadius) const;
@@ -223,6 +246,8 @@ class MissileController : public C4::ProjectileController
 	private:
 
 		void AddBlood(const C4::Point3D& point, C4::int32 bloodCount) const;
+
+		MissileMessageCodes messageCodes;
 
 		float impulse = 0.0F;
 		C4::int32 shooterKey = 0;

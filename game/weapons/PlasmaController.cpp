@@ -20,13 +20,15 @@ namespace
 	constexpr float kLightRange = 4.0F;
 	constexpr float kLaunchSoundRange = 64.0F;
 	constexpr float kScorchRadius = 1.0F;
+
+	constexpr MissileMessageCodes kPlasmaMessageCodes = {kPlasmaMessageTeleport, kPlasmaMessageExplode, kPlasmaMessageBurst};
 }
 
-PlasmaController::PlasmaController() : MissileController(kControllerPlasma, kRadius)
+PlasmaController::PlasmaController() : MissileController(kControllerPlasma, kRadius, kPlasmaMessageCodes)
 {
 }
 
-PlasmaController::PlasmaController(const Point3D& position, const Vector3D& velocity, int32 shooterKey) : MissileController(kControllerPlasma, kRadius, 0, position, velocity, kImpulse, shooterKey), lifetime(kLifetime)
+PlasmaController::PlasmaController(const Point3D& position, const Vector3D& velocity, int32 shooterKey) : MissileController(kControllerPlasma, kRadius, kPlasmaMessageCodes, 0, position, velocity, kImpulse, shooterKey), lifetime(kLifetime)
 {
 }
 
@@ -58,53 +60,14 @@ bool PlasmaController::Unpack(Unpacker& data, uint32 unpackFlags)
 	}));
 }
 
-ControllerMessage *PlasmaController::ConstructMessage(ControllerMessageType type) const
+void PlasmaController::ShowExplode(const Point3D& point, const Vector3D& direction)
 {
-	int32 index = GetControllerIndex();
-	switch (type)
-	{
-		case kPlasmaMessageTeleport: return (new MissileTeleportMessage(type, index));
-		case kPlasmaMessageExplode: return (new MissileExplodeMessage(type, index));
-		case kPlasmaMessageBurst: return (new MissileBurstMessage(type, index));
-	}
-
-	return (nullptr);
+	ShowSplat(point, new (std::nothrow) PlasmaSparksParticleSystem(point, direction), point - direction * kRadius, direction, kScorchRadius);
 }
 
-void PlasmaController::ReceiveMessage(const ControllerMessage *message)
+void PlasmaController::ShowBurst(const Point3D& point, int32 bloodCount) const
 {
-	switch (message->GetControllerMessageType())
-	{
-		case kPlasmaMessageTeleport:
-		{
-			const MissileTeleportMessage *teleport = static_cast<const MissileTeleportMessage *>(message);
-			Teleport(teleport->GetPosition(), teleport->GetVelocity(), teleport->GetEffectPoint());
-			break;
-		}
-
-		case kPlasmaMessageExplode:
-		{
-			const MissileExplodeMessage *explode = static_cast<const MissileExplodeMessage *>(message);
-			const Point3D& point = explode->GetPoint();
-			Vector3D d = GetDirection(explode->GetDirection());
-			ShowSplat(point, new (std::nothrow) PlasmaSparksParticleSystem(point, d), point - d * kRadius, d, kScorchRadius);
-			Remove();
-			break;
-		}
-
-		case kPlasmaMessageBurst:
-		{
-			const MissileBurstMessage *burst = static_cast<const MissileBurstMessage *>(message);
-			ShowSplatBurst(burst->GetPoint(), burst->GetBloodCount());
-			Remove();
-			break;
-		}
-
-		default:
-
-			MissileController::ReceiveMessage(message);
-			break;
-	}
+	ShowSplatBurst(point, bloodCount);
 }
 
 void PlasmaController::SendInitialStateMessages(Player *player) const
@@ -136,19 +99,19 @@ void PlasmaController::Move()
 
 int32 PlasmaController::HandleGeometryHit(const Point3D& position)
 {
-	if (PassPortal(kPlasmaMessageTeleport)) return (kMissileHitHandled);
+	if (PassPortal()) return (kMissileHitHandled);
 
 	ApplyHitProperties();
-	SendExplode(kPlasmaMessageExplode, position, GetCollisionData().normal);
+	SendExplode(position, GetCollisionData().normal);
 	return (kMissileHitDestroyed);
 }
 
 int32 PlasmaController::HandleColliderHit(const Point3D&)
 {
-	return (StrikeCollider(kDamage, GetShooterKey(), kBloodCount, kPlasmaMessageExplode, kPlasmaMessageBurst));
+	return (StrikeCollider(kDamage, GetShooterKey(), kBloodCount));
 }
 
 void PlasmaController::Explode(const Point3D& point)
 {
-	SendExplode(kPlasmaMessageExplode, point, -GetInitialVelocity());
+	SendExplode(point, -GetInitialVelocity());
 }

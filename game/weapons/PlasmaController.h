@@ -36,8 +36,6 @@ class PlasmaController final : public MissileController
 		void Pack(C4::Packer& data, C4::uint32 packFlags) const override;
 		bool Unpack(C4::Unpacker& data, C4::uint32 unpackFlags) override;
 
-		C4::ControllerMessage *ConstructMessage(C4::ControllerMessageType type) const override;
-		void ReceiveMessage(const C4::ControllerMessage *message) override;
 		void SendInitialStateMessages(C4::Player *player) const override;
 
 		void Preprocess() override;
@@ -47,6 +45,11 @@ class PlasmaController final : public MissileController
 		C4::int32 HandleGeometryHit(const C4::Point3D& position) override;
 		C4::int32 HandleColliderHit(const C4::Point3D& position) override;
 		void Explode(const C4::Point3D& point) override;
+
+	protected:
+
+		void ShowExplode(const C4::Point3D& point, const C4::Vector3D& direction) override;
+		void ShowBurst(const C4::Point3D& point, C4::int32 bloodCount) const override;
 
 	private:
 

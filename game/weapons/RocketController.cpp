@@ -26,13 +26,15 @@ namespace
 	constexpr int32 kPuffLifetime = 1500;
 	constexpr int32 kPuffLifetimeRange = 1000;
 	constexpr float kPuffRadius = 0.4F;
+
+	constexpr MissileMessageCodes kRocketMessageCodes = {kRocketMessageTeleport, kRocketMessageExplode, kRocketMessageBurst};
 }
 
-RocketController::RocketController() : MissileController(kControllerRocket, kRadius)
+RocketController::RocketController() : MissileController(kControllerRocket, kRadius, kRocketMessageCodes)
 {
 }
 
-RocketController::RocketController(const Point3D& position, const Vector3D& velocity, int32 shooterKey) : MissileController(kControllerRocket, kRadius, 0, position, velocity, kImpulse, shooterKey), lifetime(kLifetime)
+RocketController::RocketController(const Point3D& position, const Vector3D& velocity, int32 shooterKey) : MissileController(kControllerRocket, kRadius, kRocketMessageCodes, 0, position, velocity, kImpulse, shooterKey), lifetime(kLifetime)
 {
 }
 
@@ -88,46 +90,15 @@ bool RocketController::Unpack(Unpacker& data, uint32 unpackFlags)
 	}));
 }
 
-ControllerMessage *RocketController::ConstructMessage(ControllerMessageType type) const
+void RocketController::Teleport(const Point3D& position, const Vector3D& velocity, const Point3D& effectPoint)
 {
-	int32 index = GetControllerIndex();
-	switch (type)
-	{
-		case kRocketMessageTeleport: return (new MissileTeleportMessage(type, index));
-		case kRocketMessageExplode: return (new MissileExplodeMessage(type, index));
-		case kRocketMessageBurst: return (new MissileBurstMessage(type, index));
-	}
-
-	return (nullptr);
+	MissileController::Teleport(position, velocity, effectPoint);
+	AlignToPath();
 }
 
-void RocketController::ReceiveMessage(const ControllerMessage *message)
+void RocketController::ShowExplode(const Point3D& point, const Vector3D& direction)
 {
-	switch (message->GetControllerMessageType())
-	{
-		case kRocketMessageTeleport:
-		{
-			const MissileTeleportMessage *teleport = static_cast<const MissileTeleportMessage *>(message);
-			Teleport(teleport->GetPosition(), teleport->GetVelocity(), teleport->GetEffectPoint());
-			AlignToPath();
-			break;
-		}
-
-		case kRocketMessageExplode:
-
-			ReceiveExplosion(message, new (std::nothrow) RocketExplosionParticleSystem, kRadius);
-			break;
-
-		case kRocketMessageBurst:
-
-			ReceiveBurst(message);
-			break;
-
-		default:
-
-			MissileController::ReceiveMessage(message);
-			break;
-	}
+	ShowExplosion(point, new (std::nothrow) RocketExplosionParticleSystem, point - direction * kRadius, direction);
 }
 
 void RocketController::SendInitialStateMessages(Player *player) const
@@ -205,21 +176,21 @@ void RocketController::UpdateTrail()
 
 int32 RocketController::HandleGeometryHit(const Point3D& position)
 {
-	if (PassPortal(kRocketMessageTeleport)) return (kMissileHitHandled);
+	if (PassPortal()) return (kMissileHitHandled);
 
 	const CollisionData& data = GetCollisionData();
 	if (!Spent()) DealSplashDamage(data.point, kDamage, kSplashRadius, GetShooterKey());
 	ApplyHitProperties();
-	SendExplode(kRocketMessageExplode, position, data.normal);
+	SendExplode(position, data.normal);
 	return (kMissileHitDestroyed);
 }
 
 int32 RocketController::HandleColliderHit(const Point3D&)
 {
-	return (StrikeCollider(kDamage, GetShooterKey(), kBloodCount, kRocketMessageExplode, kRocketMessageBurst));
+	return (StrikeCollider(kDamage, GetShooterKey(), kBloodCount));
 }
 
 void RocketController::Explode(const Point3D& point)
 {
-	SendExplode(kRocketMessageExplode, point, -GetInitialVelocity());
+	SendExplode(point, -GetInitialVelocity());
 }

@@ -53,8 +53,6 @@ class RocketController final : public MissileController
 		void Pack(C4::Packer& data, C4::uint32 packFlags) const override;
 		bool Unpack(C4::Unpacker& data, C4::uint32 unpackFlags) override;
 
-		C4::ControllerMessage *ConstructMessage(C4::ControllerMessageType type) const override;
-		void ReceiveMessage(const C4::ControllerMessage *message) override;
 		void SendInitialStateMessages(C4::Player *player) const override;
 
 		void Preprocess() override;
@@ -66,6 +64,11 @@ class RocketController final : public MissileController
 		C4::int32 HandleColliderHit(const C4::Point3D& position) override;
 		void UpdateTrail() override;
 		void Explode(const C4::Point3D& point) override;
+
+	protected:
+
+		void Teleport(const C4::Point3D& position, const C4::Vector3D& velocity, const C4::Point3D& effectPoint) override;
+		void ShowExplode(const C4::Point3D& point, const C4::Vector3D& direction) override;
 
 	private:
 

@@ -574,11 +574,15 @@ class InertShot final : public MissileController
 {
 	public:
 
-		InertShot(const Point3D& position, PlayerKey shooter) : MissileController('tsht', 0.2F, kProjectileNoMotion, position, Vector3D(), 0.0F, shooter) {}
+		InertShot(const Point3D& position, PlayerKey shooter) : MissileController('tsht', 0.2F, {0, 1, 2}, kProjectileNoMotion, position, Vector3D(), 0.0F, shooter) {}
 
 		int32 HandleGeometryHit(const Point3D&) override { return (kMissileHitIgnored); }
 		int32 HandleColliderHit(const Point3D&) override { return (kMissileHitIgnored); }
 		void Explode(const Point3D&) override {}
+
+	protected:
+
+		void ShowExplode(const Point3D&, const Vector3D&) override {}
 };
 
 TEST_F(SoldierControllerTest, OwnShotsPassThroughTheFighter)

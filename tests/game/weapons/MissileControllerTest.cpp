@@ -5,16 +5,21 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/PackTestSupport.h"
 
+#include "core/C4Engine.h"
 #include "effects/C4Light.h"
 #include "physics/C4Projectile.h"
 #include "world/C4Packing.h"
 #include "support/UserFolder.h"
+#include "effects/ExplosionParticleSystem.h"
+#include "effects/SparksParticleSystem.h"
 #include "MissileTestSupport.h"
 
 using namespace C4;
@@ -203,10 +208,12 @@ TEST_F(MissileControllerTest, TwoProjectilesThatMeetExplodeOnceEach)
 
 TEST_F(MissileControllerTest, FireballSplashFallsWithDistance)
 {
-	EXPECT_EQ(FireballController::GetSplashDamage(0.0F), 30 << 16);
-	EXPECT_EQ(FireballController::GetSplashDamage(2.5F), 15 << 16);
-	EXPECT_EQ(FireballController::GetSplashDamage(5.0F), 0);
-	EXPECT_EQ(FireballController::GetSplashDamage(7.0F), 0);
+	constexpr int32 kDamage = FireballController::kDamage;
+	constexpr float kRadius = FireballController::kSplashRadius;
+	EXPECT_EQ(MissileController::GetSplashDamage(0.0F, kDamage, kRadius), 30 << 16);
+	EXPECT_EQ(MissileController::GetSplashDamage(2.5F, kDamage, kRadius), 15 << 16);
+	EXPECT_EQ(MissileController::GetSplashDamage(5.0F, kDamage, kRadius), 0);
+	EXPECT_EQ(MissileController::GetSplashDamage(7.0F, kDamage, kRadius), 0);
 
 	// A fireball falls straight onto the floor at (6, 0); characters stand with their middles 0, 2.5 and 5.4 away,
 	// sunk into the floor and letting projectiles through, so only the splash reaches them.
@@ -445,4 +452,105 @@ TEST_F(MissileControllerTest, AProjectileLeavingTheWorldIsStillSaved)
 	TheEngine->SetUserFolder(folder.GetPath().c_str());
 	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("edge"), kEngineOkay);
 	EXPECT_EQ(TheWorldMgr->CheckDeltaWorld("edge"), kEngineOkay);
+}
+
+TEST_F(MissileControllerTest, EachProjectileAppliesTheSharedMessagesItsOwnWay)
+{
+	enum Kind
+	{
+		kTeleport,
+		kExplode,
+		kBurst
+	};
+
+	struct Row
+	{
+		const char *name;
+		int32 subtype;
+		Kind kind;
+		ControllerMessageType type;
+		const char *sound;          // played soundCount times in the next frame
+		int soundCount;
+		Type effect;                // made once; 0 for none
+	};
+
+	const Row rows[] =
+	{
+		{"blast teleport", kCreateBlast, kTeleport, kBlastMessageTeleport, "sound/Teleport", 2, 0},
+		{"plasma teleport", kCreatePlasma, kTeleport, kPlasmaMessageTeleport, "sound/Teleport", 2, 0},
+		{"fireball teleport, without the sound at the exit", kCreateFireball, kTeleport, kFireballMessageTeleport, "sound/Teleport", 1, 0},
+		{"grenade teleport", kCreateGrenade, kTeleport, kGrenadeMessageTeleport, "sound/Teleport", 2, 0},
+		{"rocket teleport", kCreateRocket, kTeleport, kRocketMessageTeleport, "sound/Teleport", 2, 0},
+		{"blast explosion", kCreateBlast, kExplode, kBlastMessageExplode, "sound/Splat", 1, BlastSparksParticleSystem::kParticleSystemType},
+		{"plasma explosion", kCreatePlasma, kExplode, kPlasmaMessageExplode, "sound/Splat", 1, PlasmaSparksParticleSystem::kParticleSystemType},
+		{"fireball explosion", kCreateFireball, kExplode, kFireballMessageExplode, "sound/Explode", 1, FireballExplosionParticleSystem::kParticleSystemType},
+		{"grenade explosion", kCreateGrenade, kExplode, kGrenadeMessageExplode, "sound/Explode", 1, GrenadeExplosionParticleSystem::kParticleSystemType},
+		{"rocket explosion", kCreateRocket, kExplode, kRocketMessageExplode, "sound/Explode", 1, RocketExplosionParticleSystem::kParticleSystemType},
+		{"blast burst", kCreateBlast, kBurst, kBlastMessageBurst, "sound/Splat", 1, 'blud'},
+		{"plasma burst", kCreatePlasma, kBurst, kPlasmaMessageBurst, "sound/Splat", 1, 'blud'},
+		{"fireball burst", kCreateFireball, kBurst, kFireballMessageBurst, "sound/Explode", 1, 'blud'},
+		{"grenade burst", kCreateGrenade, kBurst, kGrenadeMessageBurst, "sound/Explode", 1, 'blud'},
+		{"rocket burst", kCreateRocket, kBurst, kRocketMessageBurst, "sound/Explode", 1, 'blud'}
+	};
+
+	// Each flies along +x for ten frames first, so that what the arrival starts again differs from the launch.
+	const Point3D arrival(9.0F, 1.0F, 2.5F);
+	const Vector3D onward(0.0F, 0.001F, 0.0F);
+	TheEngine->SetTraceEnabled(true);
+	for (const Row& row : rows)
+	{
+		MissileController *missile = Launch(row.subtype, Point3D(4.0F, 0.0F, 2.0F), Vector3D(0.01F, 0.0F, 0.0F));
+		ASSERT_NE(missile, nullptr) << row.name;
+		RunFrames(10);
+		int32 index = missile->GetControllerIndex();
+		int32 effects = (row.effect != 0) ? Created(kNodeEffect, row.effect) : 0;
+
+		std::unique_ptr<ControllerMessage> message;
+		if (row.kind == kTeleport) message = std::make_unique<MissileTeleportMessage>(row.type, index, arrival, onward, Point3D(6.0F, 0.0F, 2.0F));
+		else if (row.kind == kBurst) message = std::make_unique<MissileBurstMessage>(row.type, index, arrival, 30);
+		else if (row.subtype == kCreateGrenade) message = std::make_unique<GrenadeExplodeMessage>(index, arrival);
+		else message = std::make_unique<MissileExplodeMessage>(row.type, index, arrival, Vector3D(1.0F, 0.0F, 0.0F));
+
+		GetReports().Clear();
+		missile->ReceiveMessage(message.get());
+		if (row.kind == kTeleport)
+		{
+			EXPECT_EQ(Magnitude(missile->GetInitialPosition() - arrival), 0.0F) << row.name;
+			EXPECT_EQ(Magnitude(missile->GetInitialVelocity() - onward), 0.0F) << row.name;
+
+			// What turns or counts along the path starts again with it.
+			const BlastController *blast = dynamic_cast<const BlastController *>(missile);
+			const RocketController *rocket = dynamic_cast<const RocketController *>(missile);
+			const GrenadeController *grenade = dynamic_cast<const GrenadeController *>(missile);
+			if (blast)
+			{
+				EXPECT_EQ(blast->GetTrailDistance(), 0) << row.name;
+			}
+			if (rocket)
+			{
+				EXPECT_NEAR(Magnitude(rocket->GetTrailOffset() - Vector3D(0.0F, 0.3F, 0.0F)), 0.0F, 1.0e-6F) << row.name;
+			}
+			if (grenade)
+			{
+				EXPECT_NEAR(Magnitude(grenade->GetSpinAxis() - Vector3D(-1.0F, 0.0F, 0.0F)), 0.0F, 1.0e-6F) << row.name;
+			}
+		}
+
+		RunFrames(1);
+		EXPECT_EQ(GetReports().CountContaining((std::string("sound played ") + row.sound + " ").c_str()), row.soundCount) << row.name;
+		if (row.effect != 0)
+		{
+			EXPECT_EQ(Created(kNodeEffect, row.effect) - effects, 1) << row.name;
+		}
+
+		if (row.kind == kTeleport)
+		{
+			ASSERT_EQ(world->GetController(index), missile) << row.name;
+			delete missile->GetTargetNode();
+		}
+		else
+		{
+			EXPECT_EQ(world->GetController(index), nullptr) << row.name << ": the projectile goes";
+		}
+	}
 }
