@@ -28,7 +28,8 @@ using namespace C4;
 namespace
 {
 	// Projectiles pass through bodies and the view probe; the mask is saved with each of them.
-	constexpr uint32 kMissileExclusionMask = kColliderDeadBody | kColliderViewProbe | kColliderReservedKind;
+	// The reserved kind is no collider's, but every saved projectile holds it in its mask.
+	constexpr uint32 kMissileExclusionMask = kColliderDeadBody | kColliderViewProbe | kColliderReserved;
 
 	constexpr ChunkLayout kImpulseChunk = {'ipls', 4};
 	constexpr ChunkLayout kShooterChunk = {'shot', 4};

@@ -85,9 +85,6 @@ struct MissileMessageCodes
 	C4::ControllerMessageType burst;
 };
 
-// Collider kind bit 15, which the engine leaves unnamed and no collider of the engine or the game carries. Projectiles
-// have always passed through it, and every saved projectile holds it in its exclusion mask.
-constexpr C4::uint32 kColliderReservedKind = 1 << 15;
 
 // What a hit handler tells Travel.
 enum : C4::int32
