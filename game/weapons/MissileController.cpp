@@ -27,8 +27,8 @@ using namespace C4;
 
 namespace
 {
-	// Projectiles pass through bodies and the view probe; the mask is saved with each of them.
-	// The reserved kind is no collider's, but every saved projectile holds it in its mask.
+	// Projectiles pass through bodies, the view probe and the reserved kind (no collider's yet); every saved
+	// projectile holds this mask.
 	constexpr uint32 kMissileExclusionMask = kColliderDeadBody | kColliderViewProbe | kColliderReserved;
 
 	constexpr ChunkLayout kImpulseChunk = {'ipls', 4};
