@@ -783,21 +783,27 @@ namespace C4
 		World *world = BuildWorld(name, &result);
 		if (!world) return (result);
 
+		result = MakeCurrent(world, "World \"%s\" not loaded", name);
+		if (result != kEngineOkay) return (result);
+
+		if (TheEngine) TheEngine->Reportf(0, "world loaded %s", name);
+		return (kEngineOkay);
+	}
+
+	EngineResult WorldMgr::MakeCurrent(World *world, const char *failureFormat, const char *name)
+	{
 		UnloadWorld();
 
-		// The world is current while it preprocesses, so the module's code can find it.
 		currentWorld = world;
-		result = world->Preprocess();
+		EngineResult result = world->Preprocess();
 		if (result != kEngineOkay)
 		{
 			currentWorld = nullptr;
 			delete world;
-			if (TheEngine) TheEngine->Reportf(kReportError, "World \"%s\" not loaded", name);
-			return (result);
+			if (TheEngine) TheEngine->Reportf(kReportError, failureFormat, name);
 		}
 
-		if (TheEngine) TheEngine->Reportf(0, "world loaded %s", name);
-		return (kEngineOkay);
+		return (result);
 	}
 
 	void WorldMgr::UnloadWorld()

@@ -516,6 +516,10 @@ namespace C4
 			// A new world with its root zone, not preprocessed and not current; null with the reported error.
 			World *BuildWorld(const char *name, EngineResult *result) const;
 
+			// Unloads the running world and makes a new one current while it preprocesses, so the module's code can
+			// find it. A world that fails is deleted, with nothing current, and the failure line says so.
+			EngineResult MakeCurrent(World *world, const char *failureFormat, const char *name);
+
 			World *currentWorld = nullptr;
 			std::string currentSavedGame;
 			std::vector<WorldRecord> unloadedWorlds;

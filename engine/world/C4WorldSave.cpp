@@ -1314,18 +1314,8 @@ namespace C4
 		EngineResult result = ReadDeltaWorld(name, &world);
 		if (result != kEngineOkay) return (result);
 
-		UnloadWorld();
-
-		// As when loading: the world is current while it preprocesses, so the module's code can find it.
-		currentWorld = world;
-		result = world->Preprocess();
-		if (result != kEngineOkay)
-		{
-			currentWorld = nullptr;
-			delete world;
-			if (TheEngine) TheEngine->Reportf(kReportError, "Saved game \"%s\" not restored", name);
-			return (result);
-		}
+		result = MakeCurrent(world, "Saved game \"%s\" not restored", name);
+		if (result != kEngineOkay) return (result);
 
 		currentSavedGame = name;
 		if (TheEngine) TheEngine->Reportf(0, "world restored %s from \"%s\"", world->GetWorldName(), name);
