@@ -165,6 +165,10 @@ class ArenaApplication : public C4::Singleton<ArenaApplication>, public C4::Appl
 
 	private:
 
+		// Ends the running game and loads the world a new one starts in; a world that cannot be loaded leaves the
+		// game as it was.
+		[[nodiscard]] C4::EngineResult LoadGameWorld(const char *name);
+
 		C4::StringTable stringTable;
 		C4::DisplayEventHandler displayEventHandler;
 

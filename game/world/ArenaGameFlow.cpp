@@ -57,7 +57,7 @@ namespace
 	}
 }
 
-EngineResult ArenaApplication::StartSinglePlayer(const char *name)
+EngineResult ArenaApplication::LoadGameWorld(const char *name)
 {
 	// A world that cannot be loaded must not end the game that runs.
 	EngineResult result = TheWorldMgr->CheckWorld(name);
@@ -65,8 +65,12 @@ EngineResult ArenaApplication::StartSinglePlayer(const char *name)
 
 	delete theMainMenuWindow;
 	ExitGame(false);
+	return (TheWorldMgr->LoadWorld(name));
+}
 
-	result = TheWorldMgr->LoadWorld(name);
+EngineResult ArenaApplication::StartSinglePlayer(const char *name)
+{
+	EngineResult result = LoadGameWorld(name);
 	if (result != kEngineOkay) return (result);
 
 	// Without its player the world could not be played: no game is left half started.
@@ -184,13 +188,7 @@ void ArenaApplication::ReportGameFailure(const StringID& label, const char *name
 
 EngineResult ArenaApplication::HostGame(const char *name, uint32 flags)
 {
-	EngineResult result = TheWorldMgr->CheckWorld(name);
-	if (result != kEngineOkay) return (result);
-
-	delete theMainMenuWindow;
-	ExitGame(false);
-
-	result = TheWorldMgr->LoadWorld(name);
+	EngineResult result = LoadGameWorld(name);
 	if (result != kEngineOkay) return (result);
 
 	gameFlags = flags;
