@@ -11,10 +11,12 @@
 
 #include "core/C4Application.h"
 #include "core/C4Engine.h"
+#include "network/C4ControllerMessage.h"
 #include "network/C4EngineMessages.h"
 #include "network/C4Messages.h"
 #include "network/C4Network.h"
 #include "core/C4Time.h"
+#include "world/C4Controller.h"
 
 // One machine's message manager on an in-process transport, for tests of what crosses the network.
 // It makes the managers it needs and puts back whatever was current before.
@@ -73,6 +75,19 @@ namespace MessageTest
 	inline Bytes ControllerHeader(C4::int32 index, C4::int32 type, size_t length)
 	{
 		return (Bytes{C4::kMessageController, static_cast<C4::uint8>(index >> 8), static_cast<C4::uint8>(index & 0xFF), static_cast<C4::uint8>(type), static_cast<C4::uint8>(length >> 8), static_cast<C4::uint8>(length)});
+	}
+
+	// What a controller builds for a controller-message type and reads from the payload, with the index given; null
+	// when it builds none or refuses the payload, or leaves bytes of it unread.
+	inline std::unique_ptr<C4::ControllerMessage> ReceiveAt(C4::Controller& controller, C4::int32 index, C4::ControllerMessageType type, const Bytes& payload)
+	{
+		std::unique_ptr<C4::ControllerMessage> message(controller.ConstructMessage(type));
+		if (!message) return (nullptr);
+
+		message->SetControllerIndex(index);
+		C4::Decompressor data(payload.data(), static_cast<C4::uint32>(payload.size()));
+		if ((!message->Decompress(data)) || (data.Failed()) || (data.GetRemaining() != 0)) return (nullptr);
+		return (message);
 	}
 
 	// Reads back a packet of engine messages as short texts ("accepted 1", "joined -1 host", "synchronize", "chat 2 hi",

@@ -76,13 +76,7 @@ namespace
 	std::unique_ptr<ControllerMessage> Receive(ControllerMessageType type, const Bytes& payload)
 	{
 		SoldierController soldier;
-		std::unique_ptr<ControllerMessage> message(soldier.ConstructMessage(type));
-		if (!message) return (nullptr);
-
-		message->SetControllerIndex(kIndex);
-		Decompressor data(payload.data(), static_cast<uint32>(payload.size()));
-		if ((!message->Decompress(data)) || (data.Failed()) || (data.GetRemaining() != 0)) return (nullptr);
-		return (message);
+		return (MessageTest::ReceiveAt(soldier, kIndex, type, payload));
 	}
 }
 

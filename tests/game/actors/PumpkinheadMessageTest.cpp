@@ -39,13 +39,7 @@ namespace
 	std::unique_ptr<ControllerMessage> Receive(ControllerMessageType type, const Bytes& payload)
 	{
 		PumpkinheadController pumpkinhead;
-		std::unique_ptr<ControllerMessage> message(pumpkinhead.ConstructMessage(type));
-		if (!message) return (nullptr);
-
-		message->SetControllerIndex(kIndex);
-		Decompressor data(payload.data(), static_cast<uint32>(payload.size()));
-		if ((!message->Decompress(data)) || (data.Failed()) || (data.GetRemaining() != 0)) return (nullptr);
-		return (message);
+		return (MessageTest::ReceiveAt(pumpkinhead, kIndex, type, payload));
 	}
 }
 

@@ -47,13 +47,7 @@ namespace
 	std::unique_ptr<ControllerMessage> Receive(Type controllerType, ControllerMessageType type, const Bytes& payload)
 	{
 		std::unique_ptr<Controller> controller = NewController(controllerType);
-		std::unique_ptr<ControllerMessage> message(controller->ConstructMessage(type));
-		if (!message) return (nullptr);
-
-		message->SetControllerIndex(kIndex);
-		Decompressor data(payload.data(), static_cast<uint32>(payload.size()));
-		if ((!message->Decompress(data)) || (data.GetRemaining() != 0)) return (nullptr);
-		return (message);
+		return (MessageTest::ReceiveAt(*controller, kIndex, type, payload));
 	}
 
 	struct Row
