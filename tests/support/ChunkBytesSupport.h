@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "support/ByteTestSupport.h"
+#include "physics/C4Character.h"
+#include "physics/C4Collider.h"
 #include "world/C4Packing.h"
 
 // Saved data written out by hand, word by word as the packer lays it down (little-endian), to pin the bytes that a
@@ -102,5 +104,40 @@ namespace ChunkBytes
 		ASSERT_TRUE(Unpack(object.get(), bytes));
 		check(static_cast<const T&>(*object));
 		EXPECT_EQ(Pack(*object), bytes);
+	}
+
+	// The engine's part of a pinned character: its controller list (flags, index), then its flags, the two dampings,
+	// the slope threshold, the collider kind and exclusion mask, position and velocity, propulsion, ground normal and
+	// one contact normal. Only the controller flags, the index and the propulsion differ between the pins.
+	inline Bytes CharacterBytes(C4::uint32 controllerFlags, C4::int32 index, const C4::Vector3D& motion)
+	{
+		return (Join({
+			EngineController(controllerFlags, index),
+			Chunk('FLAG', Word(C4::kCharacterGravity | C4::kCharacterGroundProbe | C4::kCharacterGround)),
+			Chunk('DAMP', Floats({0.125F, 0.0625F})),
+			Chunk('SLOP', Float(0.7F)),
+			Chunk('COLL', Words({C4::kColliderCharacter, 0x14})),
+			Chunk('STAT', Floats({10.0F, -20.0F, 1.5F, 0.001F, 0.002F, -0.003F})),
+			Chunk('MOTN', Floats({motion.x, motion.y, motion.z})),
+			Chunk('GRND', Floats({0.0F, 0.0F, 1.0F})),
+			Chunk('CTCT', Join({Word(1), Floats({-1.0F, 0.0F, 0.0F})}))}));
+	}
+
+	// The fields CharacterBytes holds, read back through the character's accessors.
+	inline void ExpectCharacterFields(const C4::CharacterController& c, C4::int32 index, const C4::Vector3D& motion)
+	{
+		EXPECT_EQ(c.GetControllerIndex(), index);
+		EXPECT_EQ(c.GetCharacterFlags(), C4::kCharacterGravity | C4::kCharacterGroundProbe | C4::kCharacterGround);
+		EXPECT_EQ(c.GetGroundDamping(), 0.125F);
+		EXPECT_EQ(c.GetSecondaryDamping(), 0.0625F);
+		EXPECT_EQ(c.GetSlopeThreshold(), 0.7F);
+		EXPECT_EQ(c.GetColliderKind(), C4::kColliderCharacter);
+		EXPECT_EQ(c.GetExclusionMask(), 0x14U);
+		EXPECT_EQ(c.GetFinalPosition(), C4::Point3D(10.0F, -20.0F, 1.5F));
+		EXPECT_EQ(c.GetVelocity(c.GetStateTime()), C4::Vector3D(0.001F, 0.002F, -0.003F));
+		EXPECT_EQ(c.GetMotionVector(), motion);
+		EXPECT_EQ(c.GetGroundNormal(), C4::Vector3D(0.0F, 0.0F, 1.0F));
+		ASSERT_EQ(c.GetContactCount(), 1);
+		EXPECT_EQ(c.GetContactNormal(0), C4::Vector3D(-1.0F, 0.0F, 0.0F));
 	}
 }

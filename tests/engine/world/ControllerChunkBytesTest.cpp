@@ -36,17 +36,7 @@ namespace
 
 	// A character standing on ground with a push and a wall: flags, ground and secondary damping, slope threshold,
 	// collider kind and mask, position and velocity, propulsion, ground normal, then the count and the contact normals.
-	const Bytes kCharacterBytes = Join({
-		EngineController(0x20, 0x0304),
-		Chunk('FLAG', Word(kCharacterGravity | kCharacterGroundProbe | kCharacterGround)),
-		Chunk('DAMP', Floats({0.125F, 0.0625F})),
-		Chunk('SLOP', Float(0.7F)),
-		Chunk('COLL', Words({kColliderCharacter, 0x14})),
-		Chunk('STAT', Floats({10.0F, -20.0F, 1.5F, 0.001F, 0.002F, -0.003F})),
-		Chunk('MOTN', Floats({0.0004F, -0.0002F, 0.0F})),
-		Chunk('GRND', Floats({0.0F, 0.0F, 1.0F})),
-		Chunk('CTCT', Join({Word(1), Floats({-1.0F, 0.0F, 0.0F})})),
-		Terminator()});
+	const Bytes kCharacterBytes = Join({CharacterBytes(0x20, 0x0304, Vector3D(0.0004F, -0.0002F, 0.0F)), Terminator()});
 
 	class TestCharacter : public CharacterController
 	{
@@ -122,20 +112,5 @@ TEST(ControllerChunkBytesTest, ACharactersListsAreWrittenAndReadAsPinned)
 	built.SetContacts(Vector3D(0.0F, 0.0F, 1.0F), Vector3D(-1.0F, 0.0F, 0.0F), Vector3D(0.0F, 0.0F, 0.0F));
 	EXPECT_EQ(Pack(built), kCharacterBytes);
 
-	ExpectPinned(std::make_unique<TestCharacter>(), kCharacterBytes, [](const TestCharacter& c)
-	{
-		EXPECT_EQ(c.GetControllerIndex(), 0x0304);
-		EXPECT_EQ(c.GetCharacterFlags(), kCharacterGravity | kCharacterGroundProbe | kCharacterGround);
-		EXPECT_EQ(c.GetGroundDamping(), 0.125F);
-		EXPECT_EQ(c.GetSecondaryDamping(), 0.0625F);
-		EXPECT_EQ(c.GetSlopeThreshold(), 0.7F);
-		EXPECT_EQ(c.GetColliderKind(), kColliderCharacter);
-		EXPECT_EQ(c.GetExclusionMask(), 0x14U);
-		EXPECT_EQ(c.GetFinalPosition(), Point3D(10.0F, -20.0F, 1.5F));
-		EXPECT_EQ(c.GetVelocity(c.GetStateTime()), Vector3D(0.001F, 0.002F, -0.003F));
-		EXPECT_EQ(c.GetMotionVector(), Vector3D(0.0004F, -0.0002F, 0.0F));
-		EXPECT_EQ(c.GetGroundNormal(), Vector3D(0.0F, 0.0F, 1.0F));
-		ASSERT_EQ(c.GetContactCount(), 1);
-		EXPECT_EQ(c.GetContactNormal(0), Vector3D(-1.0F, 0.0F, 0.0F));
-	});
+	ExpectPinned(std::make_unique<TestCharacter>(), kCharacterBytes, [](const TestCharacter& c) { ExpectCharacterFields(c, 0x0304, Vector3D(0.0004F, -0.0002F, 0.0F)); });
 }
