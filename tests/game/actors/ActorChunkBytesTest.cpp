@@ -16,8 +16,7 @@ using namespace ChunkBytes;
 
 namespace
 {
-	// The engine's part of a character: its controller list, then flags, the two dampings, the slope threshold, the
-	// collider kind and exclusion mask, position and velocity, propulsion, ground normal and the contact normals.
+	// The engine's part of the monster: a character's lists, with a propulsion of its own.
 	const Vector3D kMotion(0.0004F, -0.0002F, 0.0001F);
 	const Bytes kCharacter = Join({CharacterBytes(0, 0x0102, kMotion), Terminator()});
 
