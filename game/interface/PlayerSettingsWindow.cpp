@@ -7,7 +7,6 @@
 #include "interface/C4InterfaceMgr.h"
 
 #include "interface/DialogElements.h"
-#include "world/ArenaApplication.h"
 #include "world/ArenaPlayer.h"
 
 using namespace C4;

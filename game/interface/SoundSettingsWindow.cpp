@@ -6,7 +6,6 @@
 #include "interface/C4InterfaceMgr.h"
 
 #include "interface/DialogElements.h"
-#include "world/ArenaApplication.h"
 
 using namespace C4;
 using namespace DialogElements;
