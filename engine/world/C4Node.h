@@ -117,6 +117,10 @@ namespace C4
 			// How many of the direct subnodes are zones, so a search for a zone skips a node with none at once.
 			int32 GetSubzoneCount() const { return (subzoneCount); }
 
+			// How many geometry nodes lie anywhere below this one (itself not counted), so a search for geometry
+			// skips a subtree with none at once.
+			int32 GetGeometryCount() const { return (geometryCount); }
+
 			// Moves node under this one, at the end of the subnodes; a node that belonged to another world leaves it first.
 			void AppendSubnode(Node *node);
 			void PrependSubnode(Node *node);
@@ -259,9 +263,19 @@ namespace C4
 				kNodeMatrixPending = 1 << 3      // nodeTransform's matrix is still to be made from nodeRotation
 			};
 
-			// The subnode list's only changes, which keep the count of sub-zones.
+			// The subnode list's only changes, which keep the counts of sub-zones and of geometries below.
 			void ForgetSubnode(Node *node);
 			void KeepSubnode(Node *node, bool first);
+
+			// The geometries a subtree brings with it, its root's own type included; delta added to this node's
+			// count and to every node's above it, each node that comes to hold geometry or ceases to entering or
+			// leaving its parent's holders.
+			int32 HeldGeometryCount() const { return (geometryCount + ((nodeType == kNodeGeometry) ? 1 : 0)); }
+			void CountGeometries(int32 delta);
+
+			// The subnodes holding geometry, kept in the order of the subnode list.
+			void LinkHolder(Node *node);
+			void UnlinkHolder(Node *node);
 
 			// What an animated bone's setter touches every frame (the translation, the rotation and the state) comes
 			// to 29 bytes from offset 96, most often within one cache line, with what Invalidate's walk reads right
@@ -276,6 +290,13 @@ namespace C4
 			List<Node> subnodeList;
 			Node *superNode = nullptr;
 			int32 subzoneCount = 0;
+			int32 geometryCount = 0;
+
+			// The subnodes with geometry in their subtrees, in subnode order, for the search for geometry.
+			Node *firstHolder = nullptr;
+			Node *lastHolder = nullptr;
+			Node *prevHolder = nullptr;
+			Node *nextHolder = nullptr;
 			mutable Transform4D worldTransform;
 
 			std::string nodeName;
