@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/C4BlockPool.h"
 #include "core/C4List.h"
 #include "core/C4Math.h"
+#include "core/C4Memory.h"
 #include "world/C4Property.h"
 
 namespace C4
@@ -67,8 +69,9 @@ namespace C4
 	// An element of a world's scene tree. Its transform is in its parent's space. A change marks the world transforms
 	// of the node and its subtree stale; each is rebuilt once, parents first, when it is next read, and the inverse
 	// only when it is asked for. A node owns its subnodes and its controller and deletes them with itself.
-	// Deleting a node is safe while the world is moving: the world's passes step past whatever is destroyed.
-	class Node : public LinkTarget, public ListElement<Node>
+	// Deleting a node is safe while the world is moving: the world's passes step past whatever is destroyed. Its memory
+	// comes from the block pool, so the nodes of short-lived effects are made without the heap once a game is warm.
+	class Node : public LinkTarget, public ListElement<Node>, public Memory<BlockPool>
 	{
 		friend class Controller;
 		friend class Entity;
