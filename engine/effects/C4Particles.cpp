@@ -1,5 +1,6 @@
 #include "effects/C4Particles.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -17,10 +18,15 @@ namespace C4
 		constexpr ChunkLayout kParticlesChunk = {'PRTL', kChunkSizeVariable};
 		constexpr ChunkLayout kParticleSystemChunks[] = {kParticlesChunk};
 
-		// Whether a particle is still inside the world's range; one carried past it is dead.
+		// Whether a particle is still inside the world's range; one carried past it is dead. The same test as
+		// InWorldRange (no number fails it), made without a branch per value: every live particle of every system
+		// takes it every frame.
 		bool ParticleInWorldRange(const Particle *particle)
 		{
-			return (InWorldRange(particle->radius, particle->position, particle->velocity));
+			auto within = [](float v) { return (std::fabs(v) <= kMaxWorldValue); };
+			const Point3D& p = particle->position;
+			const Vector3D& v = particle->velocity;
+			return (within(particle->radius) & within(p.x) & within(p.y) & within(p.z) & within(v.x) & within(v.y) & within(v.z));
 		}
 
 		// The engine's fields of a record read from outside, held to what the systems' arithmetic can take.
