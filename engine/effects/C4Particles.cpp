@@ -153,11 +153,14 @@ namespace C4
 		bool alive = AnimateParticles();
 
 		// A particle carried past the world's range is dead: nothing could read it back from a save.
-		Particle *next = nullptr;
-		for (Particle *particle = firstParticle; particle; particle = next)
+		if (!rangeCheckedInAnimation)
 		{
-			next = particle->nextParticle;
-			if (!ParticleInWorldRange(particle)) FreeParticle(particle);
+			Particle *next = nullptr;
+			for (Particle *particle = firstParticle; particle; particle = next)
+			{
+				next = particle->nextParticle;
+				FreeParticleOutOfRange(particle);
+			}
 		}
 
 		int32 dt = (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;
@@ -165,6 +168,14 @@ namespace C4
 		if (timeSinceRender <= 0x3FFFFFFF) timeSinceRender += dt;
 
 		if ((!alive) && (particleSystemFlags & kParticleSystemSelfDestruct)) deletePending = true;
+	}
+
+	bool ParticleSystem::FreeParticleOutOfRange(Particle *particle)
+	{
+		if (ParticleInWorldRange(particle)) return (false);
+
+		FreeParticle(particle);
+		return (true);
 	}
 
 	bool ParticleSystem::AnimateParticles()
