@@ -303,6 +303,21 @@ namespace C4
 			static constexpr int32 kMaxPairMatrixColliders = 128;
 			std::vector<uint64> pairMatrix;
 
+			// With more, each collider gathers its partners from its cells' groups of entries (see
+			// FindManyColliderPairs).
+			struct CellGroup
+			{
+				int32 first;
+				int32 last;
+			};
+
+			std::vector<int32> colliderEntryStart;
+			std::vector<int32> colliderEntries;
+			std::vector<CellGroup> cellGroups;
+			std::vector<int32> colliderMark;
+			std::vector<int32> colliderPartners;
+			std::vector<uint8> unboundedCollider;
+
 			// Where each collider rests for the world's queries, in list order: many queries a frame read what one
 			// collider change makes stale, so the balls are worked out once, before the first query after a change.
 			struct QueryBall
@@ -334,6 +349,7 @@ namespace C4
 			template <class Within, class Sweep> Geometry *FindGeometryHitInList(Within within, Sweep sweep, CollisionHit *hit) const;
 
 			void FindColliderPairs();
+			void FindManyColliderPairs();
 			void DetectCollisions();
 
 			// Gives every controller of the tree that has none an index, in tree order, and keeps the indices then
