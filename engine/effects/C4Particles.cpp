@@ -1,6 +1,5 @@
 #include "effects/C4Particles.h"
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -18,23 +17,12 @@ namespace C4
 		constexpr ChunkLayout kParticlesChunk = {'PRTL', kChunkSizeVariable};
 		constexpr ChunkLayout kParticleSystemChunks[] = {kParticlesChunk};
 
-		// Whether a particle is still inside the world's range; one carried past it is dead. The same test as
-		// InWorldRange (no number fails it), made without a branch per value: every live particle of every system
-		// takes it every frame.
-		bool ParticleInWorldRange(const Particle *particle)
-		{
-			auto within = [](float v) { return (std::fabs(v) <= kMaxWorldValue); };
-			const Point3D& p = particle->position;
-			const Vector3D& v = particle->velocity;
-			return (within(particle->radius) & within(p.x) & within(p.y) & within(p.z) & within(v.x) & within(v.y) & within(v.z));
-		}
-
 		// The engine's fields of a record read from outside, held to what the systems' arithmetic can take.
 		bool ValidPackedParticle(const Particle *particle)
 		{
 			constexpr int32 maxTime = Particle::kMaxPackedTime;
 			if ((particle->emitTime < -maxTime) || (particle->emitTime > maxTime) || (particle->lifeTime < -maxTime) || (particle->lifeTime > maxTime)) return (false);
-			return (ParticleInWorldRange(particle));
+			return (ParticleSystem::ParticleInWorldRange(particle));
 		}
 	}
 
@@ -168,14 +156,6 @@ namespace C4
 		if (timeSinceRender <= 0x3FFFFFFF) timeSinceRender += dt;
 
 		if ((!alive) && (particleSystemFlags & kParticleSystemSelfDestruct)) deletePending = true;
-	}
-
-	bool ParticleSystem::FreeParticleOutOfRange(Particle *particle)
-	{
-		if (ParticleInWorldRange(particle)) return (false);
-
-		FreeParticle(particle);
-		return (true);
 	}
 
 	bool ParticleSystem::AnimateParticles()

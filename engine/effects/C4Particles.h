@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <type_traits>
 
 #include "effects/C4Effect.h"
@@ -173,9 +174,25 @@ namespace C4
 
 			void FreeAllParticles();
 
-			// Frees the particle when it has been carried past the world's range (a position, velocity or radius Unpack
-			// would refuse); true when it was.
-			bool FreeParticleOutOfRange(Particle *particle);
+			// Whether a particle is still inside the world's range (a position, velocity or radius Unpack would take);
+			// one carried past it is dead. The same test as InWorldRange (no number fails it), made without a branch
+			// per value: every live particle of every system takes it every frame.
+			static bool ParticleInWorldRange(const Particle *particle)
+			{
+				auto within = [](float v) { return (std::fabs(v) <= kMaxWorldValue); };
+				const Point3D& p = particle->position;
+				const Vector3D& v = particle->velocity;
+				return (within(particle->radius) & within(p.x) & within(p.y) & within(p.z) & within(v.x) & within(v.y) & within(v.z));
+			}
+
+			// Frees the particle when it has been carried past the world's range; true when it was.
+			bool FreeParticleOutOfRange(Particle *particle)
+			{
+				if (ParticleInWorldRange(particle)) return (false);
+
+				FreeParticle(particle);
+				return (true);
+			}
 
 			// Once a frame: AnimateParticles, then a particle carried past the world's range is freed as dead (by
 			// AnimateParticles itself for a system that says so, see SetRangeCheckedInAnimation), then the time since
