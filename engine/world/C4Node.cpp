@@ -316,8 +316,9 @@ namespace C4
 
 	Node *Node::GetConnectedNode(Type key) const
 	{
-		for (const Connector& connector : connectorTable)
+		for (int32 index = 0; index < connectorCount; index++)
 		{
+			const Connector& connector = GetConnector(index);
 			if (connector.key == key) return (connector.node.GetTarget());
 		}
 
@@ -326,17 +327,29 @@ namespace C4
 
 	void Node::SetConnectedNode(Type key, Node *node)
 	{
-		for (auto connector = connectorTable.begin(); connector != connectorTable.end(); ++connector)
+		for (int32 index = 0; index < connectorCount; index++)
 		{
-			if (connector->key == key)
+			if (GetConnector(index).key != key) continue;
+
+			if (node)
 			{
-				if (node) connector->node = node;
-				else connectorTable.erase(connector);
+				GetConnector(index).node = node;
 				return;
 			}
+
+			// The later connections move up one, keeping their order.
+			for (int32 later = index + 1; later < connectorCount; later++) GetConnector(later - 1) = GetConnector(later);
+			connectorCount--;
+			if (connectorCount >= kInlineConnectorCount) moreConnectors.pop_back();
+			else inlineConnector[connectorCount] = Connector();
+			return;
 		}
 
-		if ((node) && (connectorTable.size() < static_cast<std::size_t>(kMaxConnectorCount))) connectorTable.push_back({key, Link<Node>(node)});
+		if ((!node) || (connectorCount >= kMaxConnectorCount)) return;
+
+		if (connectorCount < kInlineConnectorCount) inlineConnector[connectorCount] = Connector{key, Link<Node>(node)};
+		else moreConnectors.push_back({key, Link<Node>(node)});
+		connectorCount++;
 	}
 
 	bool Node::AlwaysVisible(const Node *, const Camera *)

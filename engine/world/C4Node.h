@@ -232,9 +232,9 @@ namespace C4
 
 			// The connections in the order they were made, for walking them all; a connector whose node is gone
 			// reads null.
-			int32 GetConnectorCount() const { return (static_cast<int32>(connectorTable.size())); }
-			Type GetConnectorKey(int32 index) const { return (connectorTable[index].key); }
-			Node *GetConnectorNode(int32 index) const { return (connectorTable[index].node.GetTarget()); }
+			int32 GetConnectorCount() const { return (connectorCount); }
+			Type GetConnectorKey(int32 index) const { return (GetConnector(index).key); }
+			Node *GetConnectorNode(int32 index) const { return (GetConnector(index).node.GetTarget()); }
 
 			// Joins the world the node's tree belongs to: the node, its controller, then its subnodes in order.
 			// Calling it again on a node already in the world does no harm.
@@ -313,12 +313,21 @@ namespace C4
 
 			struct Connector
 			{
-				Type key;
+				Type key = 0;
 				Link<Node> node;
 			};
 
+			// The first connections live in the node, so that an effect connecting its light or emitter makes it
+			// without the heap; any more follow in a table.
+			static constexpr int32 kInlineConnectorCount = 2;
+
+			const Connector& GetConnector(int32 index) const { return ((index < kInlineConnectorCount) ? inlineConnector[index] : moreConnectors[static_cast<std::size_t>(index - kInlineConnectorCount)]); }
+			Connector& GetConnector(int32 index) { return ((index < kInlineConnectorCount) ? inlineConnector[index] : moreConnectors[static_cast<std::size_t>(index - kInlineConnectorCount)]); }
+
 			List<Property> propertyList;
-			std::vector<Connector> connectorTable;
+			Connector inlineConnector[kInlineConnectorCount];
+			std::vector<Connector> moreConnectors;
+			int32 connectorCount = 0;
 
 			// The world whose passes and statistics the node is in; recorded so destruction need not walk a tree
 			// whose upper parts may already be half destroyed.
