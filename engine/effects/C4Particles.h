@@ -179,10 +179,10 @@ namespace C4
 			// per value: every live particle of every system takes it every frame.
 			static bool ParticleInWorldRange(const Particle *particle)
 			{
-				auto within = [](float v) { return (std::fabs(v) <= kMaxWorldValue); };
+				auto within = [](float v) { return (static_cast<int>(std::fabs(v) <= kMaxWorldValue)); };
 				const Point3D& p = particle->position;
 				const Vector3D& v = particle->velocity;
-				return (within(particle->radius) & within(p.x) & within(p.y) & within(p.z) & within(v.x) & within(v.y) & within(v.z));
+				return ((within(particle->radius) & within(p.x) & within(p.y) & within(p.z) & within(v.x) & within(v.y) & within(v.z)) != 0);
 			}
 
 			// Frees the particle when it has been carried past the world's range; true when it was.
