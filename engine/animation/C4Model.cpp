@@ -123,6 +123,10 @@ namespace C4
 		std::mutex sharedModelMutex;
 		std::deque<SharedModel> sharedModelTable;
 
+		// The path of the model being looked for, kept so that a model made every frame (a projectile's) builds it
+		// without the heap.
+		std::string sharedModelPath;
+
 		bool SameTime(const struct timespec& a, const struct timespec& b)
 		{
 			return ((a.tv_sec == b.tv_sec) && (a.tv_nsec == b.tv_nsec));
@@ -134,17 +138,22 @@ namespace C4
 		// The file is looked at, not opened: a model already read from it as it is now is shared.
 		std::string path;
 		struct stat status;
-		bool known = (TheResourceMgr) && (TheResourceMgr->GetResourcePath(name, ".json", &path) == kResourceOkay) && (stat(path.c_str(), &status) == 0);
-		if (known)
+		bool known = false;
 		{
 			std::lock_guard<std::mutex> lock(sharedModelMutex);
-			for (const SharedModel& shared : sharedModelTable)
+			known = (TheResourceMgr) && (TheResourceMgr->GetResourcePath(name, ".json", &sharedModelPath) == kResourceOkay) && (stat(sharedModelPath.c_str(), &status) == 0);
+			if (known)
 			{
-				if ((shared.path == path) && (shared.size == status.st_size) && (SameTime(shared.changed, status.st_mtim)))
+				for (const SharedModel& shared : sharedModelTable)
 				{
-					*model = shared.model;
-					return (kEngineOkay);
+					if ((shared.path == sharedModelPath) && (shared.size == status.st_size) && (SameTime(shared.changed, status.st_mtim)))
+					{
+						*model = shared.model;
+						return (kEngineOkay);
+					}
 				}
+
+				path = sharedModelPath;
 			}
 		}
 

@@ -39,7 +39,11 @@ namespace C4
 	{
 		if (!ValidResourceName(name)) return (kResourceBadName);
 
-		*path = dataFolder + "/" + name + (extension ? extension : "");
+		// Built in place, so a path string kept by the caller is reused without the heap.
+		path->assign(dataFolder);
+		path->push_back('/');
+		path->append(name);
+		if (extension) path->append(extension);
 		return (kResourceOkay);
 	}
 

@@ -17,18 +17,12 @@ namespace C4
 		constexpr ChunkLayout kParticlesChunk = {'PRTL', kChunkSizeVariable};
 		constexpr ChunkLayout kParticleSystemChunks[] = {kParticlesChunk};
 
-		// Whether a particle is still inside the world's range; one carried past it is dead.
-		bool ParticleInWorldRange(const Particle *particle)
-		{
-			return (InWorldRange(particle->radius, particle->position, particle->velocity));
-		}
-
 		// The engine's fields of a record read from outside, held to what the systems' arithmetic can take.
 		bool ValidPackedParticle(const Particle *particle)
 		{
 			constexpr int32 maxTime = Particle::kMaxPackedTime;
 			if ((particle->emitTime < -maxTime) || (particle->emitTime > maxTime) || (particle->lifeTime < -maxTime) || (particle->lifeTime > maxTime)) return (false);
-			return (ParticleInWorldRange(particle));
+			return (ParticleSystem::ParticleInWorldRange(particle));
 		}
 	}
 
@@ -147,11 +141,14 @@ namespace C4
 		bool alive = AnimateParticles();
 
 		// A particle carried past the world's range is dead: nothing could read it back from a save.
-		Particle *next = nullptr;
-		for (Particle *particle = firstParticle; particle; particle = next)
+		if (!rangeCheckedInAnimation)
 		{
-			next = particle->nextParticle;
-			if (!ParticleInWorldRange(particle)) FreeParticle(particle);
+			Particle *next = nullptr;
+			for (Particle *particle = firstParticle; particle; particle = next)
+			{
+				next = particle->nextParticle;
+				FreeParticleOutOfRange(particle);
+			}
 		}
 
 		int32 dt = (TheTimeMgr) ? TheTimeMgr->GetDeltaTime() : 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <type_traits>
 
 #include "effects/C4Effect.h"
@@ -173,10 +174,31 @@ namespace C4
 
 			void FreeAllParticles();
 
-			// Once a frame: AnimateParticles, then a particle carried past the world's range (a position, velocity or
-			// radius Unpack would refuse) is freed as dead, then the time since render grows by the frame time. A
-			// system with kParticleSystemSelfDestruct whose AnimateParticles returned false is marked, and the world
-			// deletes it once Move returns, so an override may still run after calling this.
+			// Whether a particle is still inside the world's range (a position, velocity or radius Unpack would take);
+			// one carried past it is dead. The same test as InWorldRange (no number fails it), made without a branch
+			// per value: every live particle of every system takes it every frame.
+			static bool ParticleInWorldRange(const Particle *particle)
+			{
+				auto within = [](float v) { return (static_cast<int>(std::fabs(v) <= kMaxWorldValue)); };
+				const Point3D& p = particle->position;
+				const Vector3D& v = particle->velocity;
+				return ((within(particle->radius) & within(p.x) & within(p.y) & within(p.z) & within(v.x) & within(v.y) & within(v.z)) != 0);
+			}
+
+			// Frees the particle when it has been carried past the world's range; true when it was.
+			bool FreeParticleOutOfRange(Particle *particle)
+			{
+				if (ParticleInWorldRange(particle)) return (false);
+
+				FreeParticle(particle);
+				return (true);
+			}
+
+			// Once a frame: AnimateParticles, then a particle carried past the world's range is freed as dead (by
+			// AnimateParticles itself for a system that says so, see SetRangeCheckedInAnimation), then the time since
+			// render grows by the frame time. A system with kParticleSystemSelfDestruct whose AnimateParticles
+			// returned false is marked, and the world deletes it once Move returns, so an override may still run
+			// after calling this.
 			virtual void Move();
 
 			// Called by Move; false when the system has nothing left to show.
@@ -215,6 +237,12 @@ namespace C4
 			void Preprocess() override;
 			void Neutralize() override;
 
+		protected:
+
+			// For a system whose AnimateParticles hands every particle it keeps to FreeParticleOutOfRange once it has
+			// moved it, and adds none after: Move then makes no walk of its own over the particles.
+			void SetRangeCheckedInAnimation() { rangeCheckedInAnimation = true; }
+
 		private:
 
 			Type particleSystemType;
@@ -225,6 +253,7 @@ namespace C4
 			int32 timeSinceRender = 0;
 			bool deletePending = false;
 			bool nodeSpaceParticles = false;
+			bool rangeCheckedInAnimation = false;
 
 			Particle *firstParticle = nullptr;
 			Particle *lastParticle = nullptr;

@@ -1,5 +1,7 @@
 #include "effects/C4Sound.h"
 
+#include <cstring>
+
 #include "core/C4Engine.h"
 #include "world/C4World.h"
 
@@ -21,8 +23,13 @@ namespace C4
 		if (TheEngine) TheEngine->Reportf(kReportTrace, "sound played %s %.4f %.4f %.4f", name, position.x, position.y, position.z);
 	}
 
-	OmniSource::OmniSource(const char *name, float range, bool persistent) : Node(kNodeSource), soundName((name) ? name : ""), sourceRange(range), persistentFlag(persistent)
+	OmniSource::OmniSource(const char *name, float range, bool persistent) : Node(kNodeSource), sourceRange(range), persistentFlag(persistent)
 	{
+		if (!name) name = "";
+		std::size_t length = std::strlen(name);
+		shortSoundName[0] = 0;
+		if (length < kShortSoundNameSize) std::memcpy(shortSoundName, name, length + 1);
+		else longSoundName.assign(name, length);
 	}
 
 	OmniSource::~OmniSource()
@@ -35,7 +42,7 @@ namespace C4
 		playedFlag = true;
 		playingFlag = true;
 		remainingTime = kSoundLength;
-		if (TheSoundMgr) TheSoundMgr->SoundPlayed(soundName.c_str(), GetWorldPosition());
+		if (TheSoundMgr) TheSoundMgr->SoundPlayed(GetSoundName(), GetWorldPosition());
 	}
 
 	void OmniSource::Stop()

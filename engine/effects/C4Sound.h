@@ -88,7 +88,7 @@ namespace C4
 			OmniSource(const char *soundName, float range, bool persistent = false);
 			~OmniSource() override;
 
-			const char *GetSoundName() const { return (soundName.c_str()); }
+			const char *GetSoundName() const { return ((longSoundName.empty()) ? shortSoundName : longSoundName.c_str()); }
 			float GetSourceRange() const { return (sourceRange); }
 			bool Persistent() const { return (persistentFlag); }
 
@@ -118,7 +118,10 @@ namespace C4
 
 		private:
 
-			std::string soundName;
+			// A name that fits is kept in the source itself, so a one-shot sound is made without the heap.
+			static constexpr std::size_t kShortSoundNameSize = 48;
+			char shortSoundName[kShortSoundNameSize];
+			std::string longSoundName;
 			float sourceRange;
 			bool persistentFlag;
 			bool playedFlag = false;

@@ -2,7 +2,9 @@
 
 #include "world/C4Interactor.h"
 #include "world/C4Setting.h"
+#include "core/C4BlockPool.h"
 #include "core/C4List.h"
+#include "core/C4Memory.h"
 #include "core/C4Types.h"
 
 namespace C4
@@ -22,10 +24,11 @@ namespace C4
 		kControllerAsleep = 1 << 1       // the world does not call Move
 	};
 
-	// Drives one node (its target). The node owns its controller; deleting either detaches the other.
+	// Drives one node (its target). The node owns its controller; deleting either detaches the other. Its memory comes
+	// from the block pool, as a node's does.
 	// Once preprocessed in a world, an awake controller's Move runs every frame. Its editor settings come through
 	// Configurable (none by default).
-	class Controller : public LinkTarget, public ListElement<Controller>, public Configurable
+	class Controller : public LinkTarget, public ListElement<Controller>, public Configurable, public Memory<BlockPool>
 	{
 		friend class Node;
 		friend class World;

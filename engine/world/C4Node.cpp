@@ -38,8 +38,11 @@ namespace C4
 
 	void Node::ForgetSubnode(Node *node)
 	{
+		int32 held = node->HeldGeometryCount();
+		if (held != 0) UnlinkHolder(node);
 		subnodeList.Remove(node);
 		if (node->nodeType == kNodeZone) subzoneCount--;
+		CountGeometries(-held);
 	}
 
 	void Node::KeepSubnode(Node *node, bool first)
@@ -48,6 +51,55 @@ namespace C4
 		else subnodeList.Append(node);
 		if (node->nodeType == kNodeZone) subzoneCount++;
 		node->superNode = this;
+
+		int32 held = node->HeldGeometryCount();
+		if (held != 0)
+		{
+			// First or last among the subnodes, so first or last among those holding geometry.
+			node->prevHolder = (first) ? nullptr : lastHolder;
+			node->nextHolder = (first) ? firstHolder : nullptr;
+			(node->prevHolder ? node->prevHolder->nextHolder : firstHolder) = node;
+			(node->nextHolder ? node->nextHolder->prevHolder : lastHolder) = node;
+		}
+
+		CountGeometries(held);
+	}
+
+	void Node::CountGeometries(int32 delta)
+	{
+		if (delta == 0) return;
+
+		for (Node *node = this; node; node = node->superNode)
+		{
+			bool held = (node->HeldGeometryCount() != 0);
+			node->geometryCount += delta;
+			bool holds = (node->HeldGeometryCount() != 0);
+			if ((node->superNode) && (held != holds))
+			{
+				if (holds) node->superNode->LinkHolder(node);
+				else node->superNode->UnlinkHolder(node);
+			}
+		}
+	}
+
+	void Node::LinkHolder(Node *node)
+	{
+		// A subnode that comes to hold geometry where it stands goes after the last one before it that holds some.
+		Node *previous = node->GetPreviousSubnode();
+		while ((previous) && (previous->HeldGeometryCount() == 0)) previous = previous->GetPreviousSubnode();
+
+		node->prevHolder = previous;
+		node->nextHolder = (previous) ? previous->nextHolder : firstHolder;
+		(node->prevHolder ? node->prevHolder->nextHolder : firstHolder) = node;
+		(node->nextHolder ? node->nextHolder->prevHolder : lastHolder) = node;
+	}
+
+	void Node::UnlinkHolder(Node *node)
+	{
+		(node->prevHolder ? node->prevHolder->nextHolder : firstHolder) = node->nextHolder;
+		(node->nextHolder ? node->nextHolder->prevHolder : lastHolder) = node->prevHolder;
+		node->prevHolder = nullptr;
+		node->nextHolder = nullptr;
 	}
 
 	void Node::AppendSubnode(Node *node)
@@ -264,8 +316,9 @@ namespace C4
 
 	Node *Node::GetConnectedNode(Type key) const
 	{
-		for (const Connector& connector : connectorTable)
+		for (int32 index = 0; index < connectorCount; index++)
 		{
+			const Connector& connector = GetConnector(index);
 			if (connector.key == key) return (connector.node.GetTarget());
 		}
 
@@ -274,17 +327,29 @@ namespace C4
 
 	void Node::SetConnectedNode(Type key, Node *node)
 	{
-		for (auto connector = connectorTable.begin(); connector != connectorTable.end(); ++connector)
+		for (int32 index = 0; index < connectorCount; index++)
 		{
-			if (connector->key == key)
+			if (GetConnector(index).key != key) continue;
+
+			if (node)
 			{
-				if (node) connector->node = node;
-				else connectorTable.erase(connector);
+				GetConnector(index).node = node;
 				return;
 			}
+
+			// The later connections move up one, keeping their order.
+			for (int32 later = index + 1; later < connectorCount; later++) GetConnector(later - 1) = GetConnector(later);
+			connectorCount--;
+			if (connectorCount >= kInlineConnectorCount) moreConnectors.pop_back();
+			else inlineConnector[connectorCount] = Connector();
+			return;
 		}
 
-		if ((node) && (connectorTable.size() < static_cast<std::size_t>(kMaxConnectorCount))) connectorTable.push_back({key, Link<Node>(node)});
+		if ((!node) || (connectorCount >= kMaxConnectorCount)) return;
+
+		if (connectorCount < kInlineConnectorCount) inlineConnector[connectorCount] = Connector{key, Link<Node>(node)};
+		else moreConnectors.push_back({key, Link<Node>(node)});
+		connectorCount++;
 	}
 
 	bool Node::AlwaysVisible(const Node *, const Camera *)
@@ -301,12 +366,25 @@ namespace C4
 	{
 		if (!proc) return;
 
-		for (Node *node = this; node; node = node->GetNextNode(this))
+		// The walk of GetNextNode, in the same order, through only the subnodes that hold geometry: the projectiles,
+		// effects and sounds placed in a zone are never seen.
+		Node *node = this;
+		while (node)
 		{
-			if ((node->nodeType != kNodeGeometry) || (!node->Enabled())) continue;
+			if ((node->nodeType == kNodeGeometry) && (node->Enabled()))
+			{
+				Geometry *geometry = static_cast<Geometry *>(node);
+				if (geometry->SphereTouches(center, radius)) (*proc)(geometry, cookie);
+			}
 
-			Geometry *geometry = static_cast<Geometry *>(node);
-			if (geometry->SphereTouches(center, radius)) (*proc)(geometry, cookie);
+			if (node->firstHolder)
+			{
+				node = node->firstHolder;
+				continue;
+			}
+
+			while ((node) && (node != this) && (!node->nextHolder)) node = node->superNode;
+			node = ((node) && (node != this)) ? node->nextHolder : nullptr;
 		}
 	}
 

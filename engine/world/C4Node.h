@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/C4BlockPool.h"
 #include "core/C4List.h"
 #include "core/C4Math.h"
+#include "core/C4Memory.h"
 #include "world/C4Property.h"
 
 namespace C4
@@ -73,8 +75,9 @@ namespace C4
 	// An element of a world's scene tree. Its transform is in its parent's space. A change marks the world transforms
 	// of the node and its subtree stale; each is rebuilt once, parents first, when it is next read, and the inverse
 	// only when it is asked for. A node owns its subnodes and its controller and deletes them with itself.
-	// Deleting a node is safe while the world is moving: the world's passes step past whatever is destroyed.
-	class Node : public LinkTarget, public ListElement<Node>
+	// Deleting a node is safe while the world is moving: the world's passes step past whatever is destroyed. Its memory
+	// comes from the block pool, so the nodes of short-lived effects are made without the heap once a game is warm.
+	class Node : public LinkTarget, public ListElement<Node>, public Memory<BlockPool>
 	{
 		friend class Controller;
 		friend class Entity;
@@ -122,6 +125,10 @@ namespace C4
 
 			// How many of the direct subnodes are zones, so a search for a zone skips a node with none at once.
 			int32 GetSubzoneCount() const { return (subzoneCount); }
+
+			// How many geometry nodes lie anywhere below this one (itself not counted), so a search for geometry
+			// skips a subtree with none at once.
+			int32 GetGeometryCount() const { return (geometryCount); }
 
 			// Moves node under this one, at the end of the subnodes; a node that belonged to another world leaves it first.
 			void AppendSubnode(Node *node);
@@ -231,9 +238,9 @@ namespace C4
 
 			// The connections in the order they were made, for walking them all; a connector whose node is gone
 			// reads null.
-			int32 GetConnectorCount() const { return (static_cast<int32>(connectorTable.size())); }
-			Type GetConnectorKey(int32 index) const { return (connectorTable[index].key); }
-			Node *GetConnectorNode(int32 index) const { return (connectorTable[index].node.GetTarget()); }
+			int32 GetConnectorCount() const { return (connectorCount); }
+			Type GetConnectorKey(int32 index) const { return (GetConnector(index).key); }
+			Node *GetConnectorNode(int32 index) const { return (GetConnector(index).node.GetTarget()); }
 
 			// Joins the world the node's tree belongs to: the node, its controller, then its subnodes in order.
 			// Calling it again on a node already in the world does no harm.
@@ -265,9 +272,19 @@ namespace C4
 				kNodeMatrixPending = 1 << 3      // nodeTransform's matrix is still to be made from nodeRotation
 			};
 
-			// The subnode list's only changes, which keep the count of sub-zones.
+			// The subnode list's only changes, which keep the counts of sub-zones and of geometries below.
 			void ForgetSubnode(Node *node);
 			void KeepSubnode(Node *node, bool first);
+
+			// The geometries a subtree brings with it, its root's own type included; delta added to this node's
+			// count and to every node's above it, each node that comes to hold geometry or ceases to entering or
+			// leaving its parent's holders.
+			int32 HeldGeometryCount() const { return (geometryCount + ((nodeType == kNodeGeometry) ? 1 : 0)); }
+			void CountGeometries(int32 delta);
+
+			// The subnodes holding geometry, kept in the order of the subnode list.
+			void LinkHolder(Node *node);
+			void UnlinkHolder(Node *node);
 
 			// What an animated bone's setter touches every frame (the translation, the rotation and the state) comes
 			// to 29 bytes from offset 96, most often within one cache line, with what Invalidate's walk reads right
@@ -282,6 +299,13 @@ namespace C4
 			List<Node> subnodeList;
 			Node *superNode = nullptr;
 			int32 subzoneCount = 0;
+			int32 geometryCount = 0;
+
+			// The subnodes with geometry in their subtrees, in subnode order, for the search for geometry.
+			Node *firstHolder = nullptr;
+			Node *lastHolder = nullptr;
+			Node *prevHolder = nullptr;
+			Node *nextHolder = nullptr;
 			mutable Transform4D worldTransform;
 
 			std::string nodeName;
@@ -295,12 +319,21 @@ namespace C4
 
 			struct Connector
 			{
-				Type key;
+				Type key = 0;
 				Link<Node> node;
 			};
 
+			// The first connections live in the node, so that an effect connecting its light or emitter makes it
+			// without the heap; any more follow in a table.
+			static constexpr int32 kInlineConnectorCount = 2;
+
+			const Connector& GetConnector(int32 index) const { return ((index < kInlineConnectorCount) ? inlineConnector[index] : moreConnectors[static_cast<std::size_t>(index - kInlineConnectorCount)]); }
+			Connector& GetConnector(int32 index) { return ((index < kInlineConnectorCount) ? inlineConnector[index] : moreConnectors[static_cast<std::size_t>(index - kInlineConnectorCount)]); }
+
 			List<Property> propertyList;
-			std::vector<Connector> connectorTable;
+			Connector inlineConnector[kInlineConnectorCount];
+			std::vector<Connector> moreConnectors;
+			int32 connectorCount = 0;
 
 			// The world whose passes and statistics the node is in; recorded so destruction need not walk a tree
 			// whose upper parts may already be half destroyed.

@@ -219,11 +219,20 @@ namespace C4
 		colliderPairs.clear();
 		PlaceCollidersInCells();
 
-		int32 colliderCount = static_cast<int32>(passColliders.size());
-		pairsInMatrix = (colliderCount <= kMaxPairMatrixColliders);
-		pairRowWords = (colliderCount + 63) >> 6;
-		if (pairsInMatrix) pairMatrix.assign(static_cast<size_t>(colliderCount * pairRowWords), 0);
+		std::sort(colliderCells.begin(), colliderCells.end(), [](const ColliderCell& a, const ColliderCell& b)
+		{
+			return ((a.cell < b.cell) || ((a.cell == b.cell) && (a.index < b.index)));
+		});
 
+		int32 colliderCount = static_cast<int32>(passColliders.size());
+		if (colliderCount > kMaxPairMatrixColliders)
+		{
+			FindManyColliderPairs();
+			return;
+		}
+
+		pairRowWords = (colliderCount + 63) >> 6;
+		pairMatrix.assign(static_cast<size_t>(colliderCount * pairRowWords), 0);
 		PairCollidersSharingCells();
 		ListColliderPairs();
 	}
@@ -267,25 +276,12 @@ namespace C4
 
 	void World::AddColliderPair(int32 a, int32 b)
 	{
-		if (pairsInMatrix)
-		{
-			pairMatrix[static_cast<size_t>(a * pairRowWords + (b >> 6))] |= uint64(1) << (b & 63);
-			pairMatrix[static_cast<size_t>(b * pairRowWords + (a >> 6))] |= uint64(1) << (a & 63);
-		}
-		else
-		{
-			colliderPairs.push_back((static_cast<uint64>(a) << 32) | static_cast<uint32>(b));
-			colliderPairs.push_back((static_cast<uint64>(b) << 32) | static_cast<uint32>(a));
-		}
+		pairMatrix[static_cast<size_t>(a * pairRowWords + (b >> 6))] |= uint64(1) << (b & 63);
+		pairMatrix[static_cast<size_t>(b * pairRowWords + (a >> 6))] |= uint64(1) << (a & 63);
 	}
 
 	void World::PairCollidersSharingCells()
 	{
-		std::sort(colliderCells.begin(), colliderCells.end(), [](const ColliderCell& a, const ColliderCell& b)
-		{
-			return ((a.cell < b.cell) || ((a.cell == b.cell) && (a.index < b.index)));
-		});
-
 		size_t cellCount = colliderCells.size();
 		for (size_t first = 0; first < cellCount;)
 		{
@@ -314,25 +310,92 @@ namespace C4
 	{
 		// The narrow phase meets the pairs in list order, as a full walk would, so equally early contacts resolve
 		// alike; colliders sharing several cells are paired once.
-		if (pairsInMatrix)
+		int32 colliderCount = static_cast<int32>(passColliders.size());
+		for (int32 a = 0; a < colliderCount; a++)
 		{
-			int32 colliderCount = static_cast<int32>(passColliders.size());
-			for (int32 a = 0; a < colliderCount; a++)
+			for (int32 word = 0; word < pairRowWords; word++)
 			{
-				for (int32 word = 0; word < pairRowWords; word++)
+				for (uint64 bits = pairMatrix[static_cast<size_t>(a * pairRowWords + word)]; bits != 0; bits &= bits - 1)
 				{
-					for (uint64 bits = pairMatrix[static_cast<size_t>(a * pairRowWords + word)]; bits != 0; bits &= bits - 1)
-					{
-						int32 b = word * 64 + std::countr_zero(bits);
-						colliderPairs.push_back((static_cast<uint64>(a) << 32) | static_cast<uint32>(b));
-					}
+					int32 b = word * 64 + std::countr_zero(bits);
+					colliderPairs.push_back((static_cast<uint64>(a) << 32) | static_cast<uint32>(b));
 				}
 			}
 		}
-		else
+	}
+
+	void World::FindManyColliderPairs()
+	{
+		// The same pairs in the same order as the matrix gives, without sorting them all: each collider in turn
+		// gathers the others of the cells it is in (its cells found through a count of entries per collider), once
+		// each by a mark, and sorts only its own few.
+		int32 colliderCount = static_cast<int32>(passColliders.size());
+		int32 cellCount = static_cast<int32>(colliderCells.size());
+		colliderEntryStart.assign(static_cast<size_t>(colliderCount + 1), 0);
+		for (const ColliderCell& entry : colliderCells) colliderEntryStart[static_cast<size_t>(entry.index + 1)]++;
+		for (int32 a = 0; a < colliderCount; a++) colliderEntryStart[static_cast<size_t>(a + 1)] += colliderEntryStart[static_cast<size_t>(a)];
+
+		// Each sorted entry's group (the entries of its cell), and each collider's entries.
+		colliderEntries.resize(static_cast<size_t>(cellCount));
+		cellGroups.resize(static_cast<size_t>(cellCount));
+		std::vector<int32>& fill = colliderMark;
+		fill.assign(colliderEntryStart.begin(), colliderEntryStart.end() - 1);
+		for (int32 first = 0; first < cellCount;)
 		{
-			std::sort(colliderPairs.begin(), colliderPairs.end());
-			colliderPairs.erase(std::unique(colliderPairs.begin(), colliderPairs.end()), colliderPairs.end());
+			int32 last = first + 1;
+			while ((last < cellCount) && (colliderCells[static_cast<size_t>(last)].cell == colliderCells[static_cast<size_t>(first)].cell)) last++;
+			for (int32 k = first; k < last; k++)
+			{
+				cellGroups[static_cast<size_t>(k)] = {first, last};
+				colliderEntries[static_cast<size_t>(fill[static_cast<size_t>(colliderCells[static_cast<size_t>(k)].index)]++)] = k;
+			}
+
+			first = last;
+		}
+
+		colliderMark.assign(static_cast<size_t>(colliderCount), -1);
+		unboundedCollider.assign(static_cast<size_t>(colliderCount), 0);
+		for (int32 u : unboundedColliders) unboundedCollider[static_cast<size_t>(u)] = 1;
+
+		for (int32 a = 0; a < colliderCount; a++)
+		{
+			colliderPartners.clear();
+			if (unboundedCollider[static_cast<size_t>(a)] != 0)
+			{
+				for (int32 b = 0; b < colliderCount; b++)
+				{
+					if (b != a) colliderPartners.push_back(b);
+				}
+			}
+			else
+			{
+				for (int32 e = colliderEntryStart[static_cast<size_t>(a)]; e < colliderEntryStart[static_cast<size_t>(a + 1)]; e++)
+				{
+					const CellGroup& group = cellGroups[static_cast<size_t>(colliderEntries[static_cast<size_t>(e)])];
+					for (int32 q = group.first; q < group.last; q++)
+					{
+						int32 b = colliderCells[static_cast<size_t>(q)].index;
+						if ((b != a) && (colliderMark[static_cast<size_t>(b)] != a))
+						{
+							colliderMark[static_cast<size_t>(b)] = a;
+							colliderPartners.push_back(b);
+						}
+					}
+				}
+
+				for (int32 u : unboundedColliders)
+				{
+					if (colliderMark[static_cast<size_t>(u)] != a)
+					{
+						colliderMark[static_cast<size_t>(u)] = a;
+						colliderPartners.push_back(u);
+					}
+				}
+
+				std::sort(colliderPartners.begin(), colliderPartners.end());
+			}
+
+			for (int32 b : colliderPartners) colliderPairs.push_back((static_cast<uint64>(a) << 32) | static_cast<uint32>(b));
 		}
 	}
 

@@ -302,8 +302,22 @@ namespace C4
 			// order give them sorted and once each without a sort.
 			static constexpr int32 kMaxPairMatrixColliders = 128;
 			std::vector<uint64> pairMatrix;
-			bool pairsInMatrix = false;
 			int32 pairRowWords = 0;         // 64-bit words in a row of the matrix
+
+			// With more, each collider gathers its partners from its cells' groups of entries (see
+			// FindManyColliderPairs).
+			struct CellGroup
+			{
+				int32 first;
+				int32 last;
+			};
+
+			std::vector<int32> colliderEntryStart;
+			std::vector<int32> colliderEntries;
+			std::vector<CellGroup> cellGroups;
+			std::vector<int32> colliderMark;
+			std::vector<int32> colliderPartners;
+			std::vector<uint8> unboundedCollider;
 
 			// Where each collider rests for the world's queries, in list order: many queries a frame read what one
 			// collider change makes stale, so the balls are worked out once, before the first query after a change.
@@ -342,14 +356,18 @@ namespace C4
 			// unbounded ones.
 			void PlaceCollidersInCells();
 
-			// Marks a and b as a pair both ways, in the matrix or the list.
+			// With few colliders, the pairs are bits of a matrix: marks a and b as a pair both ways.
 			void AddColliderPair(int32 a, int32 b);
 
-			// Pairs the colliders of each cell, and each unbounded collider with every other.
+			// Pairs the colliders of each cell, and each unbounded collider with every other, in the matrix.
 			void PairCollidersSharingCells();
 
-			// Gives colliderPairs in order and once each.
+			// Gives colliderPairs from the matrix in order and once each.
 			void ListColliderPairs();
+
+			// With many, each collider gathers its partners from its cells and sorts only those.
+			void FindManyColliderPairs();
+
 			void DetectCollisions();
 
 			// Gives every controller of the tree that has none an index, in tree order, and keeps the indices then

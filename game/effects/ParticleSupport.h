@@ -35,6 +35,19 @@ namespace ParticleSupport
 		return (alive);
 	}
 
+	// AgeParticles for a system that says SetRangeCheckedInAnimation: a survivor of step carried past the world's
+	// range is freed in the same walk (and still counts as alive this frame, as after the engine's own walk).
+	template <class T, class Step> bool AgeParticlesInRange(C4::ParticleSystem *system, C4::int32 dt, Step&& step)
+	{
+		return (AgeParticles<T>(system, dt, [&](T *particle)
+		{
+			if (!step(particle)) return (false);
+
+			system->FreeParticleOutOfRange(particle);
+			return (true);
+		}));
+	}
+
 	// Where a system stands in the world when it is preprocessed: its node position carried through its parent's
 	// world transform (its own world transform may not be up to date yet).
 	inline C4::Point3D GetEmissionCenter(const C4::Node *node)

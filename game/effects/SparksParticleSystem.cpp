@@ -11,6 +11,7 @@ const SparksStyle PlasmaSparksParticleSystem::style = {kParticleSystemType, 100,
 SparksParticleSystem::SparksParticleSystem(const SparksStyle& s, const Point3D& point, const Vector3D& d) : ParticleSystem(s.type, &particlePool, 0), sparksStyle(s), origin(point), direction(d), particlePool(s.particleCount, particleArray)
 {
 	SetParticleSystemFlags(kParticleSystemSelfDestruct | kParticleSystemSoftDepth);
+	SetRangeCheckedInAnimation();
 }
 
 SparksParticleSystem::~SparksParticleSystem() = default;
@@ -60,12 +61,15 @@ bool SparksParticleSystem::AnimateParticles()
 {
 	int32 dt = TheTimeMgr->GetDeltaTime();
 	float dtf = TheTimeMgr->GetFloatDeltaTime();
+	int32 fadeTime = sparksStyle.fadeTime;
+	float fadeFactor = sparksStyle.fadeFactor;
 
-	return (ParticleSupport::AgeParticles<Particle>(this, dt, [&](Particle *particle)
+	// The busiest walk of a battle: the range check is made in it, not in a second one.
+	return (ParticleSupport::AgeParticlesInRange<Particle>(this, dt, [&](Particle *particle)
 	{
 		particle->velocity.z += K::gravity * dtf;
 		particle->position += particle->velocity * dtf;
-		if (particle->lifeTime < sparksStyle.fadeTime) particle->color.alpha = static_cast<float>(particle->lifeTime) * sparksStyle.fadeFactor;
+		if (particle->lifeTime < fadeTime) particle->color.alpha = static_cast<float>(particle->lifeTime) * fadeFactor;
 		return (true);
 	}));
 }

@@ -173,3 +173,19 @@ TEST_F(AnimationModelTest, AModelIsReadOncePerFileAndAgainWhenTheFileChanges)
 	EXPECT_EQ(Model::LoadShared("model/Box", &second), kModelMalformed);
 	EXPECT_EQ(second.get(), first.get());
 }
+
+TEST_F(AnimationModelTest, AResourcePathIsBuiltInTheCallersStringWithoutTheHeap)
+{
+	// Every spawn looks its model's file up by path: a string kept for it keeps its buffer.
+	TheResourceMgr->SetDataFolder("/somewhere/data");
+	std::string path;
+	path.reserve(256);
+	const char *buffer = path.data();
+	ASSERT_EQ(TheResourceMgr->GetResourcePath("model/Ball", ".json", &path), kResourceOkay);
+	EXPECT_EQ(path, "/somewhere/data/model/Ball.json");
+	EXPECT_EQ(path.data(), buffer);
+	ASSERT_EQ(TheResourceMgr->GetResourcePath("model/Soldier/Soldier", nullptr, &path), kResourceOkay);
+	EXPECT_EQ(path, "/somewhere/data/model/Soldier/Soldier");
+	EXPECT_EQ(path.data(), buffer);
+	EXPECT_EQ(TheResourceMgr->GetResourcePath("../model/Ball", ".json", &path), kResourceBadName);
+}

@@ -449,3 +449,31 @@ TEST(ParticleMathTest, ScriptedRandomNumbersAreHeldToRangeAndLeaveTheGeneratorWh
 
 	for (int32 e : expected) EXPECT_EQ(Math::Random(1000), e);
 }
+
+TEST_F(ParticleSystemTest, MoveFreesAParticleCarriedPastTheWorldsRange)
+{
+	struct Case
+	{
+		const char *name;
+		std::function<void (Particle *)> change;
+		bool kept;
+	};
+
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const Case cases[] =
+	{
+		{"on the edge", [](Particle *p) { p->position.x = 1.0e6F; p->velocity.z = -1.0e6F; }, true},
+		{"just past it", [](Particle *p) { p->position.x = -1000001.0F; }, false},
+		{"too fast", [](Particle *p) { p->velocity.y = 2.0e6F; }, false},
+		{"too large", [](Particle *p) { p->radius = std::numeric_limits<float>::infinity(); }, false},
+		{"no number", [nan](Particle *p) { p->position.z = nan; }, false}
+	};
+
+	for (const Case& c : cases)
+	{
+		TaggedParticles system;
+		c.change(system.Add(1.0F));
+		system.Move();
+		EXPECT_EQ(system.GetLiveParticleCount(), (c.kept) ? 1 : 0) << c.name;
+	}
+}

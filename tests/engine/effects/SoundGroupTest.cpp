@@ -1,5 +1,7 @@
 // Sound groups on the sound manager, and unplaced sounds that delete themselves once played.
 
+#include <string>
+
 #include "effects/C4Sound.h"
 #include "effects/C4SoundGroup.h"
 #include "core/C4Time.h"
@@ -75,4 +77,18 @@ TEST_F(SoundGroupTest, SoundsThatCannotPlayAreDeletedAtOnce)
 
 	EXPECT_EQ(TheSoundMgr->GetSoundCount(), 0);
 	EXPECT_EQ(TheSoundMgr->GetPlayedSoundCount(), 0);
+}
+
+TEST_F(SoundGroupTest, ASourceKeepsItsSoundNameWhateverItsLength)
+{
+	// Short names live in the source, longer ones beside it; both read back whole.
+	const std::string names[] = {"", "sound/Splat", std::string(47, 'a'), std::string(48, 'b'), "model/Weapon/" + std::string(200, 'c')};
+	for (const std::string& name : names)
+	{
+		OmniSource source(name.c_str(), 10.0F);
+		EXPECT_EQ(source.GetSoundName(), name);
+	}
+
+	OmniSource unnamed(nullptr, 10.0F);
+	EXPECT_STREQ(unnamed.GetSoundName(), "");
 }

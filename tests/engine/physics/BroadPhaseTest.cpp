@@ -83,6 +83,7 @@ namespace
 		{"resting against each other", 50, Point3D(0.0F, 0.0F, 0.0F), 3.0F, 0.01F, 0.5F},
 		{"far from the origin", 60, Point3D(3.0e5F, -2.0e6F, 10.0F), 6.0F, 1.0F, 0.4F},
 		{"more than a pass pairs by matrix", 200, Point3D(-1.0F, 2.0F, 0.0F), 14.0F, 1.0F, 0.4F},
+		{"more than the matrix, packed over a few cells", 300, Point3D(1.0F, 1.0F, 0.0F), 3.0F, 0.5F, 0.2F},
 		{"on cell edges", 60, Point3D(2.0F, 4.0F, 0.0F), 0.05F, 0.0F, 0.0F}
 	};
 

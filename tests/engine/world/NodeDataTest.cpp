@@ -174,6 +174,37 @@ TEST(NodeConnectors, LinksByKeyClearWhenTheirNodeGoes)
 	EXPECT_EQ(pad.GetConnectedNode('JUMP'), &pad);
 }
 
+TEST(NodeConnectors, KeepTheOrderTheyWereMadeInAsTheyComeAndGo)
+{
+	// More connections than the node holds in itself, one taken from the front, one from the middle.
+	Node pad;
+	Node targets[6];
+	const Type keys[6] = {'AAAA', 'BBBB', 'CCCC', 'DDDD', 'EEEE', 'FFFF'};
+	for (int k = 0; k < 6; k++) pad.SetConnectedNode(keys[k], &targets[k]);
+
+	auto connections = [&pad]()
+	{
+		std::vector<std::pair<Type, Node *>> list;
+		for (int32 k = 0; k < pad.GetConnectorCount(); k++) list.emplace_back(pad.GetConnectorKey(k), pad.GetConnectorNode(k));
+		return (list);
+	};
+
+	pad.SetConnectedNode('AAAA', nullptr);
+	pad.SetConnectedNode('DDDD', nullptr);
+	pad.SetConnectedNode('CCCC', &targets[0]);
+	EXPECT_EQ(connections(), (std::vector<std::pair<Type, Node *>>{{'BBBB', &targets[1]}, {'CCCC', &targets[0]}, {'EEEE', &targets[4]}, {'FFFF', &targets[5]}}));
+	EXPECT_EQ(pad.GetConnectedNode('FFFF'), &targets[5]);
+	EXPECT_EQ(pad.GetConnectedNode('DDDD'), nullptr);
+
+	// Down to one, then a new one after it; a moved connection still clears when its node goes.
+	for (Type key : {'BBBB', 'CCCC', 'FFFF'}) pad.SetConnectedNode(key, nullptr);
+	Node *late = new Node;
+	pad.SetConnectedNode('GGGG', late);
+	EXPECT_EQ(connections(), (std::vector<std::pair<Type, Node *>>{{'EEEE', &targets[4]}, {'GGGG', late}}));
+	delete late;
+	EXPECT_EQ(connections(), (std::vector<std::pair<Type, Node *>>{{'EEEE', &targets[4]}, {'GGGG', nullptr}}));
+}
+
 TEST(SavedData, ControllerRoundTripAndConstructReadsTheTypeWithoutTakingIt)
 {
 	ControllerRegistration registration('tstc', nullptr, &ConstructTestController);
