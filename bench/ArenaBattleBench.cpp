@@ -3,9 +3,9 @@
 #include <cmath>
 #include <random>
 
-#include "actors/FighterController.h"
-#include "weapons/CreateMissileMessage.h"
-#include "weapons/ProtonBeamParticleSystem.h"
+#include "game/actors/FighterController.h"
+#include "game/weapons/CreateMissileMessage.h"
+#include "game/weapons/ProtonBeamParticleSystem.h"
 #include "world/C4World.h"
 
 #include "ArenaHost.h"

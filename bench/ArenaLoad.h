@@ -5,9 +5,9 @@
 
 #include "network/C4Messages.h"
 
-#include "world/ArenaMessages.h"
-#include "world/ArenaRequestMessages.h"
-#include "actors/FighterController.h"
+#include "game/world/ArenaMessages.h"
+#include "game/world/ArenaRequestMessages.h"
+#include "game/actors/FighterController.h"
 
 // The input of one player of a busy arena, the same every run for a seed: the view turns every frame and is sent
 // every frame, the walking direction changes every 15 to 45 frames, and one change in eight also jumps.

@@ -12,9 +12,9 @@
 #include "network/C4Network.h"
 #include "session/C4EngineSession.h"
 
-#include "world/ArenaApplication.h"
-#include "world/ArenaPlayer.h"
-#include "actors/FighterController.h"
+#include "game/world/ArenaApplication.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/actors/FighterController.h"
 
 #include "support/PeerProcess.h"
 

@@ -23,8 +23,8 @@
 #include "network/C4Network.h"
 #include "session/C4EngineSession.h"
 
-#include "world/ArenaApplication.h"
-#include "world/ArenaPlayer.h"
+#include "game/world/ArenaApplication.h"
+#include "game/world/ArenaPlayer.h"
 
 #include "ArenaLoad.h"
 

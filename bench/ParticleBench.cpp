@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/C4Time.h"
-#include "effects/ExplosionParticleSystem.h"
+#include "game/effects/ExplosionParticleSystem.h"
 #include "session/C4EngineSession.h"
 #include "world/C4Packing.h"
 #include "world/C4World.h"

@@ -22,9 +22,9 @@
 #include "physics/C4Character.h"
 #include "session/C4EngineSession.h"
 
-#include "world/ArenaApplication.h"
-#include "world/ArenaPlayer.h"
-#include "actors/FighterController.h"
+#include "game/world/ArenaApplication.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/actors/FighterController.h"
 
 #include "ArenaLoad.h"
 

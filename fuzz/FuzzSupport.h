@@ -28,12 +28,12 @@
 // The sample modules' targets are built without the game.
 #if __has_include("world/ArenaApplication.h")
 	#include "world/C4Registration.h"
-	#include "weapons/BlastController.h"
-	#include "weapons/FireballController.h"
-	#include "weapons/GrenadeController.h"
-	#include "weapons/PlasmaController.h"
-	#include "weapons/RocketController.h"
-	#include "world/ArenaApplication.h"
+	#include "game/weapons/BlastController.h"
+	#include "game/weapons/FireballController.h"
+	#include "game/weapons/GrenadeController.h"
+	#include "game/weapons/PlasmaController.h"
+	#include "game/weapons/RocketController.h"
+	#include "game/world/ArenaApplication.h"
 	#define VARNU_FUZZ_GAME 1
 #endif
 

@@ -24,11 +24,11 @@
 #include "network/C4Messages.h"
 #include "world/C4World.h"
 
-#include "scenery/DoorController.h"
-#include "weapons/CreateMissileMessage.h"
-#include "world/ArenaActions.h"
-#include "world/ArenaMessages.h"
-#include "world/ArenaPlayer.h"
+#include "game/scenery/DoorController.h"
+#include "game/weapons/CreateMissileMessage.h"
+#include "game/world/ArenaActions.h"
+#include "game/world/ArenaMessages.h"
+#include "game/world/ArenaPlayer.h"
 #include "FuzzSupport.h"
 
 using namespace C4;

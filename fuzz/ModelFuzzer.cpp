@@ -10,7 +10,7 @@
 #include "animation/C4Model.h"
 #include "interface/C4Input.h"
 
-#include "world/ArenaActions.h"
+#include "game/world/ArenaActions.h"
 #include "FuzzSupport.h"
 
 using namespace C4;

@@ -13,10 +13,10 @@
 
 #include "world/C4World.h"
 
-#include "weapons/CreateMissileMessage.h"
-#include "weapons/GrenadeController.h"
-#include "weapons/RocketController.h"
-#include "world/ArenaPlayer.h"
+#include "game/weapons/CreateMissileMessage.h"
+#include "game/weapons/GrenadeController.h"
+#include "game/weapons/RocketController.h"
+#include "game/world/ArenaPlayer.h"
 #include "FuzzSupport.h"
 
 using namespace C4;

@@ -20,10 +20,10 @@
 #include "interface/C4Input.h"
 #include "interface/C4InterfaceMgr.h"
 
-#include "interface/ControlSettingsWindow.h"
-#include "interface/GraphicsSettingsWindow.h"
-#include "interface/PlayerSettingsWindow.h"
-#include "interface/SoundSettingsWindow.h"
+#include "game/interface/ControlSettingsWindow.h"
+#include "game/interface/GraphicsSettingsWindow.h"
+#include "game/interface/PlayerSettingsWindow.h"
+#include "game/interface/SoundSettingsWindow.h"
 #include "ConfigSupport.h"
 #include "FuzzSupport.h"
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "effects/StarFieldParticleSystem.h"
-#include "effects/StarResource.h"
+#include "game/effects/StarFieldParticleSystem.h"
+#include "game/effects/StarResource.h"
 
 #include "FuzzSupport.h"
 

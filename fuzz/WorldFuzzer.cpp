@@ -8,7 +8,7 @@
 #include "interface/C4Input.h"
 #include "world/C4World.h"
 
-#include "world/ArenaActions.h"
+#include "game/world/ArenaActions.h"
 #include "FuzzSupport.h"
 
 using namespace C4;

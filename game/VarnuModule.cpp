@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "world/ArenaApplication.h"
+#include "game/world/ArenaApplication.h"
 
 extern "C" __attribute__((visibility("default"))) C4::Application *ConstructApplication()
 {

@@ -1,4 +1,4 @@
-#include "actors/ActorController.h"
+#include "game/actors/ActorController.h"
 
 using namespace C4;
 

@@ -1,6 +1,6 @@
-#include "actors/CreateFighterMessage.h"
+#include "game/actors/CreateFighterMessage.h"
 
-#include "actors/FighterMessages.h"
+#include "game/actors/FighterMessages.h"
 
 using namespace C4;
 

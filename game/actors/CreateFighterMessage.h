@@ -1,6 +1,6 @@
 #pragma once
 
-#include "world/CreateObjectMessage.h"
+#include "game/world/CreateObjectMessage.h"
 
 // A fighter's complete state as every machine builds it: the view, the engine character's contacts and flags, the
 // movement bits, the weapon in hand and the owning player's key.

@@ -1,4 +1,4 @@
-#include "actors/FighterController.h"
+#include "game/actors/FighterController.h"
 
 #include <cmath>
 #include <new>
@@ -15,16 +15,16 @@
 #include "world/C4World.h"
 #include "world/C4Zone.h"
 
-#include "effects/MaterializeParticleSystem.h"
-#include "world/ArenaMessages.h"
-#include "world/ArenaPlayer.h"
-#include "world/ArenaRequestMessages.h"
-#include "interface/FadingMessageInterface.h"
-#include "interface/HeadsUpDisplay.h"
-#include "scenery/JumpPadProperty.h"
-#include "weapons/MissileController.h"
-#include "scenery/PortalController.h"
-#include "world/GameServices.h"
+#include "game/effects/MaterializeParticleSystem.h"
+#include "game/world/ArenaMessages.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/world/ArenaRequestMessages.h"
+#include "game/interface/FadingMessageInterface.h"
+#include "game/interface/HeadsUpDisplay.h"
+#include "game/scenery/JumpPadProperty.h"
+#include "game/weapons/MissileController.h"
+#include "game/scenery/PortalController.h"
+#include "game/world/GameServices.h"
 
 using namespace C4;
 

@@ -6,9 +6,9 @@
 #include "animation/C4MergeAnimator.h"
 #include "network/C4Messages.h"
 
-#include "actors/ActorController.h"
-#include "effects/EffectGate.h"
-#include "actors/FighterMessages.h"
+#include "game/actors/ActorController.h"
+#include "game/effects/EffectGate.h"
+#include "game/actors/FighterMessages.h"
 
 class ArenaPlayer;
 class FighterController;

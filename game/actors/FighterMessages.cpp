@@ -1,4 +1,4 @@
-#include "actors/FighterMessages.h"
+#include "game/actors/FighterMessages.h"
 
 using namespace C4;
 

@@ -1,4 +1,4 @@
-#include "actors/FootAnimator.h"
+#include "game/actors/FootAnimator.h"
 
 #include <cmath>
 
@@ -7,7 +7,7 @@
 #include "world/C4Marker.h"
 #include "world/C4World.h"
 
-#include "actors/AnimatorSupport.h"
+#include "game/actors/AnimatorSupport.h"
 
 using namespace C4;
 

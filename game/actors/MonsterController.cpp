@@ -1,4 +1,4 @@
-#include "actors/MonsterController.h"
+#include "game/actors/MonsterController.h"
 
 #include <cmath>
 #include <new>
@@ -6,7 +6,7 @@
 #include "network/C4Compression.h"
 #include "network/C4Messages.h"
 #include "world/C4Entity.h"
-#include "world/GameServices.h"
+#include "game/world/GameServices.h"
 
 using namespace C4;
 

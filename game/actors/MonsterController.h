@@ -6,7 +6,7 @@
 #include "network/C4Messages.h"
 #include "physics/C4Character.h"
 
-#include "actors/ActorController.h"
+#include "game/actors/ActorController.h"
 
 // The monster's own message, after the engine character's; a subclass numbers its own from kMonsterMessageBaseCount.
 enum : C4::ControllerMessageType

@@ -1,4 +1,4 @@
-#include "actors/PumpkinheadController.h"
+#include "game/actors/PumpkinheadController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +12,10 @@
 #include "world/C4Packing.h"
 #include "world/C4World.h"
 
-#include "actors/FighterController.h"
-#include "weapons/CreateMissileMessage.h"
-#include "world/ArenaPlayer.h"
-#include "world/GameServices.h"
+#include "game/actors/FighterController.h"
+#include "game/weapons/CreateMissileMessage.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/world/GameServices.h"
 
 using namespace C4;
 

@@ -3,7 +3,7 @@
 #include "network/C4ControllerMessage.h"
 #include "world/C4Entity.h"
 
-#include "actors/MonsterController.h"
+#include "game/actors/MonsterController.h"
 
 constexpr C4::Type kControllerPumpkinhead = 'pmkn';
 

@@ -1,6 +1,6 @@
-#include "actors/ScaleAnimator.h"
+#include "game/actors/ScaleAnimator.h"
 
-#include "actors/AnimatorSupport.h"
+#include "game/actors/AnimatorSupport.h"
 
 using namespace C4;
 

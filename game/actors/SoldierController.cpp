@@ -1,4 +1,4 @@
-#include "actors/SoldierController.h"
+#include "game/actors/SoldierController.h"
 
 #include <cmath>
 #include <new>
@@ -7,9 +7,9 @@
 #include "animation/C4Interpolator.h"
 #include "network/C4Messages.h"
 
-#include "world/ArenaPlayer.h"
-#include "world/ArenaWorld.h"
-#include "actors/CreateFighterMessage.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/world/ArenaWorld.h"
+#include "game/actors/CreateFighterMessage.h"
 
 using namespace C4;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "actors/FighterController.h"
-#include "actors/SpineAnimator.h"
+#include "game/actors/FighterController.h"
+#include "game/actors/SpineAnimator.h"
 
 enum : C4::Type
 {

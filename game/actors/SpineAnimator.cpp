@@ -1,8 +1,8 @@
-#include "actors/SpineAnimator.h"
+#include "game/actors/SpineAnimator.h"
 
 #include "world/C4Entity.h"
 
-#include "actors/AnimatorSupport.h"
+#include "game/actors/AnimatorSupport.h"
 
 using namespace C4;
 

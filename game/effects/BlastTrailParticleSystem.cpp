@@ -1,7 +1,7 @@
-#include "effects/BlastTrailParticleSystem.h"
+#include "game/effects/BlastTrailParticleSystem.h"
 
 #include "core/C4Time.h"
-#include "effects/ParticleSupport.h"
+#include "game/effects/ParticleSupport.h"
 
 using namespace C4;
 

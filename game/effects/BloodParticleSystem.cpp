@@ -1,9 +1,9 @@
-#include "effects/BloodParticleSystem.h"
+#include "game/effects/BloodParticleSystem.h"
 
 #include <new>
 
 #include "core/C4Time.h"
-#include "effects/ParticleSupport.h"
+#include "game/effects/ParticleSupport.h"
 #include "physics/C4Collision.h"
 #include "world/C4World.h"
 

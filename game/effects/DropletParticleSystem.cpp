@@ -1,8 +1,8 @@
-#include "effects/DropletParticleSystem.h"
+#include "game/effects/DropletParticleSystem.h"
 
 #include "core/C4Time.h"
 #include "effects/C4Emitter.h"
-#include "effects/ParticleSupport.h"
+#include "game/effects/ParticleSupport.h"
 #include "world/C4Packing.h"
 
 using namespace C4;

@@ -1,9 +1,9 @@
-#include "effects/HelixParticleSystem.h"
+#include "game/effects/HelixParticleSystem.h"
 
 #include <cmath>
 
 #include "core/C4Time.h"
-#include "effects/ParticleSupport.h"
+#include "game/effects/ParticleSupport.h"
 #include "world/C4Packing.h"
 
 using namespace C4;

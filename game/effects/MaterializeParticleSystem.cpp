@@ -1,10 +1,10 @@
-#include "effects/MaterializeParticleSystem.h"
+#include "game/effects/MaterializeParticleSystem.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/C4Time.h"
-#include "effects/ParticleSupport.h"
+#include "game/effects/ParticleSupport.h"
 #include "world/C4Packing.h"
 
 using namespace C4;

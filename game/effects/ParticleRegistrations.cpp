@@ -1,10 +1,10 @@
-#include "effects/ParticleRegistrations.h"
+#include "game/effects/ParticleRegistrations.h"
 
 #include "core/C4StringTable.h"
-#include "effects/DropletParticleSystem.h"
-#include "effects/RainParticleSystem.h"
-#include "effects/StarFieldParticleSystem.h"
-#include "effects/WaterParticleSystem.h"
+#include "game/effects/DropletParticleSystem.h"
+#include "game/effects/RainParticleSystem.h"
+#include "game/effects/StarFieldParticleSystem.h"
+#include "game/effects/WaterParticleSystem.h"
 
 using namespace C4;
 

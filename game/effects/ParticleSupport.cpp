@@ -1,8 +1,8 @@
-#include "effects/ParticleSupport.h"
+#include "game/effects/ParticleSupport.h"
 
 #include <cmath>
 
-#include "world/GameServices.h"
+#include "game/world/GameServices.h"
 
 using namespace C4;
 

@@ -1,4 +1,4 @@
-#include "effects/RainParticleSystem.h"
+#include "game/effects/RainParticleSystem.h"
 
 #include <algorithm>
 
@@ -6,13 +6,13 @@
 #include "core/C4Time.h"
 #include "effects/C4Emitter.h"
 #include "effects/C4FireAttribute.h"
-#include "effects/ParticleSupport.h"
-#include "scenery/ScenerySupport.h"
-#include "weapons/CreateMissileMessage.h"
+#include "game/effects/ParticleSupport.h"
+#include "game/scenery/ScenerySupport.h"
+#include "game/weapons/CreateMissileMessage.h"
 #include "world/C4Packing.h"
 #include "world/C4Setting.h"
 #include "world/C4World.h"
-#include "world/GameServices.h"
+#include "game/world/GameServices.h"
 
 using namespace C4;
 

@@ -1,4 +1,4 @@
-#include "effects/ScorchMark.h"
+#include "game/effects/ScorchMark.h"
 
 #include "effects/C4Marking.h"
 #include "world/C4World.h"

@@ -1,11 +1,11 @@
-#include "effects/SmokeParticleSystem.h"
+#include "game/effects/SmokeParticleSystem.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "cameras/C4Camera.h"
 #include "core/C4Time.h"
-#include "effects/ParticleSupport.h"
+#include "game/effects/ParticleSupport.h"
 #include "world/C4Packing.h"
 
 using namespace C4;

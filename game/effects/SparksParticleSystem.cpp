@@ -1,7 +1,7 @@
-#include "effects/SparksParticleSystem.h"
+#include "game/effects/SparksParticleSystem.h"
 
 #include "core/C4Time.h"
-#include "effects/ParticleSupport.h"
+#include "game/effects/ParticleSupport.h"
 
 using namespace C4;
 

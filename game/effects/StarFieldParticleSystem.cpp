@@ -1,9 +1,9 @@
-#include "effects/StarFieldParticleSystem.h"
+#include "game/effects/StarFieldParticleSystem.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effects/StarResource.h"
+#include "game/effects/StarResource.h"
 
 using namespace C4;
 

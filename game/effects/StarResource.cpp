@@ -1,4 +1,4 @@
-#include "effects/StarResource.h"
+#include "game/effects/StarResource.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "effects/WaterParticleSystem.h"
+#include "game/effects/WaterParticleSystem.h"
 
 #include "core/C4Time.h"
 #include "effects/C4Emitter.h"
-#include "effects/ParticleSupport.h"
+#include "game/effects/ParticleSupport.h"
 #include "world/C4Packing.h"
 #include "world/C4Setting.h"
 

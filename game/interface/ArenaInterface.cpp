@@ -1,4 +1,4 @@
-#include "interface/ArenaInterface.h"
+#include "game/interface/ArenaInterface.h"
 
 const C4::ColorRGBA translucentBlack(0.0F, 0.0F, 0.0F, 0.375F);
 

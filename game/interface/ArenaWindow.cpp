@@ -1,8 +1,8 @@
-#include "interface/ArenaWindow.h"
+#include "game/interface/ArenaWindow.h"
 
 #include "core/C4StringTable.h"
 
-#include "world/GameServices.h"
+#include "game/world/GameServices.h"
 
 ArenaWindow::ArenaWindow(float width, float height, const char *title, C4::uint32 flags) : Window(width, height, title, flags)
 {

@@ -1,4 +1,4 @@
-#include "interface/ChatWindow.h"
+#include "game/interface/ChatWindow.h"
 
 #include <new>
 #include <string>
@@ -7,10 +7,10 @@
 #include "interface/C4Display.h"
 #include "interface/C4InterfaceMgr.h"
 
-#include "interface/ArenaInterface.h"
-#include "world/GameServices.h"
-#include "world/ArenaMessages.h"
-#include "world/ArenaRequestMessages.h"
+#include "game/interface/ArenaInterface.h"
+#include "game/world/GameServices.h"
+#include "game/world/ArenaMessages.h"
+#include "game/world/ArenaRequestMessages.h"
 
 using namespace C4;
 

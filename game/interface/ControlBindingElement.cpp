@@ -1,9 +1,9 @@
-#include "interface/ControlBindingElement.h"
+#include "game/interface/ControlBindingElement.h"
 
 #include "core/C4Time.h"
 #include "interface/C4InterfaceMgr.h"
 
-#include "interface/ControlSettingsWindow.h"
+#include "game/interface/ControlSettingsWindow.h"
 
 using namespace C4;
 

@@ -1,9 +1,9 @@
-#include "interface/ControlSettingsWindow.h"
+#include "game/interface/ControlSettingsWindow.h"
 
 #include "core/C4Engine.h"
 #include "interface/C4InterfaceMgr.h"
 
-#include "interface/DialogElements.h"
+#include "game/interface/DialogElements.h"
 
 using namespace C4;
 using namespace DialogElements;

@@ -8,8 +8,8 @@
 #include "interface/C4ValueElements.h"
 #include "interface/C4Widgets.h"
 
-#include "interface/ArenaWindow.h"
-#include "interface/ControlBindingElement.h"
+#include "game/interface/ArenaWindow.h"
+#include "game/interface/ControlBindingElement.h"
 
 class ControlSettingsWindow;
 

@@ -1,4 +1,4 @@
-#include "interface/CrosshairPickerElement.h"
+#include "game/interface/CrosshairPickerElement.h"
 
 #include "interface/C4InterfaceMgr.h"
 

@@ -1,6 +1,6 @@
-#include "interface/CrosshairRenderable.h"
+#include "game/interface/CrosshairRenderable.h"
 
-#include "world/ArenaApplication.h"
+#include "game/world/ArenaApplication.h"
 
 using namespace C4;
 

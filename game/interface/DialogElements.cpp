@@ -1,4 +1,4 @@
-#include "interface/DialogElements.h"
+#include "game/interface/DialogElements.h"
 
 #include <cstdio>
 #include <string>
@@ -7,7 +7,7 @@
 #include "interface/C4Input.h"
 #include "interface/C4InterfaceMgr.h"
 
-#include "interface/ArenaWindow.h"
+#include "game/interface/ArenaWindow.h"
 
 using namespace C4;
 

@@ -7,8 +7,8 @@
 #include "interface/C4InterfaceMgr.h"
 #include "interface/C4Widgets.h"
 
-#include "interface/ArenaWindow.h"
-#include "world/GameServices.h"
+#include "game/interface/ArenaWindow.h"
+#include "game/world/GameServices.h"
 
 // Builders of the elements the settings and network windows share: each places the new element, labels it from
 // "game/Game" and appends it to the window, which owns it.

@@ -1,11 +1,11 @@
-#include "interface/FadingMessageInterface.h"
+#include "game/interface/FadingMessageInterface.h"
 
 #include <new>
 
 #include "core/C4Time.h"
 #include "interface/C4Display.h"
 
-#include "world/GameServices.h"
+#include "game/world/GameServices.h"
 
 using namespace C4;
 

@@ -3,7 +3,7 @@
 #include "interface/C4TextElement.h"
 #include "network/C4Messages.h"
 
-#include "interface/ArenaInterface.h"
+#include "game/interface/ArenaInterface.h"
 
 // A short text centred below the middle of the display that fades in and out.
 class FadingMessageInterface : public ArenaInterface

@@ -1,4 +1,4 @@
-#include "interface/GraphicsSettingsWindow.h"
+#include "game/interface/GraphicsSettingsWindow.h"
 
 #include <cstdio>
 
@@ -7,7 +7,7 @@
 #include "interface/C4Graphics.h"
 #include "interface/C4InterfaceMgr.h"
 
-#include "interface/DialogElements.h"
+#include "game/interface/DialogElements.h"
 
 using namespace C4;
 using namespace DialogElements;

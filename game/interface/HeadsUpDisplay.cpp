@@ -1,4 +1,4 @@
-#include "interface/HeadsUpDisplay.h"
+#include "game/interface/HeadsUpDisplay.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,8 +6,8 @@
 
 #include "interface/C4Display.h"
 
-#include "world/GameServices.h"
-#include "world/ArenaPlayer.h"
+#include "game/world/GameServices.h"
+#include "game/world/ArenaPlayer.h"
 
 using namespace C4;
 

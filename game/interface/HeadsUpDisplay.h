@@ -3,7 +3,7 @@
 #include "interface/C4TextElement.h"
 #include "interface/C4Widgets.h"
 
-#include "interface/ArenaInterface.h"
+#include "game/interface/ArenaInterface.h"
 
 class HeadsUpDisplay;
 

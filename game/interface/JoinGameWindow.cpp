@@ -1,4 +1,4 @@
-#include "interface/JoinGameWindow.h"
+#include "game/interface/JoinGameWindow.h"
 
 #include <cstdio>
 #include <new>
@@ -8,9 +8,9 @@
 #include "interface/C4InterfaceMgr.h"
 #include "network/C4Messages.h"
 
-#include "interface/DialogElements.h"
-#include "interface/MainMenuWindow.h"
-#include "world/ArenaApplication.h"
+#include "game/interface/DialogElements.h"
+#include "game/interface/MainMenuWindow.h"
+#include "game/world/ArenaApplication.h"
 
 using namespace C4;
 using namespace DialogElements;

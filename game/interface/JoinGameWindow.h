@@ -5,8 +5,8 @@
 #include "interface/C4Widgets.h"
 #include "network/C4Network.h"
 
-#include "interface/ArenaWindow.h"
-#include "world/ArenaMessages.h"
+#include "game/interface/ArenaWindow.h"
+#include "game/world/ArenaMessages.h"
 
 class JoinGameWindow;
 class ConnectingWindow;

@@ -1,18 +1,18 @@
-#include "interface/MainMenuWindow.h"
+#include "game/interface/MainMenuWindow.h"
 
 #include <new>
 
 #include "interface/C4InterfaceMgr.h"
 #include "interface/C4Widgets.h"
 
-#include "interface/ControlSettingsWindow.h"
-#include "interface/GraphicsSettingsWindow.h"
-#include "interface/MenuTextElement.h"
-#include "interface/PlayerSettingsWindow.h"
-#include "interface/SoundSettingsWindow.h"
-#include "interface/WorldPickerWindow.h"
-#include "interface/ArenaInterface.h"
-#include "world/GameServices.h"
+#include "game/interface/ControlSettingsWindow.h"
+#include "game/interface/GraphicsSettingsWindow.h"
+#include "game/interface/MenuTextElement.h"
+#include "game/interface/PlayerSettingsWindow.h"
+#include "game/interface/SoundSettingsWindow.h"
+#include "game/interface/WorldPickerWindow.h"
+#include "game/interface/ArenaInterface.h"
+#include "game/world/GameServices.h"
 
 using namespace C4;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interface/ArenaWindow.h"
+#include "game/interface/ArenaWindow.h"
 
 class MainMenuWindow;
 class MenuTextElement;

@@ -1,4 +1,4 @@
-#include "interface/MenuTextElement.h"
+#include "game/interface/MenuTextElement.h"
 
 using namespace C4;
 

@@ -1,12 +1,12 @@
-#include "interface/MessageLogInterface.h"
+#include "game/interface/MessageLogInterface.h"
 
 #include <new>
 
 #include "core/C4Time.h"
 #include "interface/C4InterfaceMgr.h"
 
-#include "interface/ChatWindow.h"
-#include "world/GameServices.h"
+#include "game/interface/ChatWindow.h"
+#include "game/world/GameServices.h"
 
 using namespace C4;
 

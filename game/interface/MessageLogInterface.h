@@ -5,7 +5,7 @@
 
 #include "interface/C4TextElement.h"
 
-#include "interface/ArenaInterface.h"
+#include "game/interface/ArenaInterface.h"
 
 class MessageLogInterface;
 

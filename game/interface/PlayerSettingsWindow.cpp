@@ -1,4 +1,4 @@
-#include "interface/PlayerSettingsWindow.h"
+#include "game/interface/PlayerSettingsWindow.h"
 
 #include <new>
 
@@ -6,8 +6,8 @@
 #include "core/C4Text.h"
 #include "interface/C4InterfaceMgr.h"
 
-#include "interface/DialogElements.h"
-#include "world/ArenaPlayer.h"
+#include "game/interface/DialogElements.h"
+#include "game/world/ArenaPlayer.h"
 
 using namespace C4;
 using namespace DialogElements;

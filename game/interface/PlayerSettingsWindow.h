@@ -5,8 +5,8 @@
 #include "interface/C4ValueElements.h"
 #include "interface/C4Widgets.h"
 
-#include "interface/ArenaWindow.h"
-#include "interface/CrosshairPickerElement.h"
+#include "game/interface/ArenaWindow.h"
+#include "game/interface/CrosshairPickerElement.h"
 
 class PlayerSettingsWindow;
 

@@ -1,4 +1,4 @@
-#include "interface/ScoreboardInterface.h"
+#include "game/interface/ScoreboardInterface.h"
 
 #include <cstdio>
 #include <new>
@@ -7,11 +7,11 @@
 #include "interface/C4Display.h"
 #include "network/C4Network.h"
 
-#include "interface/ArenaWindow.h"
-#include "world/ArenaApplication.h"
-#include "world/ArenaMessages.h"
-#include "world/ArenaPlayer.h"
-#include "world/ArenaRequestMessages.h"
+#include "game/interface/ArenaWindow.h"
+#include "game/world/ArenaApplication.h"
+#include "game/world/ArenaMessages.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/world/ArenaRequestMessages.h"
 
 using namespace C4;
 

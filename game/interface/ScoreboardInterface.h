@@ -4,7 +4,7 @@
 #include "interface/C4Widgets.h"
 #include "network/C4Messages.h"
 
-#include "interface/ArenaInterface.h"
+#include "game/interface/ArenaInterface.h"
 
 class ScoreboardInterface;
 

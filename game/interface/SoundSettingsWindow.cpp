@@ -1,11 +1,11 @@
-#include "interface/SoundSettingsWindow.h"
+#include "game/interface/SoundSettingsWindow.h"
 
 #include <new>
 
 #include "effects/C4Sound.h"
 #include "interface/C4InterfaceMgr.h"
 
-#include "interface/DialogElements.h"
+#include "game/interface/DialogElements.h"
 
 using namespace C4;
 using namespace DialogElements;

@@ -3,7 +3,7 @@
 #include "interface/C4ValueElements.h"
 #include "interface/C4Widgets.h"
 
-#include "interface/ArenaWindow.h"
+#include "game/interface/ArenaWindow.h"
 
 class SoundSettingsWindow;
 

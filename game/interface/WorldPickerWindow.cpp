@@ -1,4 +1,4 @@
-#include "interface/WorldPickerWindow.h"
+#include "game/interface/WorldPickerWindow.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include "interface/C4InterfaceMgr.h"
 #include "network/C4Messages.h"
 
-#include "interface/DialogElements.h"
-#include "interface/MainMenuWindow.h"
-#include "world/ArenaApplication.h"
+#include "game/interface/DialogElements.h"
+#include "game/interface/MainMenuWindow.h"
+#include "game/world/ArenaApplication.h"
 
 using namespace C4;
 using namespace DialogElements;

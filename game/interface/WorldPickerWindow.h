@@ -7,7 +7,7 @@
 #include "interface/C4EditableTextElement.h"
 #include "interface/C4Widgets.h"
 
-#include "interface/ArenaWindow.h"
+#include "game/interface/ArenaWindow.h"
 
 class NewGameWindow;
 class HostGameWindow;

@@ -1,4 +1,4 @@
-#include "scenery/DoorController.h"
+#include "game/scenery/DoorController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +11,8 @@
 #include "world/C4Portal.h"
 #include "world/C4Zone.h"
 
-#include "scenery/ScenerySupport.h"
-#include "world/GameServices.h"
+#include "game/scenery/ScenerySupport.h"
+#include "game/world/GameServices.h"
 
 using namespace C4;
 

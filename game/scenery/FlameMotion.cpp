@@ -1,4 +1,4 @@
-#include "scenery/FlameMotion.h"
+#include "game/scenery/FlameMotion.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "scenery/FlickerController.h"
+#include "game/scenery/FlickerController.h"
 
 #include <algorithm>
 #include <new>
 
 #include "world/C4Packing.h"
 
-#include "scenery/ScenerySupport.h"
+#include "game/scenery/ScenerySupport.h"
 
 using namespace C4;
 

@@ -3,7 +3,7 @@
 #include "effects/C4Light.h"
 #include "world/C4Controller.h"
 
-#include "scenery/FlameMotion.h"
+#include "game/scenery/FlameMotion.h"
 
 constexpr C4::Type kControllerFlicker = 'flck';
 

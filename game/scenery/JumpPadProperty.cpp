@@ -1,4 +1,4 @@
-#include "scenery/JumpPadProperty.h"
+#include "game/scenery/JumpPadProperty.h"
 
 #include <cmath>
 #include <new>
@@ -9,7 +9,7 @@
 #include "core/C4StringTable.h"
 #include "core/C4Text.h"
 
-#include "world/GameServices.h"
+#include "game/world/GameServices.h"
 
 using namespace C4;
 

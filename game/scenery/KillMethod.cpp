@@ -1,10 +1,10 @@
-#include "scenery/KillMethod.h"
+#include "game/scenery/KillMethod.h"
 
 #include <new>
 
 #include "world/C4Node.h"
 
-#include "actors/ActorController.h"
+#include "game/actors/ActorController.h"
 
 using namespace C4;
 

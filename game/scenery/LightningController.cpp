@@ -1,4 +1,4 @@
-#include "scenery/LightningController.h"
+#include "game/scenery/LightningController.h"
 
 #include <algorithm>
 #include <new>
@@ -7,8 +7,8 @@
 #include "effects/C4Light.h"
 #include "world/C4Packing.h"
 
-#include "scenery/ScenerySupport.h"
-#include "world/GameServices.h"
+#include "game/scenery/ScenerySupport.h"
+#include "game/world/GameServices.h"
 
 using namespace C4;
 

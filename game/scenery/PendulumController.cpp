@@ -1,4 +1,4 @@
-#include "scenery/PendulumController.h"
+#include "game/scenery/PendulumController.h"
 
 #include <cmath>
 #include <new>
@@ -8,8 +8,8 @@
 #include "world/C4Marker.h"
 #include "world/C4Packing.h"
 
-#include "scenery/ScenerySupport.h"
-#include "world/GameServices.h"
+#include "game/scenery/ScenerySupport.h"
+#include "game/world/GameServices.h"
 
 using namespace C4;
 

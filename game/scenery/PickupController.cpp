@@ -1,4 +1,4 @@
-#include "scenery/PickupController.h"
+#include "game/scenery/PickupController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,12 +12,12 @@
 #include "world/C4Entity.h"
 #include "world/C4Packing.h"
 
-#include "actors/FighterController.h"
-#include "effects/HelixParticleSystem.h"
-#include "effects/MaterializeParticleSystem.h"
-#include "scenery/ScenerySupport.h"
-#include "world/ArenaPlayer.h"
-#include "world/GameServices.h"
+#include "game/actors/FighterController.h"
+#include "game/effects/HelixParticleSystem.h"
+#include "game/effects/MaterializeParticleSystem.h"
+#include "game/scenery/ScenerySupport.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/world/GameServices.h"
 
 using namespace C4;
 

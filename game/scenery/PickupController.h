@@ -4,7 +4,7 @@
 #include "world/C4Controller.h"
 #include "world/C4Trigger.h"
 
-#include "effects/EffectGate.h"
+#include "game/effects/EffectGate.h"
 
 class ArenaPlayer;
 

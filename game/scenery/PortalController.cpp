@@ -1,4 +1,4 @@
-#include "scenery/PortalController.h"
+#include "game/scenery/PortalController.h"
 
 #include <cmath>
 #include <new>
@@ -10,7 +10,7 @@
 #include "world/C4Portal.h"
 #include "world/C4Zone.h"
 
-#include "scenery/ScenerySupport.h"
+#include "game/scenery/ScenerySupport.h"
 
 using namespace C4;
 

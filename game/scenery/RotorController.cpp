@@ -1,4 +1,4 @@
-#include "scenery/RotorController.h"
+#include "game/scenery/RotorController.h"
 
 #include <cmath>
 #include <new>
@@ -9,8 +9,8 @@
 #include "world/C4Method.h"
 #include "world/C4Packing.h"
 
-#include "scenery/ScenerySupport.h"
-#include "world/GameServices.h"
+#include "game/scenery/ScenerySupport.h"
+#include "game/world/GameServices.h"
 
 using namespace C4;
 

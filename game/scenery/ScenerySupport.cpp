@@ -1,4 +1,4 @@
-#include "scenery/ScenerySupport.h"
+#include "game/scenery/ScenerySupport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "core/C4Text.h"
 #include "world/C4Geometry.h"
 
-#include "world/GameServices.h"
+#include "game/world/GameServices.h"
 
 using namespace C4;
 

@@ -1,12 +1,12 @@
-#include "scenery/TorchController.h"
+#include "game/scenery/TorchController.h"
 
 #include <new>
 
 #include "world/C4Marker.h"
 #include "world/C4Packing.h"
 
-#include "effects/SmokeParticleSystem.h"
-#include "scenery/ScenerySupport.h"
+#include "game/effects/SmokeParticleSystem.h"
+#include "game/scenery/ScenerySupport.h"
 
 using namespace C4;
 

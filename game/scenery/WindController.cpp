@@ -1,12 +1,12 @@
-#include "scenery/WindController.h"
+#include "game/scenery/WindController.h"
 
 #include <new>
 
 #include "core/C4Time.h"
 #include "network/C4Compression.h"
 
-#include "scenery/ScenerySupport.h"
-#include "world/GameServices.h"
+#include "game/scenery/ScenerySupport.h"
+#include "game/world/GameServices.h"
 
 using namespace C4;
 

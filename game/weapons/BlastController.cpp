@@ -1,4 +1,4 @@
-#include "weapons/BlastController.h"
+#include "game/weapons/BlastController.h"
 
 #include <algorithm>
 #include <new>
@@ -9,9 +9,9 @@
 #include "world/C4World.h"
 #include "world/C4Zone.h"
 
-#include "effects/BlastTrailParticleSystem.h"
-#include "effects/SparksParticleSystem.h"
-#include "weapons/CreateMissileMessage.h"
+#include "game/effects/BlastTrailParticleSystem.h"
+#include "game/effects/SparksParticleSystem.h"
+#include "game/weapons/CreateMissileMessage.h"
 
 using namespace C4;
 

@@ -1,12 +1,12 @@
-#include "weapons/CreateMissileMessage.h"
+#include "game/weapons/CreateMissileMessage.h"
 
 #include <new>
 
-#include "weapons/BlastController.h"
-#include "weapons/FireballController.h"
-#include "weapons/GrenadeController.h"
-#include "weapons/PlasmaController.h"
-#include "weapons/RocketController.h"
+#include "game/weapons/BlastController.h"
+#include "game/weapons/FireballController.h"
+#include "game/weapons/GrenadeController.h"
+#include "game/weapons/PlasmaController.h"
+#include "game/weapons/RocketController.h"
 
 using namespace C4;
 

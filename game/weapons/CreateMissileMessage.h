@@ -1,6 +1,6 @@
 #pragma once
 
-#include "world/CreateObjectMessage.h"
+#include "game/world/CreateObjectMessage.h"
 
 class MissileController;
 

@@ -1,4 +1,4 @@
-#include "weapons/FireballController.h"
+#include "game/weapons/FireballController.h"
 
 #include <new>
 
@@ -6,9 +6,9 @@
 #include "world/C4Packing.h"
 #include "world/C4Zone.h"
 
-#include "effects/ExplosionParticleSystem.h"
-#include "effects/SmokeTrailParticleSystem.h"
-#include "weapons/CreateMissileMessage.h"
+#include "game/effects/ExplosionParticleSystem.h"
+#include "game/effects/SmokeTrailParticleSystem.h"
+#include "game/weapons/CreateMissileMessage.h"
 
 using namespace C4;
 

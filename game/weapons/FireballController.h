@@ -1,6 +1,6 @@
 #pragma once
 
-#include "weapons/MissileController.h"
+#include "game/weapons/MissileController.h"
 
 class SmokeTrailParticleSystem;
 

@@ -1,4 +1,4 @@
-#include "weapons/GrenadeController.h"
+#include "game/weapons/GrenadeController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +11,10 @@
 #include "world/C4World.h"
 #include "world/C4Zone.h"
 
-#include "effects/BloodParticleSystem.h"
-#include "effects/ExplosionParticleSystem.h"
-#include "effects/SmokeTrailParticleSystem.h"
-#include "weapons/CreateMissileMessage.h"
+#include "game/effects/BloodParticleSystem.h"
+#include "game/effects/ExplosionParticleSystem.h"
+#include "game/effects/SmokeTrailParticleSystem.h"
+#include "game/weapons/CreateMissileMessage.h"
 
 using namespace C4;
 

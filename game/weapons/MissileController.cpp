@@ -1,4 +1,4 @@
-#include "weapons/MissileController.h"
+#include "game/weapons/MissileController.h"
 
 #include <cmath>
 #include <new>
@@ -13,15 +13,15 @@
 #include "world/C4World.h"
 #include "world/C4Zone.h"
 
-#include "actors/ActorController.h"
-#include "actors/FighterController.h"
-#include "effects/BloodParticleSystem.h"
-#include "effects/ScorchMark.h"
-#include "effects/SmokeTrailParticleSystem.h"
-#include "scenery/DoorController.h"
-#include "scenery/PendulumController.h"
-#include "scenery/PortalController.h"
-#include "world/ArenaPlayer.h"
+#include "game/actors/ActorController.h"
+#include "game/actors/FighterController.h"
+#include "game/effects/BloodParticleSystem.h"
+#include "game/effects/ScorchMark.h"
+#include "game/effects/SmokeTrailParticleSystem.h"
+#include "game/scenery/DoorController.h"
+#include "game/scenery/PendulumController.h"
+#include "game/scenery/PortalController.h"
+#include "game/world/ArenaPlayer.h"
 
 using namespace C4;
 

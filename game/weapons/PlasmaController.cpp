@@ -1,4 +1,4 @@
-#include "weapons/PlasmaController.h"
+#include "game/weapons/PlasmaController.h"
 
 #include <new>
 
@@ -6,8 +6,8 @@
 #include "world/C4Packing.h"
 #include "world/C4Zone.h"
 
-#include "effects/SparksParticleSystem.h"
-#include "weapons/CreateMissileMessage.h"
+#include "game/effects/SparksParticleSystem.h"
+#include "game/weapons/CreateMissileMessage.h"
 
 using namespace C4;
 

@@ -1,4 +1,4 @@
-#include "weapons/ProtonArcParticleSystem.h"
+#include "game/weapons/ProtonArcParticleSystem.h"
 
 #include <cmath>
 #include <new>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "weapons/ProtonStrands.h"
+#include "game/weapons/ProtonStrands.h"
 
 // Four coloured strands writhing without end along a short arc from the node's origin out along its x axis; placed
 // in worlds as scenery. The strands move only while the arc is drawn.

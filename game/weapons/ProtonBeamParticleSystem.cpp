@@ -1,4 +1,4 @@
-#include "weapons/ProtonBeamParticleSystem.h"
+#include "game/weapons/ProtonBeamParticleSystem.h"
 
 #include <cmath>
 #include <new>
@@ -12,10 +12,10 @@
 #include "world/C4World.h"
 #include "world/C4Zone.h"
 
-#include "actors/ActorController.h"
-#include "effects/ParticleSupport.h"
-#include "effects/ScorchMark.h"
-#include "weapons/MissileController.h"
+#include "game/actors/ActorController.h"
+#include "game/effects/ParticleSupport.h"
+#include "game/effects/ScorchMark.h"
+#include "game/weapons/MissileController.h"
 
 using namespace C4;
 using namespace ProtonStrands;

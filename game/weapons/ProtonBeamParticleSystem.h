@@ -2,7 +2,7 @@
 
 #include "animation/C4Interpolator.h"
 
-#include "weapons/ProtonStrands.h"
+#include "game/weapons/ProtonStrands.h"
 
 namespace C4
 {

@@ -1,4 +1,4 @@
-#include "weapons/ProtonStrands.h"
+#include "game/weapons/ProtonStrands.h"
 
 #include <cmath>
 

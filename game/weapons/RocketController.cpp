@@ -1,4 +1,4 @@
-#include "weapons/RocketController.h"
+#include "game/weapons/RocketController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include "world/C4Packing.h"
 #include "world/C4Zone.h"
 
-#include "effects/ExplosionParticleSystem.h"
-#include "effects/SmokeTrailParticleSystem.h"
-#include "weapons/CreateMissileMessage.h"
+#include "game/effects/ExplosionParticleSystem.h"
+#include "game/effects/SmokeTrailParticleSystem.h"
+#include "game/weapons/CreateMissileMessage.h"
 
 using namespace C4;
 

@@ -1,15 +1,15 @@
-#include "world/ArenaActions.h"
+#include "game/world/ArenaActions.h"
 
 #include "network/C4Messages.h"
 #include "world/C4World.h"
 
-#include "world/ArenaApplication.h"
-#include "world/ArenaPlayer.h"
-#include "world/ArenaRequestMessages.h"
-#include "world/ArenaWorld.h"
-#include "actors/FighterController.h"
-#include "interface/ChatWindow.h"
-#include "interface/ScoreboardInterface.h"
+#include "game/world/ArenaApplication.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/world/ArenaRequestMessages.h"
+#include "game/world/ArenaWorld.h"
+#include "game/actors/FighterController.h"
+#include "game/interface/ChatWindow.h"
+#include "game/interface/ScoreboardInterface.h"
 
 using namespace C4;
 

@@ -10,16 +10,16 @@
 #include "world/C4Property.h"
 #include "world/C4Registration.h"
 #include "world/C4Function.h"
-#include "effects/ParticleRegistrations.h"
+#include "game/effects/ParticleRegistrations.h"
 #include "effects/C4SoundGroup.h"
 #include "core/C4StringTable.h"
 #include "world/C4Entity.h"
 #include "world/C4World.h"
 
-#include "world/ArenaActions.h"
-#include "interface/ArenaInterface.h"
-#include "interface/ArenaWindow.h"
-#include "interface/CrosshairRenderable.h"
+#include "game/world/ArenaActions.h"
+#include "game/interface/ArenaInterface.h"
+#include "game/interface/ArenaWindow.h"
+#include "game/interface/CrosshairRenderable.h"
 
 class ArenaApplication;
 class ArenaPlayer;

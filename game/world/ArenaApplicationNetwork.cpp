@@ -2,7 +2,7 @@
 // The server decides: requests are carried out only there, and what only the server may say is believed only
 // when it comes from the server.
 
-#include "world/ArenaApplication.h"
+#include "game/world/ArenaApplication.h"
 
 #include <cmath>
 #include <new>
@@ -14,21 +14,21 @@
 #include "core/C4Text.h"
 #include "interface/C4TextElement.h"
 
-#include "world/ArenaMessages.h"
-#include "world/ArenaPlayer.h"
-#include "world/ArenaRequestMessages.h"
-#include "world/ArenaWorld.h"
-#include "actors/CreateFighterMessage.h"
-#include "world/CreateObjectMessage.h"
-#include "weapons/CreateMissileMessage.h"
-#include "weapons/MissileController.h"
-#include "interface/FadingMessageInterface.h"
-#include "actors/FighterController.h"
-#include "interface/HeadsUpDisplay.h"
-#include "interface/JoinGameWindow.h"
-#include "interface/MessageLogInterface.h"
-#include "interface/ScoreboardInterface.h"
-#include "actors/SoldierController.h"
+#include "game/world/ArenaMessages.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/world/ArenaRequestMessages.h"
+#include "game/world/ArenaWorld.h"
+#include "game/actors/CreateFighterMessage.h"
+#include "game/world/CreateObjectMessage.h"
+#include "game/weapons/CreateMissileMessage.h"
+#include "game/weapons/MissileController.h"
+#include "game/interface/FadingMessageInterface.h"
+#include "game/actors/FighterController.h"
+#include "game/interface/HeadsUpDisplay.h"
+#include "game/interface/JoinGameWindow.h"
+#include "game/interface/MessageLogInterface.h"
+#include "game/interface/ScoreboardInterface.h"
+#include "game/actors/SoldierController.h"
 
 using namespace C4;
 

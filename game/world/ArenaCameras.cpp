@@ -1,11 +1,11 @@
-#include "world/ArenaCameras.h"
+#include "game/world/ArenaCameras.h"
 
 #include <cmath>
 
 #include "physics/C4Collision.h"
 
-#include "world/ArenaApplication.h"
-#include "actors/FighterController.h"
+#include "game/world/ArenaApplication.h"
+#include "game/actors/FighterController.h"
 
 using namespace C4;
 

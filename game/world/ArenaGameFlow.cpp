@@ -1,7 +1,7 @@
 // The game flow of the application: starting, saving, restoring, hosting, joining and leaving games, spawning the
 // players' soldiers, the server's per-frame bookkeeping, and the console commands.
 
-#include "world/ArenaApplication.h"
+#include "game/world/ArenaApplication.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,17 +14,17 @@
 #include "core/C4Text.h"
 #include "core/C4Time.h"
 
-#include "world/ArenaMessages.h"
-#include "world/ArenaPlayer.h"
-#include "world/ArenaWorld.h"
-#include "actors/CreateFighterMessage.h"
-#include "interface/FadingMessageInterface.h"
-#include "actors/FighterController.h"
-#include "interface/HeadsUpDisplay.h"
-#include "interface/MainMenuWindow.h"
-#include "interface/ScoreboardInterface.h"
-#include "world/SavedPlayerProperty.h"
-#include "actors/SoldierController.h"
+#include "game/world/ArenaMessages.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/world/ArenaWorld.h"
+#include "game/actors/CreateFighterMessage.h"
+#include "game/interface/FadingMessageInterface.h"
+#include "game/actors/FighterController.h"
+#include "game/interface/HeadsUpDisplay.h"
+#include "game/interface/MainMenuWindow.h"
+#include "game/interface/ScoreboardInterface.h"
+#include "game/world/SavedPlayerProperty.h"
+#include "game/actors/SoldierController.h"
 
 using namespace C4;
 

@@ -1,9 +1,9 @@
-#include "world/ArenaMessages.h"
+#include "game/world/ArenaMessages.h"
 
 #include "core/C4Text.h"
 
-#include "world/ArenaRequestMessages.h"
-#include "world/CreateObjectMessage.h"
+#include "game/world/ArenaRequestMessages.h"
+#include "game/world/CreateObjectMessage.h"
 
 using namespace C4;
 

@@ -1,4 +1,4 @@
-#include "world/ArenaPlayer.h"
+#include "game/world/ArenaPlayer.h"
 
 #include <climits>
 
@@ -6,8 +6,8 @@
 #include "core/C4Engine.h"
 #include "core/C4Time.h"
 
-#include "world/ArenaMessages.h"
-#include "actors/FighterController.h"
+#include "game/world/ArenaMessages.h"
+#include "game/actors/FighterController.h"
 
 using namespace C4;
 

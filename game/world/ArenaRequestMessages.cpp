@@ -1,4 +1,4 @@
-#include "world/ArenaRequestMessages.h"
+#include "game/world/ArenaRequestMessages.h"
 
 using namespace C4;
 

@@ -2,7 +2,7 @@
 
 #include "network/C4Messages.h"
 
-#include "world/ArenaMessages.h"
+#include "game/world/ArenaMessages.h"
 
 // What a player's machine asks of the server; the server carries it out on the sender's character.
 

@@ -1,4 +1,4 @@
-#include "world/ArenaWorld.h"
+#include "game/world/ArenaWorld.h"
 
 #include <cmath>
 
@@ -6,12 +6,12 @@
 #include "interface/C4Graphics.h"
 #include "network/C4Messages.h"
 
-#include "world/ArenaApplication.h"
-#include "world/ArenaPlayer.h"
-#include "interface/FadingMessageInterface.h"
-#include "actors/FighterController.h"
-#include "scenery/PortalController.h"
-#include "actors/SoldierController.h"
+#include "game/world/ArenaApplication.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/interface/FadingMessageInterface.h"
+#include "game/actors/FighterController.h"
+#include "game/scenery/PortalController.h"
+#include "game/actors/SoldierController.h"
 
 using namespace C4;
 

@@ -3,7 +3,7 @@
 #include "world/C4Marker.h"
 #include "world/C4World.h"
 
-#include "world/ArenaCameras.h"
+#include "game/world/ArenaCameras.h"
 
 // Locator types the game looks for in a world.
 enum : C4::Type

@@ -1,7 +1,7 @@
-#include "world/CreateObjectMessage.h"
+#include "game/world/CreateObjectMessage.h"
 
-#include "actors/CreateFighterMessage.h"
-#include "weapons/CreateMissileMessage.h"
+#include "game/actors/CreateFighterMessage.h"
+#include "game/weapons/CreateMissileMessage.h"
 
 using namespace C4;
 

@@ -2,7 +2,7 @@
 
 #include "network/C4Messages.h"
 
-#include "world/ArenaMessages.h"
+#include "game/world/ArenaMessages.h"
 
 // Create subtypes: which object a create message makes on every machine.
 enum : C4::int32

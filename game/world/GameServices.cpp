@@ -1,7 +1,7 @@
-#include "world/GameServices.h"
+#include "game/world/GameServices.h"
 
 #include "network/C4Messages.h"
-#include "world/ArenaApplication.h"
+#include "game/world/ArenaApplication.h"
 
 using namespace C4;
 

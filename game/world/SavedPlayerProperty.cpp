@@ -1,4 +1,4 @@
-#include "world/SavedPlayerProperty.h"
+#include "game/world/SavedPlayerProperty.h"
 
 #include <cmath>
 #include <new>
@@ -7,7 +7,7 @@
 #include "core/C4Engine.h"
 #include "world/C4Packing.h"
 
-#include "actors/FighterController.h"
+#include "game/actors/FighterController.h"
 
 using namespace C4;
 

@@ -3,7 +3,7 @@
 #include "core/C4Math.h"
 #include "world/C4Property.h"
 
-#include "world/ArenaPlayer.h"
+#include "game/world/ArenaPlayer.h"
 
 namespace C4
 {

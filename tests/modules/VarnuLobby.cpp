@@ -6,10 +6,10 @@
 
 #include "core/C4Engine.h"
 
-#include "interface/JoinGameWindow.h"
-#include "interface/MainMenuWindow.h"
-#include "interface/WorldPickerWindow.h"
-#include "world/ArenaApplication.h"
+#include "game/interface/JoinGameWindow.h"
+#include "game/interface/MainMenuWindow.h"
+#include "game/interface/WorldPickerWindow.h"
+#include "game/world/ArenaApplication.h"
 
 using namespace C4;
 

@@ -26,15 +26,15 @@
 #include "core/C4Time.h"
 #include "world/C4World.h"
 
-#include "world/ArenaApplication.h"
-#include "world/ArenaMessages.h"
-#include "world/ArenaPlayer.h"
-#include "world/ArenaRequestMessages.h"
-#include "actors/FighterController.h"
-#include "interface/ChatWindow.h"
-#include "interface/MessageLogInterface.h"
-#include "scenery/DoorController.h"
-#include "scenery/RotorController.h"
+#include "game/world/ArenaApplication.h"
+#include "game/world/ArenaMessages.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/world/ArenaRequestMessages.h"
+#include "game/actors/FighterController.h"
+#include "game/interface/ChatWindow.h"
+#include "game/interface/MessageLogInterface.h"
+#include "game/scenery/DoorController.h"
+#include "game/scenery/RotorController.h"
 
 using namespace C4;
 

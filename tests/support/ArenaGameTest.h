@@ -16,10 +16,10 @@
 #include "support/MessageTestSession.h"
 #include "support/TestSupport.h"
 
-#include "world/ArenaApplication.h"
-#include "world/ArenaMessages.h"
-#include "world/ArenaPlayer.h"
-#include "world/ArenaWorld.h"
+#include "game/world/ArenaApplication.h"
+#include "game/world/ArenaMessages.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/world/ArenaWorld.h"
 
 // The game running in a whole engine whose network is the in-process transport: a test hosts or joins, injects
 // packets from a chosen machine and reads back what was sent to each.

@@ -12,11 +12,11 @@
 #include "support/MessageTestSession.h"
 #include "support/TestSupport.h"
 
-#include "world/ArenaApplication.h"
-#include "world/ArenaMessages.h"
-#include "world/ArenaPlayer.h"
-#include "world/ArenaWorld.h"
-#include "actors/SoldierController.h"
+#include "game/world/ArenaApplication.h"
+#include "game/world/ArenaMessages.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/world/ArenaWorld.h"
+#include "game/actors/SoldierController.h"
 
 namespace SoldierTest
 {

@@ -9,7 +9,7 @@
 #include "support/ChunkBytesSupport.h"
 #include "support/TestSupport.h"
 
-#include "actors/PumpkinheadController.h"
+#include "game/actors/PumpkinheadController.h"
 
 using namespace C4;
 using namespace ChunkBytes;

@@ -13,10 +13,10 @@
 
 #include "support/MessageTestSession.h"
 
-#include "world/ArenaMessages.h"
-#include "actors/CreateFighterMessage.h"
-#include "actors/FighterMessages.h"
-#include "actors/SoldierController.h"
+#include "game/world/ArenaMessages.h"
+#include "game/actors/CreateFighterMessage.h"
+#include "game/actors/FighterMessages.h"
+#include "game/actors/SoldierController.h"
 
 using namespace C4;
 using MessageTest::Bytes;

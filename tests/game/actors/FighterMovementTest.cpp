@@ -13,7 +13,7 @@
 #include "support/MessageTestSession.h"
 #include "support/SoldierTestWorld.h"
 
-#include "world/ArenaRequestMessages.h"
+#include "game/world/ArenaRequestMessages.h"
 
 using namespace C4;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/ArenaGameTest.h"
-#include "actors/FighterController.h"
+#include "game/actors/FighterController.h"
 
 using namespace C4;
 using ArenaTest::ArenaGameTest;

@@ -14,8 +14,8 @@
 #include "world/C4Registration.h"
 #include "support/SoldierTestWorld.h"
 
-#include "actors/PumpkinheadController.h"
-#include "weapons/FireballController.h"
+#include "game/actors/PumpkinheadController.h"
+#include "game/weapons/FireballController.h"
 
 using namespace C4;
 

@@ -9,7 +9,7 @@
 
 #include "support/MessageTestSession.h"
 
-#include "actors/PumpkinheadController.h"
+#include "game/actors/PumpkinheadController.h"
 
 using namespace C4;
 using MessageTest::Bytes;

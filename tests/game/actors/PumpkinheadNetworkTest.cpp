@@ -10,10 +10,10 @@
 
 #include "support/ArenaGameTest.h"
 
-#include "actors/CreateFighterMessage.h"
-#include "actors/FighterMessages.h"
-#include "actors/PumpkinheadController.h"
-#include "actors/SoldierController.h"
+#include "game/actors/CreateFighterMessage.h"
+#include "game/actors/FighterMessages.h"
+#include "game/actors/PumpkinheadController.h"
+#include "game/actors/SoldierController.h"
 
 using namespace C4;
 using MessageTest::Packet;

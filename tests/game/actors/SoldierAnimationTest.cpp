@@ -12,9 +12,9 @@
 #include "animation/C4MergeAnimator.h"
 #include "support/SoldierTestWorld.h"
 
-#include "actors/FootAnimator.h"
-#include "actors/ScaleAnimator.h"
-#include "actors/SpineAnimator.h"
+#include "game/actors/FootAnimator.h"
+#include "game/actors/ScaleAnimator.h"
+#include "game/actors/SpineAnimator.h"
 
 using namespace C4;
 

@@ -19,14 +19,14 @@
 #include "support/MessageTestSession.h"
 #include "support/SoldierTestWorld.h"
 
-#include "world/ArenaMessages.h"
-#include "world/ArenaRequestMessages.h"
-#include "actors/CreateFighterMessage.h"
-#include "interface/FadingMessageInterface.h"
-#include "interface/HeadsUpDisplay.h"
-#include "scenery/JumpPadProperty.h"
-#include "weapons/MissileController.h"
-#include "scenery/PortalController.h"
+#include "game/world/ArenaMessages.h"
+#include "game/world/ArenaRequestMessages.h"
+#include "game/actors/CreateFighterMessage.h"
+#include "game/interface/FadingMessageInterface.h"
+#include "game/interface/HeadsUpDisplay.h"
+#include "game/scenery/JumpPadProperty.h"
+#include "game/weapons/MissileController.h"
+#include "game/scenery/PortalController.h"
 
 using namespace C4;
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "effects/BloodParticleSystem.h"
+#include "game/effects/BloodParticleSystem.h"
 #include "effects/C4Sound.h"
 #include "support/ParticleTestSupport.h"
 

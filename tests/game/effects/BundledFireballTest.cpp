@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ArenaGameTest.h"
-#include "weapons/FireballController.h"
+#include "game/weapons/FireballController.h"
 
 using namespace C4;
 

@@ -11,10 +11,10 @@
 #include "support/ParticleTestSupport.h"
 #include "game/weapons/MissileTestSupport.h"
 
-#include "effects/DropletParticleSystem.h"
-#include "effects/RainParticleSystem.h"
-#include "effects/SmokeTrailParticleSystem.h"
-#include "scenery/WindController.h"
+#include "game/effects/DropletParticleSystem.h"
+#include "game/effects/RainParticleSystem.h"
+#include "game/effects/SmokeTrailParticleSystem.h"
+#include "game/scenery/WindController.h"
 #include "world/C4Cloth.h"
 
 using namespace C4;

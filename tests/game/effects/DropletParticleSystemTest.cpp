@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "effects/C4Emitter.h"
-#include "effects/DropletParticleSystem.h"
+#include "game/effects/DropletParticleSystem.h"
 #include "world/C4Packing.h"
 #include "support/ParticleTestSupport.h"
 

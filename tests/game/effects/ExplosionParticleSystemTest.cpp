@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "effects/ExplosionParticleSystem.h"
+#include "game/effects/ExplosionParticleSystem.h"
 #include "world/C4Packing.h"
 #include "support/ParticleTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The helix: the shape of a strand, strands only while seen, and whole strands only when the pool runs low.
 
-#include "effects/HelixParticleSystem.h"
+#include "game/effects/HelixParticleSystem.h"
 #include "support/ParticleTestSupport.h"
 
 using namespace C4;

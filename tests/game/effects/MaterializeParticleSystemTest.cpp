@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "effects/MaterializeParticleSystem.h"
+#include "game/effects/MaterializeParticleSystem.h"
 #include "support/ParticleTestSupport.h"
 
 using namespace C4;

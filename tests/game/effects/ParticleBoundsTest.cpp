@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "effects/BloodParticleSystem.h"
-#include "effects/ExplosionParticleSystem.h"
-#include "effects/HelixParticleSystem.h"
-#include "effects/MaterializeParticleSystem.h"
+#include "game/effects/BloodParticleSystem.h"
+#include "game/effects/ExplosionParticleSystem.h"
+#include "game/effects/HelixParticleSystem.h"
+#include "game/effects/MaterializeParticleSystem.h"
 #include "support/ParticleTestSupport.h"
 
 using namespace C4;

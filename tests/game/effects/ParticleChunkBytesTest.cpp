@@ -12,13 +12,13 @@
 #include "support/ChunkBytesSupport.h"
 #include "support/TestSupport.h"
 
-#include "effects/DropletParticleSystem.h"
-#include "effects/ExplosionParticleSystem.h"
-#include "effects/HelixParticleSystem.h"
-#include "effects/MaterializeParticleSystem.h"
-#include "effects/RainParticleSystem.h"
-#include "effects/SmokeParticleSystem.h"
-#include "effects/WaterParticleSystem.h"
+#include "game/effects/DropletParticleSystem.h"
+#include "game/effects/ExplosionParticleSystem.h"
+#include "game/effects/HelixParticleSystem.h"
+#include "game/effects/MaterializeParticleSystem.h"
+#include "game/effects/RainParticleSystem.h"
+#include "game/effects/SmokeParticleSystem.h"
+#include "game/effects/WaterParticleSystem.h"
 
 using namespace C4;
 using namespace ChunkBytes;

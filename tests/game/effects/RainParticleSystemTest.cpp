@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "effects/C4Emitter.h"
-#include "effects/RainParticleSystem.h"
-#include "effects/SmokeParticleSystem.h"
+#include "game/effects/RainParticleSystem.h"
+#include "game/effects/SmokeParticleSystem.h"
 #include "network/C4Messages.h"
 #include "world/C4Packing.h"
 #include "world/C4Setting.h"

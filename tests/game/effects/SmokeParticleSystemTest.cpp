@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "effects/SmokeParticleSystem.h"
+#include "game/effects/SmokeParticleSystem.h"
 #include "world/C4Packing.h"
 #include "support/ParticleTestSupport.h"
 

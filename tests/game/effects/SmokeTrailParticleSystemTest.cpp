@@ -1,6 +1,6 @@
 // The projectile trail: how it is drawn, how its puffs fade, and that it outlives its last puff.
 
-#include "effects/SmokeTrailParticleSystem.h"
+#include "game/effects/SmokeTrailParticleSystem.h"
 #include "support/ParticleTestSupport.h"
 
 using namespace C4;

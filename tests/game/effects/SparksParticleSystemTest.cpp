@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "effects/SparksParticleSystem.h"
+#include "game/effects/SparksParticleSystem.h"
 #include "support/ParticleTestSupport.h"
 
 using namespace C4;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/C4Resource.h"
-#include "effects/StarFieldParticleSystem.h"
-#include "effects/StarResource.h"
+#include "game/effects/StarFieldParticleSystem.h"
+#include "game/effects/StarResource.h"
 #include "world/C4Packing.h"
 #include "support/ParticleTestSupport.h"
 

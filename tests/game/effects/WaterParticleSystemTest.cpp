@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "effects/C4Emitter.h"
-#include "effects/WaterParticleSystem.h"
+#include "game/effects/WaterParticleSystem.h"
 #include "world/C4Packing.h"
 #include "world/C4Setting.h"
 #include "support/ParticleTestSupport.h"

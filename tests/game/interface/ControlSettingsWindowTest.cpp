@@ -12,9 +12,9 @@
 #include "support/ArenaGameTest.h"
 #include "support/InterfaceTestSupport.h"
 
-#include "interface/ControlSettingsWindow.h"
-#include "interface/MainMenuWindow.h"
-#include "interface/MenuTextElement.h"
+#include "game/interface/ControlSettingsWindow.h"
+#include "game/interface/MainMenuWindow.h"
+#include "game/interface/MenuTextElement.h"
 
 using namespace C4;
 

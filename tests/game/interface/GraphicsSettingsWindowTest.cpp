@@ -13,9 +13,9 @@
 #include "support/ArenaGameTest.h"
 #include "support/InterfaceTestSupport.h"
 
-#include "interface/GraphicsSettingsWindow.h"
-#include "interface/MainMenuWindow.h"
-#include "interface/MenuTextElement.h"
+#include "game/interface/GraphicsSettingsWindow.h"
+#include "game/interface/MainMenuWindow.h"
+#include "game/interface/MenuTextElement.h"
 
 using namespace C4;
 using namespace InterfaceTest;

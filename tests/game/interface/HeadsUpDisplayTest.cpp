@@ -4,8 +4,8 @@
 
 #include "support/ArenaGameTest.h"
 
-#include "interface/CrosshairRenderable.h"
-#include "interface/HeadsUpDisplay.h"
+#include "game/interface/CrosshairRenderable.h"
+#include "game/interface/HeadsUpDisplay.h"
 
 using namespace C4;
 using MessageTest::Packet;

@@ -8,8 +8,8 @@
 #include "support/ArenaGameTest.h"
 #include "support/InterfaceTestSupport.h"
 
-#include "interface/JoinGameWindow.h"
-#include "interface/MainMenuWindow.h"
+#include "game/interface/JoinGameWindow.h"
+#include "game/interface/MainMenuWindow.h"
 
 using namespace C4;
 using namespace InterfaceTest;

@@ -7,11 +7,11 @@
 #include "interface/C4InterfaceMgr.h"
 #include "support/ArenaGameTest.h"
 
-#include "interface/ChatWindow.h"
-#include "interface/HeadsUpDisplay.h"
-#include "interface/MainMenuWindow.h"
-#include "interface/MenuTextElement.h"
-#include "interface/WorldPickerWindow.h"
+#include "game/interface/ChatWindow.h"
+#include "game/interface/HeadsUpDisplay.h"
+#include "game/interface/MainMenuWindow.h"
+#include "game/interface/MenuTextElement.h"
+#include "game/interface/WorldPickerWindow.h"
 
 using namespace C4;
 

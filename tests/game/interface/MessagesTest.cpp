@@ -5,11 +5,11 @@
 #include "interface/C4InterfaceMgr.h"
 #include "support/ArenaGameTest.h"
 
-#include "interface/ChatWindow.h"
-#include "interface/FadingMessageInterface.h"
-#include "interface/MainMenuWindow.h"
-#include "interface/MessageLogInterface.h"
-#include "interface/ScoreboardInterface.h"
+#include "game/interface/ChatWindow.h"
+#include "game/interface/FadingMessageInterface.h"
+#include "game/interface/MainMenuWindow.h"
+#include "game/interface/MessageLogInterface.h"
+#include "game/interface/ScoreboardInterface.h"
 
 using namespace C4;
 using MessageTest::Packet;

@@ -12,12 +12,12 @@
 #include "support/ArenaGameTest.h"
 #include "support/InterfaceTestSupport.h"
 
-#include "interface/ControlSettingsWindow.h"
-#include "interface/GraphicsSettingsWindow.h"
-#include "interface/MainMenuWindow.h"
-#include "interface/MenuTextElement.h"
-#include "interface/PlayerSettingsWindow.h"
-#include "interface/SoundSettingsWindow.h"
+#include "game/interface/ControlSettingsWindow.h"
+#include "game/interface/GraphicsSettingsWindow.h"
+#include "game/interface/MainMenuWindow.h"
+#include "game/interface/MenuTextElement.h"
+#include "game/interface/PlayerSettingsWindow.h"
+#include "game/interface/SoundSettingsWindow.h"
 
 using namespace C4;
 using namespace InterfaceTest;

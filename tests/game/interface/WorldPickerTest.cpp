@@ -8,9 +8,9 @@
 #include "interface/C4InterfaceMgr.h"
 #include "support/ArenaGameTest.h"
 
-#include "interface/MainMenuWindow.h"
-#include "interface/MessageLogInterface.h"
-#include "interface/WorldPickerWindow.h"
+#include "game/interface/MainMenuWindow.h"
+#include "game/interface/MessageLogInterface.h"
+#include "game/interface/WorldPickerWindow.h"
 
 using namespace C4;
 

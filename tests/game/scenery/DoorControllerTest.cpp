@@ -11,7 +11,7 @@
 #include "world/C4Packing.h"
 #include "world/C4Portal.h"
 
-#include "scenery/DoorController.h"
+#include "game/scenery/DoorController.h"
 #include "SceneryTestSupport.h"
 
 using namespace C4;

@@ -18,11 +18,11 @@
 #include "world/C4Setting.h"
 #include "support/ArenaGameTest.h"
 
-#include "effects/SmokeParticleSystem.h"
-#include "scenery/FlickerController.h"
-#include "scenery/LightningController.h"
-#include "scenery/TorchController.h"
-#include "scenery/WindController.h"
+#include "game/effects/SmokeParticleSystem.h"
+#include "game/scenery/FlickerController.h"
+#include "game/scenery/LightningController.h"
+#include "game/scenery/TorchController.h"
+#include "game/scenery/WindController.h"
 
 using namespace C4;
 

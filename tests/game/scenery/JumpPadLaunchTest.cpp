@@ -10,7 +10,7 @@
 #include "physics/C4Character.h"
 #include "support/SoldierTestWorld.h"
 
-#include "scenery/JumpPadProperty.h"
+#include "game/scenery/JumpPadProperty.h"
 
 using namespace C4;
 

@@ -13,8 +13,8 @@
 #include "world/C4Setting.h"
 #include "support/TestSupport.h"
 
-#include "world/ArenaApplication.h"
-#include "scenery/JumpPadProperty.h"
+#include "game/world/ArenaApplication.h"
+#include "game/scenery/JumpPadProperty.h"
 
 using namespace C4;
 

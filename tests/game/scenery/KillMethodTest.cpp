@@ -8,11 +8,11 @@
 #include "world/C4Node.h"
 #include "support/TestSupport.h"
 
-#include "actors/ActorController.h"
-#include "world/ArenaApplication.h"
-#include "world/ArenaPlayer.h"
-#include "scenery/KillMethod.h"
-#include "actors/SoldierController.h"
+#include "game/actors/ActorController.h"
+#include "game/world/ArenaApplication.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/scenery/KillMethod.h"
+#include "game/actors/SoldierController.h"
 
 using namespace C4;
 

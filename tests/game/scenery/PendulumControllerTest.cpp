@@ -8,7 +8,7 @@
 #include "world/C4Geometry.h"
 #include "core/C4Time.h"
 
-#include "scenery/PendulumController.h"
+#include "game/scenery/PendulumController.h"
 #include "SceneryTestSupport.h"
 
 using namespace C4;

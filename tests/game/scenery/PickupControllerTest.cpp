@@ -16,10 +16,10 @@
 #include "world/C4Setting.h"
 #include "support/ArenaGameTest.h"
 
-#include "actors/SoldierController.h"
+#include "game/actors/SoldierController.h"
 #include "network/C4Compression.h"
-#include "scenery/PickupController.h"
-#include "scenery/WindController.h"
+#include "game/scenery/PickupController.h"
+#include "game/scenery/WindController.h"
 
 using namespace C4;
 

@@ -9,7 +9,7 @@
 #include "world/C4Portal.h"
 #include "support/UserFolder.h"
 
-#include "scenery/PortalController.h"
+#include "game/scenery/PortalController.h"
 #include "SceneryTestSupport.h"
 
 using namespace C4;

@@ -11,8 +11,8 @@
 #include "world/C4Packing.h"
 #include "world/C4Registration.h"
 
-#include "scenery/DoorController.h"
-#include "scenery/RotorController.h"
+#include "game/scenery/DoorController.h"
+#include "game/scenery/RotorController.h"
 #include "SceneryTestSupport.h"
 
 using namespace C4;

@@ -11,10 +11,10 @@
 
 #include "support/MessageTestSession.h"
 
-#include "scenery/DoorController.h"
-#include "scenery/PendulumController.h"
-#include "scenery/PortalController.h"
-#include "scenery/RotorController.h"
+#include "game/scenery/DoorController.h"
+#include "game/scenery/PendulumController.h"
+#include "game/scenery/PortalController.h"
+#include "game/scenery/RotorController.h"
 
 using namespace C4;
 using MessageTest::Bytes;

@@ -16,13 +16,13 @@
 #include "support/UserFolder.h"
 #include "SceneryTestSupport.h"
 
-#include "scenery/DoorController.h"
-#include "scenery/FlickerController.h"
-#include "scenery/PendulumController.h"
-#include "scenery/PickupController.h"
-#include "scenery/PortalController.h"
-#include "scenery/RotorController.h"
-#include "scenery/TorchController.h"
+#include "game/scenery/DoorController.h"
+#include "game/scenery/FlickerController.h"
+#include "game/scenery/PendulumController.h"
+#include "game/scenery/PickupController.h"
+#include "game/scenery/PortalController.h"
+#include "game/scenery/RotorController.h"
+#include "game/scenery/TorchController.h"
 
 using namespace C4;
 

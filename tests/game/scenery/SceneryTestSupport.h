@@ -14,11 +14,11 @@
 #include "world/C4Zone.h"
 #include "support/TestSupport.h"
 
-#include "world/ArenaApplication.h"
-#include "world/ArenaWorld.h"
-#include "scenery/DoorController.h"
-#include "scenery/PendulumController.h"
-#include "scenery/RotorController.h"
+#include "game/world/ArenaApplication.h"
+#include "game/world/ArenaWorld.h"
+#include "game/scenery/DoorController.h"
+#include "game/scenery/PendulumController.h"
+#include "game/scenery/RotorController.h"
 
 namespace SceneryTest
 {

@@ -9,8 +9,8 @@
 #include "world/C4Registration.h"
 #include "support/ArenaGameTest.h"
 
-#include "weapons/CreateMissileMessage.h"
-#include "weapons/GrenadeController.h"
+#include "game/weapons/CreateMissileMessage.h"
+#include "game/weapons/GrenadeController.h"
 
 using namespace C4;
 

@@ -13,7 +13,7 @@
 #include "world/C4Packing.h"
 #include "MissileTestSupport.h"
 
-#include "effects/SmokeTrailParticleSystem.h"
+#include "game/effects/SmokeTrailParticleSystem.h"
 
 using namespace C4;
 using namespace MissileTest;

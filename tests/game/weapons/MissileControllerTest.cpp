@@ -18,8 +18,8 @@
 #include "physics/C4Projectile.h"
 #include "world/C4Packing.h"
 #include "support/UserFolder.h"
-#include "effects/ExplosionParticleSystem.h"
-#include "effects/SparksParticleSystem.h"
+#include "game/effects/ExplosionParticleSystem.h"
+#include "game/effects/SparksParticleSystem.h"
 #include "MissileTestSupport.h"
 
 using namespace C4;

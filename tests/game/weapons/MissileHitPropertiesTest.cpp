@@ -8,8 +8,8 @@
 #include "world/C4Geometry.h"
 #include "world/C4Marker.h"
 
-#include "scenery/DoorController.h"
-#include "scenery/PendulumController.h"
+#include "game/scenery/DoorController.h"
+#include "game/scenery/PendulumController.h"
 #include "MissileTestSupport.h"
 
 using namespace C4;

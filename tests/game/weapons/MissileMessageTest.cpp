@@ -11,13 +11,13 @@
 
 #include "support/MessageTestSession.h"
 
-#include "weapons/BlastController.h"
-#include "weapons/CreateMissileMessage.h"
-#include "weapons/FireballController.h"
-#include "weapons/GrenadeController.h"
-#include "weapons/PlasmaController.h"
-#include "weapons/RocketController.h"
-#include "world/ArenaMessages.h"
+#include "game/weapons/BlastController.h"
+#include "game/weapons/CreateMissileMessage.h"
+#include "game/weapons/FireballController.h"
+#include "game/weapons/GrenadeController.h"
+#include "game/weapons/PlasmaController.h"
+#include "game/weapons/RocketController.h"
+#include "game/world/ArenaMessages.h"
 
 using namespace C4;
 using MessageTest::Bytes;

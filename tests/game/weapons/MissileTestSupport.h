@@ -9,15 +9,15 @@
 #include "world/C4Zone.h"
 #include "support/TestSupport.h"
 
-#include "actors/ActorController.h"
-#include "weapons/BlastController.h"
-#include "weapons/CreateMissileMessage.h"
-#include "weapons/FireballController.h"
-#include "weapons/GrenadeController.h"
-#include "weapons/PlasmaController.h"
-#include "weapons/RocketController.h"
-#include "world/ArenaApplication.h"
-#include "world/ArenaWorld.h"
+#include "game/actors/ActorController.h"
+#include "game/weapons/BlastController.h"
+#include "game/weapons/CreateMissileMessage.h"
+#include "game/weapons/FireballController.h"
+#include "game/weapons/GrenadeController.h"
+#include "game/weapons/PlasmaController.h"
+#include "game/weapons/RocketController.h"
+#include "game/world/ArenaApplication.h"
+#include "game/world/ArenaWorld.h"
 
 namespace MissileTest
 {

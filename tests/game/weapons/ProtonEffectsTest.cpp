@@ -12,8 +12,8 @@
 #include "support/ParticleTestSupport.h"
 #include "MissileTestSupport.h"
 
-#include "weapons/ProtonArcParticleSystem.h"
-#include "weapons/ProtonBeamParticleSystem.h"
+#include "game/weapons/ProtonArcParticleSystem.h"
+#include "game/weapons/ProtonBeamParticleSystem.h"
 
 using namespace C4;
 using namespace MissileTest;

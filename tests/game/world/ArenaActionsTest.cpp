@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "interface/C4InterfaceMgr.h"
-#include "interface/MainMenuWindow.h"
+#include "game/interface/MainMenuWindow.h"
 #include "support/ArenaGameTest.h"
-#include "world/ArenaRequestMessages.h"
-#include "actors/CreateFighterMessage.h"
-#include "actors/FighterController.h"
+#include "game/world/ArenaRequestMessages.h"
+#include "game/actors/CreateFighterMessage.h"
+#include "game/actors/FighterController.h"
 
 using namespace C4;
 using ArenaTest::ArenaGameTest;

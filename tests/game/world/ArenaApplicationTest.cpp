@@ -20,12 +20,12 @@
 #include "world/C4World.h"
 #include "support/TestSupport.h"
 
-#include "world/ArenaApplication.h"
-#include "world/ArenaPlayer.h"
-#include "world/ArenaWorld.h"
-#include "interface/FadingMessageInterface.h"
-#include "interface/HeadsUpDisplay.h"
-#include "interface/MainMenuWindow.h"
+#include "game/world/ArenaApplication.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/world/ArenaWorld.h"
+#include "game/interface/FadingMessageInterface.h"
+#include "game/interface/HeadsUpDisplay.h"
+#include "game/interface/MainMenuWindow.h"
 
 using namespace C4;
 

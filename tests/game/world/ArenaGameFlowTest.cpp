@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/ArenaGameTest.h"
-#include "world/ArenaRequestMessages.h"
+#include "game/world/ArenaRequestMessages.h"
 
 using namespace C4;
 using ArenaTest::ArenaGameTest;

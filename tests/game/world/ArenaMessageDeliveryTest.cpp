@@ -5,9 +5,9 @@
 
 #include "support/MessageTestSession.h"
 
-#include "world/ArenaMessages.h"
-#include "world/ArenaRequestMessages.h"
-#include "world/CreateObjectMessage.h"
+#include "game/world/ArenaMessages.h"
+#include "game/world/ArenaRequestMessages.h"
+#include "game/world/CreateObjectMessage.h"
 
 using namespace C4;
 using namespace MessageTest;

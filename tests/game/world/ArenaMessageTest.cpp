@@ -8,9 +8,9 @@
 #include "network/C4Messages.h"
 #include "support/MessageTestSession.h"
 
-#include "world/ArenaMessages.h"
-#include "world/ArenaRequestMessages.h"
-#include "world/CreateObjectMessage.h"
+#include "game/world/ArenaMessages.h"
+#include "game/world/ArenaRequestMessages.h"
+#include "game/world/CreateObjectMessage.h"
 
 using namespace C4;
 using MessageTest::Bytes;

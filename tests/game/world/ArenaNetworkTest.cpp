@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "support/ArenaGameTest.h"
-#include "world/ArenaRequestMessages.h"
-#include "actors/CreateFighterMessage.h"
-#include "actors/FighterController.h"
-#include "actors/SoldierController.h"
+#include "game/world/ArenaRequestMessages.h"
+#include "game/actors/CreateFighterMessage.h"
+#include "game/actors/FighterController.h"
+#include "game/actors/SoldierController.h"
 #include "effects/C4Sound.h"
 #include "interface/C4TextElement.h"
 

@@ -8,9 +8,9 @@
 #include "network/C4ControllerMessage.h"
 #include "support/MessageTestSession.h"
 
-#include "world/ArenaMessages.h"
-#include "world/ArenaPlayer.h"
-#include "actors/FighterController.h"
+#include "game/world/ArenaMessages.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/actors/FighterController.h"
 
 using namespace C4;
 using MessageTest::Bytes;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "support/ArenaGameTest.h"
-#include "world/ArenaRequestMessages.h"
-#include "actors/FighterController.h"
-#include "actors/FighterMessages.h"
+#include "game/world/ArenaRequestMessages.h"
+#include "game/actors/FighterController.h"
+#include "game/actors/FighterMessages.h"
 
 using namespace C4;
 using ArenaTest::ArenaGameTest;

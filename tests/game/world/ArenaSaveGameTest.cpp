@@ -7,13 +7,13 @@
 #include "support/ArenaGameTest.h"
 #include "world/C4Geometry.h"
 #include "core/C4Text.h"
-#include "actors/FighterController.h"
-#include "scenery/JumpPadProperty.h"
-#include "actors/SoldierController.h"
+#include "game/actors/FighterController.h"
+#include "game/scenery/JumpPadProperty.h"
+#include "game/actors/SoldierController.h"
 #include "world/C4Marker.h"
-#include "world/SavedPlayerProperty.h"
-#include "interface/MainMenuWindow.h"
-#include "interface/MessageLogInterface.h"
+#include "game/world/SavedPlayerProperty.h"
+#include "game/interface/MainMenuWindow.h"
+#include "game/interface/MessageLogInterface.h"
 
 using namespace C4;
 using ArenaTest::ArenaGameTest;

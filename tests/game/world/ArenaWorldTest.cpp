@@ -12,10 +12,10 @@
 #include "core/C4Text.h"
 #include "support/TestSupport.h"
 
-#include "world/ArenaApplication.h"
-#include "world/ArenaPlayer.h"
-#include "world/ArenaWorld.h"
-#include "actors/FighterController.h"
+#include "game/world/ArenaApplication.h"
+#include "game/world/ArenaPlayer.h"
+#include "game/world/ArenaWorld.h"
+#include "game/actors/FighterController.h"
 
 using namespace C4;
 

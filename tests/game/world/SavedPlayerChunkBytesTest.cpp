@@ -6,9 +6,9 @@
 #include "support/ChunkBytesSupport.h"
 #include "support/TestSupport.h"
 
-#include "actors/SoldierController.h"
-#include "world/ArenaApplication.h"
-#include "world/SavedPlayerProperty.h"
+#include "game/actors/SoldierController.h"
+#include "game/world/ArenaApplication.h"
+#include "game/world/SavedPlayerProperty.h"
 
 using namespace C4;
 using namespace ChunkBytes;

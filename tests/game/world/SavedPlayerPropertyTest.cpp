@@ -12,10 +12,10 @@
 #include "support/ByteTestSupport.h"
 #include "support/TestSupport.h"
 
-#include "world/ArenaApplication.h"
-#include "actors/FighterController.h"
-#include "world/SavedPlayerProperty.h"
-#include "actors/SoldierController.h"
+#include "game/world/ArenaApplication.h"
+#include "game/actors/FighterController.h"
+#include "game/world/SavedPlayerProperty.h"
+#include "game/actors/SoldierController.h"
 
 using namespace C4;
 
