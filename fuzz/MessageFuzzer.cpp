@@ -27,6 +27,7 @@
 #include "game/scenery/DoorController.h"
 #include "game/weapons/CreateMissileMessage.h"
 #include "game/world/ArenaActions.h"
+#include "game/world/ArenaApplication.h"
 #include "game/world/ArenaMessages.h"
 #include "game/world/ArenaPlayer.h"
 #include "FuzzSupport.h"
