@@ -26,7 +26,7 @@
 #include "session/C4EngineSession.h"
 
 // The sample modules' targets are built without the game.
-#if __has_include("world/ArenaApplication.h")
+#if __has_include("game/world/ArenaApplication.h")
 	#include "world/C4Registration.h"
 	#include "game/weapons/BlastController.h"
 	#include "game/weapons/FireballController.h"
