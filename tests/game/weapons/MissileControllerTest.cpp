@@ -17,6 +17,9 @@
 #include "support/UserFolder.h"
 #include "MissileTestSupport.h"
 
+#include "actors/SoldierController.h"
+#include "world/ArenaPlayer.h"
+
 using namespace C4;
 using namespace MissileTest;
 
@@ -445,4 +448,74 @@ TEST_F(MissileControllerTest, AProjectileLeavingTheWorldIsStillSaved)
 	TheEngine->SetUserFolder(folder.GetPath().c_str());
 	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("edge"), kEngineOkay);
 	EXPECT_EQ(TheWorldMgr->CheckDeltaWorld("edge"), kEngineOkay);
+}
+
+TEST_F(MissileControllerTest, EveryProjectileGoesThroughTheTeleporterAndFliesOn)
+{
+	// The teleporter's disc stands at x 14 in the east room; it leads to the far room, 24 and beyond.
+	const int32 subtypes[] = {kCreateBlast, kCreateReflectingBlast, kCreatePlasma, kCreateFireball, kCreateGrenade, kCreateRocket};
+	for (int32 subtype : subtypes)
+	{
+		SCOPED_TRACE(subtype);
+		MissileController *missile = Launch(subtype, Point3D(12.0F, 0.0F, 1.4F), Vector3D(0.02F, 0.0F, 0.0F), -1);
+		ASSERT_NE(missile, nullptr);
+		int32 index = missile->GetControllerIndex();
+		RunFrames(10);
+
+		ASSERT_NE(world->GetController(index), nullptr) << "carried, not spent on the disc";
+		Point3D there = missile->GetTargetNode()->GetWorldPosition();
+		EXPECT_GT(there.x, 24.5F);
+		RunFrames(5);
+		EXPECT_GT(missile->GetTargetNode()->GetWorldPosition().x, there.x) << "and on the way it went";
+		delete missile->GetTargetNode();
+	}
+}
+
+TEST_F(MissileControllerTest, AShotPassesThroughItsOwnShooterOnly)
+{
+	// The local player's soldier at x 6; shots fly at it along +x from x 4, fired by that player, by another, and by
+	// no player (a monster's).
+	struct Row
+	{
+		const char *name;
+		int32 shooterKey;
+		bool passes;
+	};
+
+	const Row rows[] =
+	{
+		{"its own shooter", kPlayerServer, true},
+		{"another player's", 5, false},
+		{"nobody's", kPlayerNone, false}
+	};
+
+	Entity *entity = Entity::Get(kControllerSoldier);
+	ASSERT_NE(entity, nullptr);
+	SoldierController *soldier = new SoldierController(Point3D(6.0F, 0.0F, 0.0F));
+	soldier->SetControllerIndex(world->NewControllerIndex());
+	entity->SetController(soldier);
+	ArenaPlayer::Get(TheMessageMgr->GetLocalPlayer())->AttachController(soldier);
+	Zone *zone = world->FindZone(Point3D(6.0F, 0.0F, 0.0F));
+	entity->SetNodePosition(zone->GetInverseWorldTransform() * Point3D(6.0F, 0.0F, 0.0F));
+	zone->AppendNewSubnode(entity);
+	RunFrames(2);
+
+	for (const Row& row : rows)
+	{
+		SCOPED_TRACE(row.name);
+		int32 blood = Created(kNodeEffect, 'blud');
+		BlastController *blast = LaunchBlast(false, Point3D(4.0F, 0.0F, 1.0F), Vector3D(0.02F, 0.0F, 0.0F), row.shooterKey);
+		ASSERT_NE(blast, nullptr);
+		int32 index = blast->GetControllerIndex();
+		RunFrames(15);
+
+		bool alive = (world->GetController(index) != nullptr);
+		EXPECT_EQ(alive, row.passes);
+		EXPECT_EQ(Created(kNodeEffect, 'blud') - blood, (row.passes) ? 0 : 1);
+		if (alive)
+		{
+			EXPECT_GT(blast->GetTargetNode()->GetWorldPosition().x, 7.0F);
+			delete blast->GetTargetNode();
+		}
+	}
 }
