@@ -147,6 +147,60 @@ TEST_F(SettingsWindowsTest, OkNeedsANameOfMoreThanSpacesAndStoresItTrimmed)
 	}
 }
 
+TEST_F(SettingsWindowsTest, OkWritesEachSwitchBackToItsOwnVariable)
+{
+	// Every other switch on, then the other way: any two written into each other's variable differ.
+	const char *const names[] = {"chatOpen", "weaponSwitch", "weaponBetterSwitch", "weaponAmmoSwitch"};
+	for (int32 first : {0, 1})
+	{
+		SCOPED_TRACE(first);
+		for (int32 k = 0; k < 4; k++) TheEngine->GetVariable(names[k])->SetIntegerValue((k + first) & 1);
+		PlayerSettingsWindow::Open();
+		ASSERT_NE(thePlayerSettingsWindow, nullptr);
+		EXPECT_EQ(thePlayerSettingsWindow->GetChatOpenBox()->GetValue(), first & 1);
+		ClickAt(thePlayerSettingsWindow->GetOkayButton(), 5.0F, 5.0F);
+		ASSERT_EQ(thePlayerSettingsWindow, nullptr);
+
+		for (int32 k = 0; k < 4; k++) EXPECT_EQ(VariableValue(names[k]), std::to_string((k + first) & 1)) << names[k];
+	}
+}
+
+TEST_F(SettingsWindowsTest, OpeningAnOpenWindowBringsItForwardAndBuildsNoSecond)
+{
+	struct Case
+	{
+		const char *what;
+		void (*open)();
+		Window *(*current)();
+	};
+
+	const Case cases[] =
+	{
+		{"player", &PlayerSettingsWindow::Open, []() -> Window * { return (thePlayerSettingsWindow); }},
+		{"controls", &ControlSettingsWindow::Open, []() -> Window * { return (theControlSettingsWindow); }},
+		{"graphics", &GraphicsSettingsWindow::Open, []() -> Window * { return (theGraphicsSettingsWindow); }},
+		{"sound", &SoundSettingsWindow::Open, []() -> Window * { return (theSoundSettingsWindow); }}
+	};
+
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		MainMenuWindow::Open();
+		c.open();
+		Window *window = c.current();
+		ASSERT_NE(window, nullptr);
+		int32 elements = TheInterfaceMgr->GetElementList().GetElementCount();
+
+		// With the menu on top, opening it again brings the same window back to the top.
+		TheInterfaceMgr->SetActiveWindow(theMainMenuWindow);
+		c.open();
+		EXPECT_EQ(c.current(), window);
+		EXPECT_EQ(TheInterfaceMgr->GetActiveWindow(), window);
+		EXPECT_EQ(TheInterfaceMgr->GetElementList().GetElementCount(), elements);
+		delete window;
+	}
+}
+
 TEST_F(SettingsWindowsTest, ThePickedColourIsWrittenAsSixHexDigitsOnlyOnOk)
 {
 	for (bool confirm : {false, true})
