@@ -18,6 +18,7 @@
 #include "interface/MenuTextElement.h"
 #include "interface/PlayerSettingsWindow.h"
 #include "interface/SoundSettingsWindow.h"
+#include "interface/WorldPickerWindow.h"
 
 using namespace C4;
 using namespace InterfaceTest;
@@ -176,27 +177,35 @@ TEST_F(SettingsWindowsTest, OpeningAnOpenWindowBringsItForwardAndBuildsNoSecond)
 
 	const Case cases[] =
 	{
+		{"menu", &MainMenuWindow::Open, []() -> Window * { return (theMainMenuWindow); }},
 		{"player", &PlayerSettingsWindow::Open, []() -> Window * { return (thePlayerSettingsWindow); }},
 		{"controls", &ControlSettingsWindow::Open, []() -> Window * { return (theControlSettingsWindow); }},
 		{"graphics", &GraphicsSettingsWindow::Open, []() -> Window * { return (theGraphicsSettingsWindow); }},
-		{"sound", &SoundSettingsWindow::Open, []() -> Window * { return (theSoundSettingsWindow); }}
+		{"sound", &SoundSettingsWindow::Open, []() -> Window * { return (theSoundSettingsWindow); }},
+		{"new game", &NewGameWindow::Open, []() -> Window * { return (theNewGameWindow); }},
+		{"host game", &HostGameWindow::Open, []() -> Window * { return (theHostGameWindow); }}
 	};
 
-	for (const Case& c : cases)
+	constexpr int count = sizeof(cases) / sizeof(cases[0]);
+	for (int k = 0; k < count; k++)
 	{
+		const Case& c = cases[k];
+		const Case& other = cases[(k + 1) % count];
 		SCOPED_TRACE(c.what);
-		MainMenuWindow::Open();
+		delete theMainMenuWindow;
 		c.open();
 		Window *window = c.current();
 		ASSERT_NE(window, nullptr);
-		int32 elements = TheInterfaceMgr->GetElementList().GetElementCount();
 
-		// With the menu on top, opening it again brings the same window back to the top.
-		TheInterfaceMgr->SetActiveWindow(theMainMenuWindow);
+		// With another window on top, opening it again brings the same window back to the top.
+		other.open();
+		ASSERT_NE(TheInterfaceMgr->GetActiveWindow(), window);
+		int32 elements = TheInterfaceMgr->GetElementList().GetElementCount();
 		c.open();
 		EXPECT_EQ(c.current(), window);
 		EXPECT_EQ(TheInterfaceMgr->GetActiveWindow(), window);
 		EXPECT_EQ(TheInterfaceMgr->GetElementList().GetElementCount(), elements);
+		delete other.current();
 		delete window;
 	}
 }
