@@ -358,21 +358,31 @@ TEST_F(FighterMovementTest, BodyTurnsInPlaceBehindTheView)
 		delete soldier->GetTargetNode();
 	}
 
-	// When the turn animation ends the body has turned a quarter turn and stands.
-	SoldierController *soldier = AddSoldier(Point3D(0.0F, -5.0F, 0.0F), 0.0F, LocalPlayer());
-	RunFrames(1);
-	soldier->SetViewAngles(50.0F * K::radians, 0.0F);
-	RunFrames(1);
-	ASSERT_EQ(soldier->GetCharacterState(), kFighterStateTurnLeft);
-
-	int frames = 0;
-	while ((soldier->GetCharacterState() == kFighterStateTurnLeft) && (frames < 100))
+	// When the turn animation ends the body has turned a quarter turn, the way the view went, and stands.
+	for (float view : {50.0F, -50.0F})
 	{
+		SCOPED_TRACE(view);
+		SoldierController *soldier = AddSoldier(Point3D(0.0F, -5.0F, 0.0F), 0.0F, LocalPlayer());
 		RunFrames(1);
-		frames++;
-	}
+		soldier->SetViewAngles(view * K::radians, 0.0F);
+		RunFrames(1);
+		int32 turn = soldier->GetCharacterState();
+		ASSERT_EQ(turn, (view > 0.0F) ? kFighterStateTurnLeft : kFighterStateTurnRight);
 
-	EXPECT_EQ(soldier->GetCharacterState(), kFighterStateStand);
-	EXPECT_NEAR(soldier->GetBodyAzimuth(), K::pi_over_2, 1.0e-6F);
-	EXPECT_NEAR(frames * FrameTime(), 480.0F, 2.0F * FrameTime()) << "the length of the turn animation";
+		int frames = 0;
+		while ((soldier->GetCharacterState() == turn) && (frames < 100))
+		{
+			RunFrames(1);
+			frames++;
+		}
+
+		EXPECT_EQ(soldier->GetCharacterState(), kFighterStateStand);
+		EXPECT_NEAR(soldier->GetBodyAzimuth(), (view > 0.0F) ? K::pi_over_2 : -K::pi_over_2, 1.0e-6F);
+		EXPECT_NEAR(frames * FrameTime(), 480.0F, 2.0F * FrameTime()) << "the length of the turn animation";
+
+		// Standing on, it turns no further.
+		RunFrames(40);
+		EXPECT_NEAR(soldier->GetBodyAzimuth(), (view > 0.0F) ? K::pi_over_2 : -K::pi_over_2, 1.0e-6F);
+		delete soldier->GetTargetNode();
+	}
 }

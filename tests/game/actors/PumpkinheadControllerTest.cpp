@@ -201,6 +201,46 @@ TEST_F(PumpkinheadControllerTest, ThrowsAtAFighterInSightAndNotThroughAWall)
 	}
 }
 
+TEST_F(PumpkinheadControllerTest, ThrowsOnlyAtAFighterWithinTwentyFive)
+{
+	struct Row
+	{
+		float distance;
+		bool throws;
+	};
+
+	// Along y = −1 through both doorways, in sight all the way. The monster runs at the fighter while it decides:
+	// from 49 units away it is still beyond 25 when its first throw timer has run out and a throw would be over.
+	for (const Row& row : {Row{22.0F, true}, Row{49.0F, false}})
+	{
+		SCOPED_TRACE(row.distance);
+		Restart();
+		PumpkinheadController *pumpkinhead = AddPumpkinhead(Point3D(24.0F - row.distance, -1.0F, 0.0F));
+		ASSERT_NE(pumpkinhead, nullptr);
+		ASSERT_NE(AddSoldier(Point3D(24.0F, -1.0F, 0.0F), 0.0F, LocalPlayer()), nullptr);
+		WakeUp(pumpkinhead);
+
+		float nearest = row.distance;
+		int32 timer = pumpkinhead->GetThrowTimer();
+		int after = -1;
+		for (int frame = 0; (frame < 600) && (after != 0) && (FireballsMade() == 0); frame++)
+		{
+			RunFrames(1);
+			nearest = std::fmin(nearest, pumpkinhead->GetTargetDistance());
+			if ((after < 0) && (pumpkinhead->GetThrowTimer() > timer)) after = 90;
+			else if (after > 0) after--;
+			timer = pumpkinhead->GetThrowTimer();
+		}
+
+		EXPECT_EQ(FireballsMade(), (row.throws) ? 1 : 0);
+		if (!row.throws)
+		{
+			EXPECT_EQ(after, 0) << "it decided";
+			EXPECT_GT(nearest, 25.0F) << "out of range all the while";
+		}
+	}
+}
+
 TEST_F(PumpkinheadControllerTest, ReleaseSpeedGoesUpAndForwardAtAnyDistance)
 {
 	// At 11 units it rises at 500 |g| and comes down a unit short, 1000 ms later.

@@ -81,6 +81,29 @@ TEST_F(BloodTest, LargeDropOnAWallLeavesOneMarkAndASoundWhileSmallDropsPass)
 	EXPECT_TRUE(sound->Played());
 }
 
+TEST_F(BloodTest, ADropSoundsInTheZoneItHitsInAtThePointItHit)
+{
+	// A room away from the world's origin, its wall 0.5 inside it: the sound belongs to the room, at the wall.
+	Zone *room = new Zone;
+	room->SetZoneBox(Vector3D(-5.0F, -5.0F, -5.0F), Vector3D(5.0F, 5.0F, 5.0F));
+	AddNode(room, Point3D(30.0F, 0.0F, 0.0F));
+	Geometry *wall = new Geometry(Vector3D(0.0F, -5.0F, -5.0F), Vector3D(1.0F, 5.0F, 5.0F));
+	wall->SetNodePosition(Point3D(0.5F, 0.0F, 0.0F));
+	room->AppendNewSubnode(wall);
+	BloodParticleSystem *blood = new BloodParticleSystem(8);
+	blood->SetNodePosition(Point3D(-1.0F, 0.0F, 1.0F));
+	room->AppendNewSubnode(blood);
+
+	for (Particle *p = blood->GetFirstParticle(); p; p = p->Next()) p->velocity.Set(0.02F, 0.0F, 0.0F);
+	Frame(100);
+
+	const OmniSource *sound = world->GetSourceList().First();
+	ASSERT_NE(sound, nullptr);
+	EXPECT_EQ(sound->GetSuperNode(), room);
+	EXPECT_NEAR(sound->GetWorldPosition().x, 30.5F, 1.0e-4F);
+	EXPECT_NEAR(sound->GetWorldPosition().z, 1.0F, 0.2F) << "a little lower, as the drop fell";
+}
+
 TEST_F(BloodTest, DropsFadeAndTheBurstEndsWithItsLastDrop)
 {
 	TestSupport::ScriptedRandom script;

@@ -277,6 +277,24 @@ TEST_F(JoinWindowTest, LeavingWithoutJoiningEndsClientModeAndClosesTheNetwork)
 	EXPECT_TRUE(TheMessageMgr->Multiplayer());
 }
 
+TEST_F(JoinWindowTest, CancellingWhileConnectingEndsTheAttempt)
+{
+	JoinGameWindow::Open();
+	theJoinGameWindow->GetAddressBox()->SetText("127.0.0.1");
+	RunFrames(1);
+	PressKey(kKeyCodeEnter);
+	ASSERT_NE(theConnectingWindow, nullptr);
+	ASSERT_EQ(transport.GetConnectRequests().size(), 1U);
+	RunFrames(5);
+
+	// Before the server answers: the menu is back and this machine is no client waiting on it.
+	ClickAt(theConnectingWindow->GetCancelButton(), 5.0F, 5.0F);
+	EXPECT_EQ(theConnectingWindow, nullptr);
+	EXPECT_NE(theMainMenuWindow, nullptr);
+	EXPECT_FALSE(TheMessageMgr->Multiplayer());
+	EXPECT_FALSE(transport.Opened());
+}
+
 TEST_F(JoinWindowTest, TheJoinAndConnectingWindowTreesAreTheSameEveryTime)
 {
 	JoinGameWindow::Open();

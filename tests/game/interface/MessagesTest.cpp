@@ -126,6 +126,21 @@ TEST_F(MessagesTest, TheNameOfATargetWhoLeavesFadesOutAsALostTargetsDoes)
 	EXPECT_EQ(theTargetNameInterface->GetFadeState(), FadingMessageInterface::kFadeIdle);
 }
 
+TEST_F(MessagesTest, LeavingTheGameTakesTheTargetsNameOffTheScreen)
+{
+	Host();
+	ArenaPlayer *joiner = Join(1, "joe");
+	ASSERT_NE(joiner, nullptr);
+	theTargetNameInterface->SetTarget(joiner);
+	RunFrames(7);
+	ASSERT_TRUE(theTargetNameInterface->Visible());
+
+	application->ExitGame(true);
+	ASSERT_NE(theTargetNameInterface, nullptr);
+	EXPECT_FALSE(theTargetNameInterface->Visible());
+	EXPECT_EQ(theTargetNameInterface->GetFadeState(), FadingMessageInterface::kFadeIdle);
+}
+
 TEST_F(MessagesTest, TheLogKeepsSevenLinesAndScrollsThemAwayEveryThreeSeconds)
 {
 	ASSERT_NE(theMessageLogInterface, nullptr);

@@ -18,6 +18,7 @@
 #include "game/interface/MenuTextElement.h"
 #include "game/interface/PlayerSettingsWindow.h"
 #include "game/interface/SoundSettingsWindow.h"
+#include "game/interface/WorldPickerWindow.h"
 
 using namespace C4;
 using namespace InterfaceTest;
@@ -144,6 +145,68 @@ TEST_F(SettingsWindowsTest, OkNeedsANameOfMoreThanSpacesAndStoresItTrimmed)
 		if (thePlayerSettingsWindow) PressKey(kKeyCodeEscape);
 		EXPECT_EQ(thePlayerSettingsWindow, nullptr);
 		EXPECT_EQ(VariableValue("playerName"), c.stored) << '"' << c.typed << '"';
+	}
+}
+
+TEST_F(SettingsWindowsTest, OkWritesEachSwitchBackToItsOwnVariable)
+{
+	// Every other switch on, then the other way: any two written into each other's variable differ.
+	const char *const names[] = {"chatOpen", "weaponSwitch", "weaponBetterSwitch", "weaponAmmoSwitch"};
+	for (int32 first : {0, 1})
+	{
+		SCOPED_TRACE(first);
+		for (int32 k = 0; k < 4; k++) TheEngine->GetVariable(names[k])->SetIntegerValue((k + first) & 1);
+		PlayerSettingsWindow::Open();
+		ASSERT_NE(thePlayerSettingsWindow, nullptr);
+		EXPECT_EQ(thePlayerSettingsWindow->GetChatOpenBox()->GetValue(), first & 1);
+		ClickAt(thePlayerSettingsWindow->GetOkayButton(), 5.0F, 5.0F);
+		ASSERT_EQ(thePlayerSettingsWindow, nullptr);
+
+		for (int32 k = 0; k < 4; k++) EXPECT_EQ(VariableValue(names[k]), std::to_string((k + first) & 1)) << names[k];
+	}
+}
+
+TEST_F(SettingsWindowsTest, OpeningAnOpenWindowBringsItForwardAndBuildsNoSecond)
+{
+	struct Case
+	{
+		const char *what;
+		void (*open)();
+		Window *(*current)();
+	};
+
+	const Case cases[] =
+	{
+		{"menu", &MainMenuWindow::Open, []() -> Window * { return (theMainMenuWindow); }},
+		{"player", &PlayerSettingsWindow::Open, []() -> Window * { return (thePlayerSettingsWindow); }},
+		{"controls", &ControlSettingsWindow::Open, []() -> Window * { return (theControlSettingsWindow); }},
+		{"graphics", &GraphicsSettingsWindow::Open, []() -> Window * { return (theGraphicsSettingsWindow); }},
+		{"sound", &SoundSettingsWindow::Open, []() -> Window * { return (theSoundSettingsWindow); }},
+		{"new game", &NewGameWindow::Open, []() -> Window * { return (theNewGameWindow); }},
+		{"host game", &HostGameWindow::Open, []() -> Window * { return (theHostGameWindow); }}
+	};
+
+	constexpr int count = sizeof(cases) / sizeof(cases[0]);
+	for (int k = 0; k < count; k++)
+	{
+		const Case& c = cases[k];
+		const Case& other = cases[(k + 1) % count];
+		SCOPED_TRACE(c.what);
+		delete theMainMenuWindow;
+		c.open();
+		Window *window = c.current();
+		ASSERT_NE(window, nullptr);
+
+		// With another window on top, opening it again brings the same window back to the top.
+		other.open();
+		ASSERT_NE(TheInterfaceMgr->GetActiveWindow(), window);
+		int32 elements = TheInterfaceMgr->GetElementList().GetElementCount();
+		c.open();
+		EXPECT_EQ(c.current(), window);
+		EXPECT_EQ(TheInterfaceMgr->GetActiveWindow(), window);
+		EXPECT_EQ(TheInterfaceMgr->GetElementList().GetElementCount(), elements);
+		delete other.current();
+		delete window;
 	}
 }
 

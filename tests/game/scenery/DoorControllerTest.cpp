@@ -301,3 +301,47 @@ TEST_F(DoorTest, ADoorWithoutAShaftIsNeverOnAShaftLeg)
 		EXPECT_TRUE(std::isfinite(Height(restored)));
 	}
 }
+
+TEST_F(DoorTest, AnOpenOrCloseRequestTurnsAMovingDoorBackWhereItStands)
+{
+	struct Case
+	{
+		const char *what;
+		bool shaft;
+		int32 moving;               // the state the door is caught in
+		ControllerMessageType request;
+		int32 reversed;
+	};
+
+	const Case cases[] =
+	{
+		{"closing, asked to open", false, kDoorClosing, kDoorMessageOpen, kDoorOpening},
+		{"opening, asked to close", false, kDoorOpening, kDoorMessageClose, kDoorClosing},
+		{"closing down the shaft, asked to open", true, kDoorShaftClosing, kDoorMessageOpen, kDoorShaftOpening},
+		{"opening up the shaft, asked to close", true, kDoorShaftOpening, kDoorMessageClose, kDoorShaftClosing}
+	};
+
+	const Point3D shaft(1.0F, 0.0F, 0.0F);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		DoorController *door = AddDoor({{'OSPD', "2"}, {'CSPD', "2"}, {'OTIM', "0.1"}}, (c.shaft) ? &shaft : nullptr);
+		RunFrames(1);
+		door->Activate(nullptr, nullptr);
+		RunUntil(door, c.moving, 400);
+		RunFrames(5);
+		ASSERT_EQ(door->GetDoorState(), c.moving);
+
+		Point3D before = door->GetTargetNode()->GetNodePosition();
+		ControllerMessage request(c.request, door->GetControllerIndex());
+		door->ReceiveMessage(&request);
+		EXPECT_EQ(door->GetDoorState(), c.reversed);
+		EXPECT_EQ(door->GetTargetNode()->GetNodePosition(), before) << "no jump to either end";
+
+		// It goes back the way it came, to the end it was asked for.
+		int32 end = (c.request == kDoorMessageOpen) ? kDoorOpen : kDoorClosed;
+		RunUntil(door, end, 400);
+		EXPECT_EQ(door->GetDoorState(), end);
+		delete door->GetTargetNode();
+	}
+}

@@ -173,3 +173,27 @@ TEST_F(PendulumTest, TheSwingStaysAtItsLimitAndItsPhaseInRange)
 	EXPECT_TRUE(std::isfinite(pendulum->GetSwingPhase().y));
 	EXPECT_LE(std::fabs(pendulum->GetSwingPhase().y), K::pi);
 }
+
+TEST_F(PendulumTest, APushSwingsTheBobTheWayItIsPushed)
+{
+	// Across x and across y, either way: a few frames later the bob has moved along the push and not against it.
+	const Vector3D pushes[] = {Vector3D(1.0F, 0.0F, 0.0F), Vector3D(-1.0F, 0.0F, 0.0F), Vector3D(0.0F, 1.0F, 0.0F), Vector3D(0.0F, -1.0F, 0.0F)};
+	const Point3D pivot(0.0F, 0.0F, 5.0F);
+	const Point3D bob(0.0F, 0.0F, 2.0F);
+
+	float x = -6.0F;
+	for (const Vector3D& push : pushes)
+	{
+		SCOPED_TRACE(testing::Message() << push.x << ", " << push.y);
+		x += 3.0F;
+		PendulumController *pendulum = AddPendulum(Point3D(x, -4.0F, 0.0F), &pivot, &bob);
+		const Node *bobLocator = pendulum->GetTargetNode()->GetFirstSubnode()->GetNextSubnode();
+		Point3D before = bobLocator->GetWorldPosition();
+		pendulum->Impulse(pendulum->GetTargetNode()->GetWorldPosition() + Vector3D(bob), push);
+		RunFrames(5);
+
+		Vector3D moved = bobLocator->GetWorldPosition() - before;
+		EXPECT_GT(moved * push, 0.01F);
+		EXPECT_NEAR(moved * Vector3D(push.y, -push.x, 0.0F), 0.0F, 1.0e-4F) << "nothing across the push";
+	}
+}

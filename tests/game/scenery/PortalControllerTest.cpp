@@ -184,3 +184,31 @@ TEST_F(PortalTest, AWobbleAsWideAsTheWorldLeavesARemoteTransformThatIsSaved)
 	ASSERT_EQ(TheWorldMgr->SaveDeltaWorld("portal"), kEngineOkay);
 	EXPECT_EQ(TheWorldMgr->CheckDeltaWorld("portal"), kEngineOkay);
 }
+
+TEST_F(PortalTest, ATravellerComesOutTurnedAsTheDestinationFacesAndNotMirrored)
+{
+	// The destination faces along +y (turned a quarter about z): each of the portal's own axes comes out along its
+	// own axis of the destination (portal x along −y', portal y along z', portal z along −x'), and a turn stays a
+	// turn, never a mirror image.
+	Matrix3D turn;
+	turn.SetRotationAboutZ(K::pi_over_2);
+	destination->SetNodeMatrix3D(turn);
+	destination->Invalidate();
+	PortalController *controller = AddTeleporter({{'AMPL', "0"}}, true, true);
+	RunFrames(2);
+	ASSERT_NE(controller->GetTransitTransform(), nullptr);
+	const Transform4D& transit = *controller->GetTransitTransform();
+	const Transform4D& portal = controller->GetRemotePortal()->GetWorldTransform();
+	const Transform4D& there = destination->GetWorldTransform();
+
+	const Vector3D in[3] = {portal[0], portal[1], portal[2]};
+	const Vector3D out[3] = {-there[1], there[2], -there[0]};
+	for (int axis = 0; axis < 3; axis++)
+	{
+		SCOPED_TRACE(axis);
+		Point3D carried = transit * (centreLocator->GetWorldPosition() + in[axis]);
+		EXPECT_NEAR(Magnitude(carried - (destination->GetWorldPosition() + out[axis])), 0.0F, 1.0e-4F);
+	}
+
+	EXPECT_GT((transit[0] % transit[1]) * transit[2], 0.0F) << "right-handed";
+}

@@ -142,6 +142,13 @@ TEST_F(RotorTest, RestrictedRotorSwingsToEachLimitAndStops)
 	RunFrames(1);
 	EXPECT_EQ(still->GetRotorAngle(), 0.5F);
 	EXPECT_TRUE(still->GetRotorFlags() & kRotorDisabled);
+
+	// And enabled again from there, reversed, it is back at its first limit in one frame.
+	still->GetTargetNode()->SetNodeName("StillGate");
+	ASSERT_EQ(Call("StillGate", kFunctionRotorState, {{'DSAB', "0"}, {'RVRS', "1"}}), kEngineOkay);
+	RunFrames(1);
+	EXPECT_EQ(still->GetRotorAngle(), 0.0F);
+	EXPECT_EQ(still->GetRotorFlags() & (kRotorDisabled | kRotorReversed), kRotorDisabled);
 }
 
 TEST_F(RotorTest, SpeedChangesRunOverTheirTimeAndCopiesTakeTheFinalSpeed)

@@ -15,6 +15,8 @@
 #include "game/scenery/PendulumController.h"
 #include "game/scenery/PortalController.h"
 #include "game/scenery/RotorController.h"
+#include "game/scenery/WindController.h"
+#include "world/C4Cloth.h"
 
 using namespace C4;
 
@@ -52,6 +54,15 @@ namespace
 
 				state = {static_cast<const PortalController *>(controller)->GetWobbleTime()};
 				break;
+
+			case kControllerWind:
+			{
+				// Only the server sends gusts: a joiner's banner waits for its first one unless told the wind.
+				const ClothController *cloth = static_cast<const WindController *>(controller)->GetClothController();
+				const Vector3D wind = (cloth) ? cloth->GetWindVector() : Vector3D(-1.0F, -1.0F, -1.0F);
+				state = {wind.x * 1000.0F, wind.y * 1000.0F, wind.z * 1000.0F};
+				break;
+			}
 		}
 
 		const Point3D& position = controller->GetTargetNode()->GetWorldPosition();
@@ -65,7 +76,7 @@ namespace
 		for (const Controller *controller = world->GetControllerList().First(); controller; controller = WorldList<Controller>::Next(controller))
 		{
 			Type type = controller->GetControllerType();
-			if ((type == kControllerRotor) || (type == kControllerPendulum) || (type == kControllerDoor) || (type == kControllerPortal)) states[controller->GetControllerIndex()] = ClientState(controller);
+			if ((type == kControllerRotor) || (type == kControllerPendulum) || (type == kControllerDoor) || (type == kControllerPortal) || (type == kControllerWind)) states[controller->GetControllerIndex()] = ClientState(controller);
 		}
 
 		return (states);
@@ -90,7 +101,7 @@ TEST_F(SceneryJoinTest, AJoiningPlayerGetsEveryControllersState)
 	ASSERT_NE(joiner, nullptr);
 	PlayerKey key = joiner->GetPlayerKey();
 	std::map<int32, std::vector<float>> server = SceneryState(GetWorld());
-	ASSERT_EQ(server.size(), 5U);
+	ASSERT_EQ(server.size(), 6U);
 
 	// Everything is in motion: the door on its way, the gate between its limits, the fan in its ramp.
 	EXPECT_EQ(SceneryTest::FindController<DoorController>(world, kControllerDoor)->GetDoorState(), kDoorOpening);
@@ -106,7 +117,7 @@ TEST_F(SceneryJoinTest, AJoiningPlayerGetsEveryControllersState)
 		controllerMessages += (sent.type == kMessageController);
 	}
 
-	EXPECT_GE(controllerMessages, 5);
+	EXPECT_GE(controllerMessages, 6);
 
 	// This machine becomes the joiner: it loads the world the server names and takes the controllers' states in the
 	// same frame, then moves as the server did in the frame it sent them.

@@ -211,6 +211,7 @@ TEST_F(GrenadeRocketTest, SplashDamageFallsWithDistanceAndIsDealtOnce)
 	grenade->Explode(blast);
 	EXPECT_EQ(thrower->hitCount, 1);
 	EXPECT_EQ(thrower->damageTaken, 25 << 16);
+	EXPECT_EQ(thrower->lastAttacker, -1) << "the thrower is credited";
 	EXPECT_EQ(far->hitCount, 0);
 	int32 explosions = Created(kNodeEffect, 'grex');
 	RunFrames(1);
@@ -221,6 +222,7 @@ TEST_F(GrenadeRocketTest, SplashDamageFallsWithDistanceAndIsDealtOnce)
 	ASSERT_NE(rocket, nullptr);
 	for (int32 n = 0; (n < 60) && (thrower->hitCount == 1); n++) RunFrames(1);
 	EXPECT_EQ(thrower->hitCount, 2);
+	EXPECT_EQ(thrower->lastAttacker, -1) << "the shooter is credited";
 	EXPECT_NEAR(static_cast<float>(thrower->damageTaken - (25 << 16)) / 65536.0F, 50.0F - 10.0F * std::sqrt(2.5F * 2.5F + 1.0F), 0.01F);
 }
 
@@ -317,4 +319,19 @@ TEST_F(GrenadeRocketTest, StraightUpKeepsTheOrientationAndSavedStateRoundTrips)
 	at[14] = 0xC0;
 	RocketController refused;
 	EXPECT_FALSE(Unpack(&refused, bad));
+}
+
+TEST_F(GrenadeRocketTest, ARocketThatRunsOutOfLifeExplodesWithoutSplash)
+{
+	// Only a wall's hit deals the rocket's splash; its end of life in the air only explodes.
+	TargetActor *near = AddTarget(Point3D(6.0F, 1.0F, 1.0F));
+	RocketController *rocket = LaunchRocket(Point3D(6.0F, 0.0F, 3.0F), Vector3D(0.0F, 0.0F, 0.0F), -1);
+	ASSERT_NE(rocket, nullptr);
+	int32 index = rocket->GetControllerIndex();
+	int32 explosions = Created(kNodeEffect, 'rkex');
+	RunFrames(10000 / 16 + 2);
+
+	EXPECT_EQ(world->GetController(index), nullptr);
+	EXPECT_EQ(Created(kNodeEffect, 'rkex') - explosions, 1);
+	EXPECT_EQ(near->hitCount, 0);
 }

@@ -14,6 +14,7 @@
 #include "support/PackTestSupport.h"
 
 #include "core/C4Engine.h"
+#include "core/C4Text.h"
 #include "effects/C4Light.h"
 #include "physics/C4Projectile.h"
 #include "world/C4Packing.h"
@@ -21,6 +22,9 @@
 #include "game/effects/ExplosionParticleSystem.h"
 #include "game/effects/SparksParticleSystem.h"
 #include "MissileTestSupport.h"
+
+#include "game/actors/SoldierController.h"
+#include "game/world/ArenaPlayer.h"
 
 using namespace C4;
 using namespace MissileTest;
@@ -552,5 +556,134 @@ TEST_F(MissileControllerTest, EachProjectileAppliesTheSharedMessagesItsOwnWay)
 		{
 			EXPECT_EQ(world->GetController(index), nullptr) << row.name << ": the projectile goes";
 		}
+	}
+}
+
+TEST_F(MissileControllerTest, EveryProjectileGoesThroughTheTeleporterAndFliesOn)
+{
+	// The teleporter's disc stands at x 14 in the east room; it leads to the far room, 24 and beyond.
+	const int32 subtypes[] = {kCreateBlast, kCreateReflectingBlast, kCreatePlasma, kCreateFireball, kCreateGrenade, kCreateRocket};
+	for (int32 subtype : subtypes)
+	{
+		SCOPED_TRACE(subtype);
+		MissileController *missile = Launch(subtype, Point3D(12.0F, 0.0F, 1.4F), Vector3D(0.02F, 0.0F, 0.0F), -1);
+		ASSERT_NE(missile, nullptr);
+		int32 index = missile->GetControllerIndex();
+		RunFrames(10);
+
+		ASSERT_NE(world->GetController(index), nullptr) << "carried, not spent on the disc";
+		Point3D there = missile->GetTargetNode()->GetWorldPosition();
+		EXPECT_GT(there.x, 24.5F);
+		RunFrames(5);
+		EXPECT_GT(missile->GetTargetNode()->GetWorldPosition().x, there.x) << "and on the way it went";
+		delete missile->GetTargetNode();
+	}
+}
+
+TEST_F(MissileControllerTest, AShotPassesThroughItsOwnShooterOnly)
+{
+	// The local player's soldier at x 6; shots fly at it along +x from x 4, fired by that player, by another, and by
+	// no player (a monster's).
+	struct Row
+	{
+		const char *name;
+		int32 shooterKey;
+		bool passes;
+	};
+
+	const Row rows[] =
+	{
+		{"its own shooter", kPlayerServer, true},
+		{"another player's", 5, false},
+		{"nobody's", kPlayerNone, false}
+	};
+
+	Entity *entity = Entity::Get(kControllerSoldier);
+	ASSERT_NE(entity, nullptr);
+	SoldierController *soldier = new SoldierController(Point3D(6.0F, 0.0F, 0.0F));
+	soldier->SetControllerIndex(world->NewControllerIndex());
+	entity->SetController(soldier);
+	ArenaPlayer::Get(TheMessageMgr->GetLocalPlayer())->AttachController(soldier);
+	Zone *zone = world->FindZone(Point3D(6.0F, 0.0F, 0.0F));
+	entity->SetNodePosition(zone->GetInverseWorldTransform() * Point3D(6.0F, 0.0F, 0.0F));
+	zone->AppendNewSubnode(entity);
+	RunFrames(2);
+
+	for (const Row& row : rows)
+	{
+		SCOPED_TRACE(row.name);
+		int32 blood = Created(kNodeEffect, 'blud');
+		BlastController *blast = LaunchBlast(false, Point3D(4.0F, 0.0F, 1.0F), Vector3D(0.02F, 0.0F, 0.0F), row.shooterKey);
+		ASSERT_NE(blast, nullptr);
+		int32 index = blast->GetControllerIndex();
+		RunFrames(15);
+
+		bool alive = (world->GetController(index) != nullptr);
+		EXPECT_EQ(alive, row.passes);
+		EXPECT_EQ(Created(kNodeEffect, 'blud') - blood, (row.passes) ? 0 : 1);
+		if (alive)
+		{
+			EXPECT_GT(blast->GetTargetNode()->GetWorldPosition().x, 7.0F);
+			delete blast->GetTargetNode();
+		}
+	}
+}
+
+TEST_F(MissileControllerTest, AProjectileLeavesATurnedTeleporterTurnedWithIt)
+{
+	// The far room's arrival turned a quarter about z: what enters along +x leaves along +y, not along +x.
+	Node *arrival = nullptr;
+	for (Node *node = world->GetRootNode(); node; node = node->GetNextNode(world->GetRootNode()))
+	{
+		if (Text::CompareText(node->GetNodeName(), "Arrival")) arrival = node;
+	}
+
+	ASSERT_NE(arrival, nullptr);
+	arrival->SetNodeMatrix3D(Matrix3D::RotationAboutZ(K::pi_over_2));
+	arrival->Invalidate();
+	RunFrames(1);
+
+	BlastController *blast = LaunchBlast(false, Point3D(12.0F, 0.0F, 1.4F), Vector3D(0.02F, 0.0F, 0.0F), -1);
+	ASSERT_NE(blast, nullptr);
+	int32 index = blast->GetControllerIndex();
+	RunFrames(10);
+	ASSERT_NE(world->GetController(index), nullptr);
+	Point3D there = blast->GetTargetNode()->GetWorldPosition();
+	ASSERT_GT(there.x, 24.5F);
+
+	RunFrames(3);
+	Vector3D step = blast->GetTargetNode()->GetWorldPosition() - there;
+	EXPECT_GT(step.y, 0.5F);
+	EXPECT_NEAR(step.x, 0.0F, 0.05F);
+	EXPECT_NEAR(Magnitude(blast->GetInitialVelocity() - Vector3D(0.0F, 0.02F, 0.0F)), 0.0F, 1.0e-4F) << "its speed kept";
+}
+
+TEST_F(MissileControllerTest, ADirectHitDealsItsDamageInTheShootersName)
+{
+	struct Row
+	{
+		int32 subtype;
+		int32 damage;
+		int32 attacker;            // the fireball is a monster's: nobody's
+	};
+
+	const Row rows[] =
+	{
+		{kCreateBlast, 8 << 16, 7}, {kCreatePlasma, 15 << 16, 7}, {kCreateGrenade, 50 << 16, 7}, {kCreateRocket, 50 << 16, 7}, {kCreateFireball, 30 << 16, 0}
+	};
+
+	float y = -4.5F;
+	for (const Row& row : rows)
+	{
+		SCOPED_TRACE(row.subtype);
+		y += 1.8F;
+		TargetActor *target = AddTarget(Point3D(6.0F, y, 1.0F));
+		ASSERT_NE(Launch(row.subtype, Point3D(4.0F, y, 2.0F), Vector3D(0.02F, 0.0F, 0.0F), 7), nullptr);
+		RunFrames(20);
+
+		EXPECT_EQ(target->hitCount, 1);
+		EXPECT_EQ(target->damageTaken, row.damage);
+		EXPECT_EQ(target->lastAttacker, row.attacker);
+		delete target->GetTargetNode();
 	}
 }

@@ -48,15 +48,17 @@ namespace MissileTest
 			bool accepts = true;
 			C4::int32 damageTaken = 0;
 			C4::int32 hitCount = 0;
+			C4::int32 lastAttacker = 0;
 
 			explicit TargetActor(C4::Type characterType = kCharacterMonster) : ActorController(characterType, 'trgt', 0.4F, 1.8F)
 			{
 				SetExclusionMask(kColliderLivingExclusionMask);
 			}
 
-			bool Damage(C4::int32 amount, C4::int32) override
+			bool Damage(C4::int32 amount, C4::int32 attacker) override
 			{
 				hitCount++;
+				lastAttacker = attacker;
 				if (accepts) damageTaken += amount;
 				return (accepts);
 			}

@@ -121,6 +121,16 @@ TEST_F(ArenaGameFlowTest, OpenScoreboardsGetEveryPlayerInMessagesOfEight)
 	ASSERT_EQ(keys.size(), 30U);
 	EXPECT_EQ(keys[0], kPlayerServer);
 	EXPECT_EQ(keys[9], clients[8]->GetPlayerKey());
+
+	// Closed, and opened again between two sends: the board comes at once, not when the old interval would end.
+	Inject(ClientAddress(1), Packet(RequestMessage(kMessageScoreboardClose)));
+	RunFrames(50);
+	Inject(ClientAddress(1), Packet(RequestMessage(kMessageScoreboardOpen)));
+	ClearSent();
+	RunFrames(1);
+	int32 boards = 0;
+	for (const SentMessage& sent : SentTo(ClientAddress(1))) boards += (sent.As<ScoreboardMessage>() != nullptr);
+	EXPECT_EQ(boards, 2) << "eight entries and two";
 }
 
 TEST_F(ArenaGameFlowTest, SpawnRequestsWaitForTheRespawnDelay)

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "support/ArenaGameTest.h"
@@ -12,6 +13,7 @@
 #include "game/actors/SoldierController.h"
 #include "world/C4Marker.h"
 #include "game/world/SavedPlayerProperty.h"
+#include "game/interface/HeadsUpDisplay.h"
 #include "game/interface/MainMenuWindow.h"
 #include "game/interface/MessageLogInterface.h"
 
@@ -105,6 +107,11 @@ TEST_F(ArenaSaveGameTest, QuickLoadBringsBackTheSoldierWhereAndAsItWasSaved)
 	EXPECT_EQ(state.currentWeapon, kWeaponRocketLauncher);
 	EXPECT_EQ(state.ammo[kWeaponRocketLauncher], 9);
 	EXPECT_EQ(state.speedState, kSpeedStateNormal);
+
+	// The display shows the restored record at once, not what was played after the save.
+	ASSERT_NE(theHeadsUpDisplay, nullptr);
+	EXPECT_STREQ(theHeadsUpDisplay->GetStatusText(HeadsUpDisplay::kStatusHealth).GetText(), "37");
+	EXPECT_STREQ(theHeadsUpDisplay->GetStatusText(HeadsUpDisplay::kStatusScore).GetText(), std::to_string(saved.score).c_str());
 
 	// The player watches through its soldier again, the soldier is left out of saves, and the property is gone.
 	EXPECT_EQ(GetWorld()->GetCamera(), GetWorld()->GetCurrentCamera());
