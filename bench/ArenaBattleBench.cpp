@@ -202,20 +202,29 @@ namespace
 		return (time[time.size() / 2]);
 	}
 
+	// A host alone in the arena, warmed, and its empty frame's median; false, with the benchmark skipped, when the
+	// arena could not be hosted.
+	bool PrepareLoneHost(benchmark::State& state, ArenaHost& host, double *empty)
+	{
+		if (!host.Hosted())
+		{
+			state.SkipWithError("the arena could not be hosted");
+			return (false);
+		}
+
+		host.Warm();
+		*empty = EmptyFrameMedian(host);
+		return (true);
+	}
+
 	// K slow blaster shots alive at once on a host alone, drifting through the hall's air for less than their
 	// lifetime. Counter us_per_projectile: the median frame less the empty one's, over K.
 	void ProjectileCount(benchmark::State& state)
 	{
 		int32 count = static_cast<int32>(state.range(0));
 		ArenaHost host(1, false, true);
-		if (!host.Hosted())
-		{
-			state.SkipWithError("the arena could not be hosted");
-			return;
-		}
-
-		host.Warm();
-		double empty = EmptyFrameMedian(host);
+		double empty = 0.0;
+		if (!PrepareLoneHost(state, host, &empty)) return;
 
 		World *world = TheWorldMgr->GetWorld();
 		int32 key = TheMessageMgr->GetLocalPlayer()->GetPlayerKey();
@@ -258,14 +267,8 @@ namespace
 	{
 		int32 count = static_cast<int32>(state.range(0));
 		ArenaHost host(1, false, true);
-		if (!host.Hosted())
-		{
-			state.SkipWithError("the arena could not be hosted");
-			return;
-		}
-
-		host.Warm();
-		double empty = EmptyFrameMedian(host);
+		double empty = 0.0;
+		if (!PrepareLoneHost(state, host, &empty)) return;
 
 		World *world = TheWorldMgr->GetWorld();
 		int32 key = TheMessageMgr->GetLocalPlayer()->GetPlayerKey();
