@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <new>
 
 #include "core/C4DocumentReader.h"
+#include "core/C4Resource.h"
 #include "world/C4Entity.h"
 
 namespace C4
@@ -215,36 +217,55 @@ namespace C4
 
 	namespace
 	{
-		// The animations read so far, by name and text, for as long as someone holds them.
+		// The animations read so far, by name, file and text. They are kept, the oldest going first past
+		// kMaxSharedAnimations, so a soldier's states come back without a file read.
 		struct SharedAnimation
 		{
 			std::string name;
+			std::string path;
+			FileStamp stamp;
 			std::string text;
-			std::weak_ptr<const Animation> animation;
+			std::shared_ptr<const Animation> animation;
 		};
 
+		constexpr std::size_t kMaxSharedAnimations = 128;
+
 		std::mutex sharedAnimationMutex;
-		std::vector<SharedAnimation> sharedAnimationTable;
+		std::deque<SharedAnimation> sharedAnimationTable;
 	}
 
 	EngineResult Animation::LoadShared(const char *name, std::shared_ptr<const Animation> *animation)
 	{
+		// A file that has not changed since it was read is not read again.
+		std::string path;
+		FileStamp stamp;
+		bool known = (TheResourceMgr) && (TheResourceMgr->GetResourcePath(name, ".json", &path) == kResourceOkay) && (FileStamp::Read(path, &stamp));
+		if (known)
+		{
+			std::lock_guard<std::mutex> lock(sharedAnimationMutex);
+			for (const SharedAnimation& shared : sharedAnimationTable)
+			{
+				if ((shared.name == name) && (shared.path == path) && (FileStamp::Unchanged(shared.stamp, stamp)))
+				{
+					*animation = shared.animation;
+					return (kEngineOkay);
+				}
+			}
+		}
+
 		std::string text;
 		EngineResult result = DocumentReader::ReadDocument(name, &text);
 		if (result != kResourceOkay) return (result);
 
 		std::lock_guard<std::mutex> lock(sharedAnimationMutex);
-		std::erase_if(sharedAnimationTable, [](const SharedAnimation& shared) { return (shared.animation.expired()); });
-		for (const SharedAnimation& shared : sharedAnimationTable)
+		for (SharedAnimation& shared : sharedAnimationTable)
 		{
 			if ((shared.name == name) && (shared.text == text))
 			{
-				std::shared_ptr<const Animation> held = shared.animation.lock();
-				if (held)
-				{
-					*animation = std::move(held);
-					return (kEngineOkay);
-				}
+				shared.path = path;
+				shared.stamp = (known) ? stamp : FileStamp();
+				*animation = shared.animation;
+				return (kEngineOkay);
 			}
 		}
 
@@ -254,7 +275,8 @@ namespace C4
 		result = Parse(name, text.c_str(), loaded.get());
 		if (result != kEngineOkay) return (result);
 
-		sharedAnimationTable.push_back(SharedAnimation{name, std::move(text), loaded});
+		if (sharedAnimationTable.size() == kMaxSharedAnimations) sharedAnimationTable.pop_front();
+		sharedAnimationTable.push_back(SharedAnimation{name, path, (known) ? stamp : FileStamp(), std::move(text), loaded});
 		*animation = std::move(loaded);
 		return (kEngineOkay);
 	}

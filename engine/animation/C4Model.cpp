@@ -1,7 +1,5 @@
 #include "animation/C4Model.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -109,12 +107,11 @@ namespace C4
 
 	namespace
 	{
-		// A model read once, known by its file and the file's size and time of change when it was read.
+		// A model read once, known by its file and the file's stamp when it was read.
 		struct SharedModel
 		{
 			std::string path;
-			off_t size;
-			struct timespec changed;
+			FileStamp stamp;
 			std::shared_ptr<const Model> model;
 		};
 
@@ -126,27 +123,22 @@ namespace C4
 		// The path of the model being looked for, kept so that a model made every frame (a projectile's) builds it
 		// without the heap.
 		std::string sharedModelPath;
-
-		bool SameTime(const struct timespec& a, const struct timespec& b)
-		{
-			return ((a.tv_sec == b.tv_sec) && (a.tv_nsec == b.tv_nsec));
-		}
 	}
 
 	EngineResult Model::LoadShared(const char *name, std::shared_ptr<const Model> *model)
 	{
 		// The file is looked at, not opened: a model already read from it as it is now is shared.
 		std::string path;
-		struct stat status;
+		FileStamp stamp;
 		bool known = false;
 		{
 			std::lock_guard<std::mutex> lock(sharedModelMutex);
-			known = (TheResourceMgr) && (TheResourceMgr->GetResourcePath(name, ".json", &sharedModelPath) == kResourceOkay) && (stat(sharedModelPath.c_str(), &status) == 0);
+			known = (TheResourceMgr) && (TheResourceMgr->GetResourcePath(name, ".json", &sharedModelPath) == kResourceOkay) && (FileStamp::Read(sharedModelPath, &stamp));
 			if (known)
 			{
 				for (const SharedModel& shared : sharedModelTable)
 				{
-					if ((shared.path == sharedModelPath) && (shared.size == status.st_size) && (SameTime(shared.changed, status.st_mtim)))
+					if ((shared.path == sharedModelPath) && (FileStamp::Unchanged(shared.stamp, stamp)))
 					{
 						*model = shared.model;
 						return (kEngineOkay);
@@ -168,7 +160,7 @@ namespace C4
 			std::lock_guard<std::mutex> lock(sharedModelMutex);
 			std::erase_if(sharedModelTable, [&path](const SharedModel& shared) { return (shared.path == path); });
 			if (sharedModelTable.size() == kMaxSharedModels) sharedModelTable.pop_front();
-			sharedModelTable.push_back(SharedModel{path, status.st_size, status.st_mtim, loaded});
+			sharedModelTable.push_back(SharedModel{path, stamp, loaded});
 		}
 
 		*model = std::move(loaded);

@@ -1,6 +1,9 @@
 #include "core/C4Resource.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <ctime>
 
 #include "core/C4Engine.h"
 #include "core/C4Text.h"
@@ -11,6 +14,22 @@
 
 namespace C4
 {
+	bool FileStamp::Read(const std::string& path, FileStamp *stamp)
+	{
+		struct stat status;
+		if (stat(path.c_str(), &status) != 0) return (false);
+
+		struct timespec now;
+		clock_gettime(CLOCK_REALTIME, &now);
+		int64 changed = static_cast<int64>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+		int64 time = static_cast<int64>(now.tv_sec) * 1000000000 + now.tv_nsec;
+
+		stamp->size = static_cast<int64>(status.st_size);
+		stamp->changed = changed;
+		stamp->settled = (time - changed > kSettleTime);
+		return (true);
+	}
+
 	ResourceMgr *TheResourceMgr = nullptr;
 
 	ResourceMgr::ResourceMgr(const char *folder)

@@ -15,6 +15,27 @@ namespace C4
 	constexpr EngineResult kResourceTooLarge = 'RBIG';      // larger than a resource may be
 	constexpr EngineResult kResourceMalformed = 'RBAD';     // its contents are not what its type holds
 
+	// A file as it looks from outside: its size and time of change. A time of change is only as fine as the system's
+	// clock tick, so a file changed within the last seconds may change again without a new time; such a stamp is not
+	// settled, and nothing read while it was unsettled may be taken as the file's contents later.
+	struct FileStamp
+	{
+		int64 size = -1;
+		int64 changed = 0;            // ns since the epoch
+		bool settled = false;
+
+		static constexpr int64 kSettleTime = 2000000000;     // ns
+
+		// False (stamp untouched) for a path with no file.
+		static bool Read(const std::string& path, FileStamp *stamp);
+
+		// The same file as when the older stamp was taken, and unchanged since, as far as can be told.
+		static bool Unchanged(const FileStamp& older, const FileStamp& newer)
+		{
+			return ((older.settled) && (older.size == newer.size) && (older.changed == newer.changed));
+		}
+	};
+
 	class ResourceBase;
 	class ResourceCatalog;
 	class ResourceDescriptor;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -311,6 +312,19 @@ TEST_F(AnimationFrameTest, EntitiesPlayingOneAnimationShareItsKeysUntilItsTextCh
 	EXPECT_EQ(Animation::LoadShared("anim/Wave", &three), kAnimationMalformed);
 	EXPECT_EQ(three->GetAnimationLength(), 200.0F);
 	EXPECT_EQ(Animation::LoadShared("anim/Wave", &two), kAnimationMalformed);
+
+	// A settled file is not read again while its size and time stay: a soldier's states come back without a read.
+	const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+	write(shortWave);
+	std::filesystem::last_write_time(folder / "anim" / "Wave.json", past);
+	ASSERT_EQ(Animation::LoadShared("anim/Wave", &one), kEngineOkay);
+	std::string sameSize(shortWave);
+	sameSize.replace(sameSize.find("100"), 3, "300");
+	write(sameSize.c_str());
+	std::filesystem::last_write_time(folder / "anim" / "Wave.json", past);
+	ASSERT_EQ(Animation::LoadShared("anim/Wave", &two), kEngineOkay);
+	EXPECT_EQ(two, one);
+	EXPECT_EQ(two->GetAnimationLength(), 100.0F);
 
 	TheResourceMgr->SetDataFolder(VARNU_DATA_DIR);
 	std::filesystem::remove_all(folder);

@@ -1,5 +1,6 @@
 // Model resources: the node tree read depth first, and every malformed file refused without harm.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -151,16 +152,31 @@ TEST_F(AnimationModelTest, AModelIsReadOncePerFileAndAgainWhenTheFileChanges)
 	std::filesystem::create_directories(std::filesystem::path(data.GetPath()) / "model");
 	std::filesystem::path file = std::filesystem::path(data.GetPath()) / "model" / "Box.json";
 	TheResourceMgr->SetDataFolder(data.GetPath().c_str());
+	const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+	auto write = [&](const char *radius, bool settled)
+	{
+		std::ofstream(file, std::ios::trunc) << R"({ "format": "varnu-model", "version": 1, "radius": )" << radius << " }";
+		if (settled) std::filesystem::last_write_time(file, past);
+	};
 
-	std::ofstream(file) << R"({ "format": "varnu-model", "version": 1, "radius": 2 })";
+	// A file just written may change again within its clock tick unseen, so it is read each time.
 	std::shared_ptr<const Model> first, second, changed;
+	write("2", false);
 	ASSERT_EQ(Model::LoadShared("model/Box", &first), kEngineOkay);
+	write("3", false);
+	ASSERT_EQ(Model::LoadShared("model/Box", &second), kEngineOkay);
+	EXPECT_EQ(second->GetRadius(), 3.0F);
+
+	// A settled file is read once: written again with its size and time kept, it is not looked into.
+	write("2", true);
+	ASSERT_EQ(Model::LoadShared("model/Box", &first), kEngineOkay);
+	write("5", true);
 	ASSERT_EQ(Model::LoadShared("model/Box", &second), kEngineOkay);
 	EXPECT_EQ(first.get(), second.get());
-	EXPECT_EQ(first->GetRadius(), 2.0F);
+	EXPECT_EQ(second->GetRadius(), 2.0F);
 
 	// A file written again is read again; what was shared before stays as it was read.
-	std::ofstream(file, std::ios::trunc) << R"({ "format": "varnu-model", "version": 1, "radius": 3.5 })";
+	write("3.5", false);
 	ASSERT_EQ(Model::LoadShared("model/Box", &changed), kEngineOkay);
 	EXPECT_NE(changed.get(), first.get());
 	EXPECT_EQ(changed->GetRadius(), 3.5F);
@@ -169,7 +185,7 @@ TEST_F(AnimationModelTest, AModelIsReadOncePerFileAndAgainWhenTheFileChanges)
 	// A file that went is missing, and one that is malformed is refused as Load refuses it.
 	std::filesystem::remove(file);
 	EXPECT_EQ(Model::LoadShared("model/Box", &second), kResourceMissing);
-	std::ofstream(file) << R"({ "format": "varnu-model", "version": 1, "radius": -1 })";
+	write("-1", false);
 	EXPECT_EQ(Model::LoadShared("model/Box", &second), kModelMalformed);
 	EXPECT_EQ(second.get(), first.get());
 }
