@@ -96,9 +96,12 @@ namespace C4
 		}
 	}
 
-	bool Entity::BuildModelNodes(const Model& model)
+	const Model Entity::emptyModel;
+
+	bool Entity::BuildModelNodes(std::shared_ptr<const Model> shared)
 	{
-		modelTree = model;
+		modelTree = std::move(shared);
+		const Model& model = *modelTree;
 
 		int32 count = model.GetNodeCount();
 		modelNodeTable.assign(count, nullptr);
@@ -145,7 +148,7 @@ namespace C4
 		Entity *entity = new (std::nothrow) Entity(type, modelName, model, flags);
 		if (!entity) return (nullptr);
 
-		if (!entity->BuildModelNodes(tree))
+		if (!entity->BuildModelNodes(shared))
 		{
 			delete entity;
 			if (TheEngine) TheEngine->Reportf(kReportError, "Model \"%s\": out of memory for its nodes", modelName);

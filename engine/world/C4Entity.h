@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,9 @@ namespace C4
 			const char *GetModelName() const { return (modelName.c_str()); }
 			const ModelDescription& GetModel() const { return (modelDescription); }
 
-			// The model's node tree with its rest transforms, and the nodes built from it.
-			const Model& GetModelTree() const { return (modelTree); }
+			// The model's node tree with its rest transforms (empty before the nodes are built), and the nodes built
+			// from it.
+			const Model& GetModelTree() const { return ((modelTree) ? *modelTree : emptyModel); }
 			int32 GetModelNodeCount() const { return (static_cast<int32>(modelNodeTable.size())); }
 
 			// Null for an index outside the table or a model node that has been deleted.
@@ -81,7 +83,9 @@ namespace C4
 			std::string modelName;
 			ModelDescription modelDescription;
 
-			Model modelTree;
+			// Shared with every entity of the model, which a spawn then need not copy.
+			std::shared_ptr<const Model> modelTree;
+			static const Model emptyModel;
 
 			// Plain pointers, so a frame reads the whole table in a few cache lines; a model node clears its entry
 			// when it is destroyed (ModelNodeDestroyed), as a Link would.
@@ -94,6 +98,6 @@ namespace C4
 			void ModelNodeDestroyed(const Node *node);
 
 			// Builds the model's nodes under the entity; false when a node cannot be made.
-			bool BuildModelNodes(const Model& model);
+			bool BuildModelNodes(std::shared_ptr<const Model> model);
 	};
 }

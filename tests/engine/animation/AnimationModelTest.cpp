@@ -8,6 +8,7 @@
 
 #include "animation/C4Model.h"
 #include "core/C4Resource.h"
+#include "world/C4Entity.h"
 #include "support/TestSupport.h"
 #include "support/UserFolder.h"
 
@@ -204,4 +205,15 @@ TEST_F(AnimationModelTest, AResourcePathIsBuiltInTheCallersStringWithoutTheHeap)
 	EXPECT_EQ(path, "/somewhere/data/model/Soldier/Soldier");
 	EXPECT_EQ(path.data(), buffer);
 	EXPECT_EQ(TheResourceMgr->GetResourcePath("../model/Ball", ".json", &path), kResourceBadName);
+}
+
+TEST_F(AnimationModelTest, EntitiesOfOneModelShareItsTree)
+{
+	// A spawn copies nothing of its model: every soldier reads the one tree.
+	std::unique_ptr<Entity> first(Entity::New("model/Soldier/Soldier"));
+	std::unique_ptr<Entity> second(Entity::New("model/Soldier/Soldier"));
+	ASSERT_NE(first, nullptr);
+	ASSERT_NE(second, nullptr);
+	EXPECT_EQ(&first->GetModelTree(), &second->GetModelTree());
+	EXPECT_EQ(first->GetModelNodeCount(), first->GetModelTree().GetNodeCount());
 }
