@@ -106,6 +106,17 @@ namespace ChunkBytes
 		EXPECT_EQ(Pack(*object), bytes);
 	}
 
+	// A quarter turn about z and a move, the transform the pins of rotors, portals and nodes hold.
+	inline C4::Transform4D QuarterTurnAndMove()
+	{
+		C4::Transform4D t;
+		t.m.SetColumn(0, C4::Vector3D(0.0F, 1.0F, 0.0F));
+		t.m.SetColumn(1, C4::Vector3D(-1.0F, 0.0F, 0.0F));
+		t.m.SetColumn(2, C4::Vector3D(0.0F, 0.0F, 1.0F));
+		t.t = C4::Point3D(5.0F, -6.0F, 7.0F);
+		return (t);
+	}
+
 	// The engine's part of a pinned character: its controller list (flags, index), then its flags, the two dampings,
 	// the slope threshold, the collider kind and exclusion mask, position and velocity, propulsion, ground normal and
 	// one contact normal. Only the controller flags, the index and the propulsion differ between the pins.

@@ -63,16 +63,6 @@ namespace
 	// A quarter turn about z and a move, as a transform chunk holds it: the three columns, then the position.
 	const Bytes kTurned = Floats({0.0F, 1.0F, 0.0F, -1.0F, 0.0F, 0.0F, 0.0F, 0.0F, 1.0F, 5.0F, -6.0F, 7.0F});
 
-	Transform4D Turned()
-	{
-		Transform4D t;
-		t.m.SetColumn(0, Vector3D(0.0F, 1.0F, 0.0F));
-		t.m.SetColumn(1, Vector3D(-1.0F, 0.0F, 0.0F));
-		t.m.SetColumn(2, Vector3D(0.0F, 0.0F, 1.0F));
-		t.t = Point3D(5.0F, -6.0F, 7.0F);
-		return (t);
-	}
-
 	struct Row
 	{
 		const char *name;
@@ -171,7 +161,7 @@ namespace
 				{
 					Portal *portal = new Portal('tpor');
 					portal->SetRemoteLocatorType('dest');
-					portal->SetRemoteTransform(Turned());
+					portal->SetRemoteTransform(QuarterTurnAndMove());
 					return (portal);
 				}, Words({'PORT', 'tpor'}), Chunk('PRTL', Join({Word('dest'), kTurned})),
 				[](const Node *n)

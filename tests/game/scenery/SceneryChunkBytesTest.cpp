@@ -32,16 +32,6 @@ namespace
 	// A quarter turn about z and a move, packed by columns with the fourth row.
 	const Bytes kTurned = Floats({0.0F, 1.0F, 0.0F, 0.0F, -1.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 1.0F, 0.0F, 5.0F, -6.0F, 7.0F, 1.0F});
 
-	Transform4D Turned()
-	{
-		Transform4D t;
-		t.m.SetColumn(0, Vector3D(0.0F, 1.0F, 0.0F));
-		t.m.SetColumn(1, Vector3D(-1.0F, 0.0F, 0.0F));
-		t.m.SetColumn(2, Vector3D(0.0F, 0.0F, 1.0F));
-		t.t = Point3D(5.0F, -6.0F, 7.0F);
-		return (t);
-	}
-
 	// The data of the first chunk of a type in a controller's packed bytes after the engine's list; empty when there
 	// is none.
 	Bytes ChunkData(const Bytes& bytes, Type type)
@@ -256,7 +246,7 @@ TEST_F(SceneryTransformBytesTest, TheTransformAtRestIsWrittenAndReadAsPinned)
 	for (Controller *controller : {static_cast<Controller *>(RotorController::Construct()), static_cast<Controller *>(PendulumController::Construct())})
 	{
 		Node *node = new Node;
-		node->SetNodeTransform(Turned());
+		node->SetNodeTransform(QuarterTurnAndMove());
 		node->SetController(controller);
 		GetRoot()->AppendNewSubnode(node);
 		EXPECT_EQ(ChunkData(Pack(*controller), 'xfrm'), kTurned) << controller->GetControllerType();
