@@ -13,8 +13,8 @@ enum : C4::Type
 // through every other collider but still rests on level geometry.
 enum : C4::uint32
 {
-	kColliderDeadBody = 0x10000,
-	kColliderViewProbe = 0x2000,                // the collision kind of the view probe
+	kColliderDeadBody = C4::kColliderCorpse,
+	kColliderViewProbe = C4::kColliderSight,    // the collision kind of the view probe
 	kColliderLivingExclusionMask = 0x10000,
 	kColliderLocalExclusionMask = kColliderLivingExclusionMask | kColliderViewProbe,     // the local soldier also lets its own view probe through
 	kColliderDeadExclusionMask = 0xFFFFFFFE

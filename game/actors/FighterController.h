@@ -39,7 +39,7 @@ enum : C4::uint32
 
 // A node flag the game gives: a node with it keeps its geometry's exclusion masks, with its whole subtree, when
 // SetModelExclusionMask shows or hides the model it is in.
-constexpr C4::uint32 kNodeKeepExclusionMask = 1 << 2;
+constexpr C4::uint32 kNodeKeepExclusionMask = C4::kNodeCarried;
 
 // The body's states; the soldier plays an animation for each.
 enum : C4::int32

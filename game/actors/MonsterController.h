@@ -15,8 +15,8 @@ enum : C4::ControllerMessageType
 	kMonsterMessageBaseCount
 };
 
-// A monster's own character flag, in the bit the engine leaves free: set when the monster is placed, cleared when it wakes.
-constexpr C4::uint32 kMonsterAsleep = 1 << 0;
+// A monster's sleep: the engine's asleep flag, set when the monster is placed and cleared when it wakes.
+constexpr C4::uint32 kMonsterAsleep = C4::kCharacterAsleep;
 
 // The character state a monster dies into, whatever its other states are.
 constexpr C4::int32 kMonsterStateDeath = 5;
