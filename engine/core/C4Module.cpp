@@ -1,6 +1,6 @@
 #include "core/C4Module.h"
 
-#include <algorithm>
+#include <utility>
 #include <dlfcn.h>
 #include <filesystem>
 #include <string>
@@ -57,24 +57,8 @@ namespace C4
 			if ((file.extension() == ".so") && (stem.compare(0, 3, "lib") != 0) && (Text::PlainResourceName(stem.c_str(), false))) names.push_back(stem);
 		}
 
-		if (names.empty()) return ("none");
-		std::sort(names.begin(), names.end());
-
 		// A folder full of libraries must not flood the message.
-		std::string list;
-		int32 count = 0;
-		for (const std::string& moduleName : names)
-		{
-			if (count == kMaxListedModules)
-			{
-				list += ", ...";
-				break;
-			}
-
-			list += ((count++ == 0) ? "" : ", ") + moduleName;
-		}
-
-		return (list);
+		return (Text::JoinNames(std::move(names), kMaxListedModules));
 	}
 
 	EngineResult Module::LoadPath(const char *path)

@@ -1,5 +1,6 @@
 #include "core/C4Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <climits>
@@ -9,6 +10,27 @@
 
 namespace C4
 {
+	std::string Text::JoinNames(std::vector<std::string> names, int32 most)
+	{
+		if (names.empty()) return ("none");
+		std::sort(names.begin(), names.end());
+
+		std::string list;
+		int32 count = 0;
+		for (const std::string& name : names)
+		{
+			if (count == most)
+			{
+				list += ", ...";
+				break;
+			}
+
+			list += ((count++ == 0) ? "" : ", ") + name;
+		}
+
+		return (list);
+	}
+
 	int32 Text::StringToInteger(const char *text)
 	{
 		if (!text) return (0);

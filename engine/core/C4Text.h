@@ -1,11 +1,17 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/C4Types.h"
 
 namespace C4
 {
 	namespace Text
 	{
+		// The names sorted and joined by ", ", at most the first `most` of them and ", ..." after; "none" for none.
+		std::string JoinNames(std::vector<std::string> names, int32 most);
+
 		// A leading optional sign and decimal digits; any other text reads 0. Saturates at the int32 range.
 		int32 StringToInteger(const char *text);
 

@@ -322,6 +322,8 @@ namespace
 		return (std::string());
 	}
 
+	constexpr int32 kMaxListedWorlds = 20;
+
 	// The world resources of a data folder, "world/Arena" and the like, for a name that is none of them.
 	std::string ListWorlds(const std::string& dataFolder)
 	{
@@ -333,22 +335,7 @@ namespace
 			if (file.extension() == ".json") names.push_back("world/" + file.stem().string());
 		}
 
-		if (names.empty()) return ("none");
-		std::sort(names.begin(), names.end());
-
-		std::string list;
-		for (std::size_t k = 0; k < names.size(); k++)
-		{
-			if (k == 20)
-			{
-				list += ", ...";
-				break;
-			}
-
-			list += ((k == 0) ? "" : ", ") + names[k];
-		}
-
-		return (list);
+		return (Text::JoinNames(std::move(names), kMaxListedWorlds));
 	}
 
 	// Why a world did not load, in words.
