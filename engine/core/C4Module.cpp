@@ -1,10 +1,10 @@
 #include "core/C4Module.h"
 
-#include <utility>
 #include <dlfcn.h>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/C4Application.h"

@@ -846,40 +846,33 @@ namespace C4
 
 		NetworkPeer *peer = (source != MessageSource::kConnectionless) ? FindPeer(address) : nullptr;
 		ReportThrottle *throttle = (peer) ? &peer->reportThrottle : &connectionlessThrottle;
-		if (throttle->reportCount < kMaxReportsPerSecond)
-		{
-			throttle->reportCount++;
-			return (true);
-		}
-
-		throttle->suppressedCount++;
-		return (false);
+		return (throttle->Take());
 	}
 
 	inline void MessageMgr::AgeReports(ReportThrottle *throttle, int32 dt, const NetworkAddress *address)
 	{
-		throttle->windowTime += dt;
-		if (throttle->windowTime < 1000) return;
+		if (!throttle->Age(dt)) return;
 
 		ReportSuppressed(throttle, address);
-		*throttle = ReportThrottle();
+		throttle->Reset();
 	}
 
 	void MessageMgr::ReportSuppressed(ReportThrottle *throttle, const NetworkAddress *address)
 	{
-		if ((throttle->suppressedCount == 0) || (!TheEngine)) return;
+		int32 leftOut = throttle->GetLeftOutCount();
+		if ((leftOut == 0) || (!TheEngine)) return;
 
 		if (address)
 		{
 			NetworkAddressText text = AddressToString(*address, true);
-			TheEngine->Reportf(kReportError, "Left out %d more error lines about %s", throttle->suppressedCount, text.text);
+			TheEngine->Reportf(kReportError, "Left out %d more error lines about %s", leftOut, text.text);
 		}
 		else
 		{
-			TheEngine->Reportf(kReportError, "Left out %d more error lines about connectionless traffic", throttle->suppressedCount);
+			TheEngine->Reportf(kReportError, "Left out %d more error lines about connectionless traffic", leftOut);
 		}
 
-		throttle->suppressedCount = 0;
+		throttle->ClearLeftOutCount();
 	}
 
 	void MessageMgr::SendMessages()

@@ -160,6 +160,49 @@ namespace C4
 			virtual void SendSnapshot() = 0;
 	};
 
+	// Lines that one source makes in the current second: Take admits the first kMaxPerSecond of a second and counts
+	// the rest as left out; Age runs the second on, and once it is over the count of those left out is told and the
+	// next second begins with Reset.
+	class ReportThrottle
+	{
+		public:
+
+			static constexpr int32 kMaxPerSecond = 10;
+			static constexpr int32 kWindow = 1000;       // ms
+
+			bool Take()
+			{
+				if (takenCount < kMaxPerSecond)
+				{
+					takenCount++;
+					return (true);
+				}
+
+				leftOutCount++;
+				return (false);
+			}
+
+			// True once the second that runs has lasted kWindow ms.
+			bool Age(int32 dt)
+			{
+				windowTime += dt;
+				return (windowTime >= kWindow);
+			}
+
+			// No line taken or left out since the second began.
+			bool Idle() const { return ((takenCount == 0) && (leftOutCount == 0)); }
+
+			int32 GetLeftOutCount() const { return (leftOutCount); }
+			void ClearLeftOutCount() { leftOutCount = 0; }
+			void Reset() { *this = ReportThrottle(); }
+
+		private:
+
+			int32 windowTime = 0;
+			int32 takenCount = 0;
+			int32 leftOutCount = 0;
+	};
+
 	// Owns the players and the game's network state. Runs on the main loop only: ReceiveMessages in the receive phase,
 	// SendMessages in the send phase. Every message, also one a machine sends itself, goes through Compress and Decompress.
 	class MessageMgr
@@ -257,7 +300,7 @@ namespace C4
 
 			// Error lines about what one connection, or connectionless traffic as a whole, sends: at most this many a
 			// second, then one line a second with the count of those left out.
-			static constexpr int32 kMaxReportsPerSecond = 10;
+			static constexpr int32 kMaxReportsPerSecond = ReportThrottle::kMaxPerSecond;
 
 		private:
 
@@ -285,14 +328,6 @@ namespace C4
 			static constexpr int32 kMaxEventsPerFrame = 1024;
 			static constexpr int32 kMaxQueriesPerFrame = 8;
 			static constexpr uint32 kLocalQueueSize = 65536;
-
-			// How many error lines one source of traffic has written in the current second, and how many were left out.
-			struct ReportThrottle
-			{
-				int32 windowTime = 0;
-				int32 reportCount = 0;
-				int32 suppressedCount = 0;
-			};
 
 			// A connection and the packets being filled for it this frame. What a packet or a message reads of its peer
 			// comes before the packets, in one cache line.

@@ -220,26 +220,14 @@ void ArenaPlayer::ExpireSpeedBoost(DeferredEvent *event, void *cookie)
 
 bool ArenaPlayer::TakeLogLine()
 {
-	if (logLineCount < kMaxLogLinesPerSecond)
-	{
-		logLineCount++;
-		return (true);
-	}
-
-	leftOutLines++;
-	return (false);
+	return (logLineThrottle.Take());
 }
 
 int32 ArenaPlayer::AgeLogLines(int32 dt)
 {
-	if (logLineCount == 0) return (0);
+	if ((logLineThrottle.Idle()) || (!logLineThrottle.Age(dt))) return (0);
 
-	logLineTime += dt;
-	if (logLineTime < kLogLineWindow) return (0);
-
-	int32 count = leftOutLines;
-	logLineTime = 0;
-	logLineCount = 0;
-	leftOutLines = 0;
+	int32 count = logLineThrottle.GetLeftOutCount();
+	logLineThrottle.Reset();
 	return (count);
 }

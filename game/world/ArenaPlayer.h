@@ -170,12 +170,9 @@ class ArenaPlayer final : public C4::Player
 		// The speed-boost timer's procedure (cookie: the record): back to normal speed.
 		static void ExpireSpeedBoost(C4::DeferredEvent *event, void *cookie);
 
-		// Lines of the message log that the player's chat and renames write, as the engine writes error lines about
-		// one connection: at most this many in the second from the first, then one line with the count left out.
-		static constexpr C4::int32 kMaxLogLinesPerSecond = C4::MessageMgr::kMaxReportsPerSecond;
-		static constexpr C4::int32 kLogLineWindow = 1000;          // ms
-
-		// True when the player may write one more line now; otherwise the line is counted as left out.
+		// Lines of the message log that the player's chat and renames write, held as the engine holds error lines
+		// about one connection: at most ReportThrottle::kMaxPerSecond in the second from the first, then one line with
+		// the count left out. True when the player may write one more line now; otherwise it is counted as left out.
 		bool TakeLogLine();
 
 		// Advances the player's second of lines by dt ms: once it is over, the count of the lines left out in it
@@ -183,7 +180,7 @@ class ArenaPlayer final : public C4::Player
 		C4::int32 AgeLogLines(C4::int32 dt);
 
 		// The lines left out in the second that runs now, which end with it.
-		C4::int32 GetLeftOutLines() const { return (leftOutLines); }
+		C4::int32 GetLeftOutLines() const { return (logLineThrottle.GetLeftOutCount()); }
 
 	private:
 
@@ -198,9 +195,7 @@ class ArenaPlayer final : public C4::Player
 		C4::Timer *speedBoostTimer = nullptr;
 		bool spawnPending = false;
 		C4::Link<C4::Node> usedNode;
-		C4::int32 logLineTime = 0;         // ms since the first line of the second that runs
-		C4::int32 logLineCount = 0;        // lines written in it; 0 while none runs
-		C4::int32 leftOutLines = 0;
+		C4::ReportThrottle logLineThrottle;      // its second runs only from the first line
 
 		static bool ValidWeapon(C4::int32 weapon) { return ((weapon >= 0) && (weapon < kWeaponCount)); }
 };
